@@ -1,0 +1,149 @@
+#include "FakePixelSource.h"
+
+#include <algorithm>
+#include <fstream>
+#include <ostream>
+#include <random>
+
+namespace sigil::testing {
+
+FakePixelSource FakePixelSource::Empty(std::int32_t nominalWidth, std::int32_t nominalHeight) {
+    FakePixelSource source;
+    source.extent_ = {nominalWidth, nominalHeight};
+    return source;
+}
+
+FakePixelSource::FakePixelSource(std::int32_t width, std::int32_t height,
+                                 const std::function<TColor(std::int32_t, std::int32_t)>& colourAt)
+    : defined_(true), extent_{width, height} {
+    pixels_.reserve(static_cast<std::size_t>(width * height));
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) pixels_.push_back(colourAt(x, y) & 0x00FFFFFF);
+    }
+}
+
+FakePixelSource::FakePixelSource(std::int32_t width, std::int32_t height, TColor fill)
+    : FakePixelSource(width, height, [fill](std::int32_t, std::int32_t) { return fill; }) {}
+
+void FakePixelSource::MakeWhiteIfEmpty() {
+    if (defined_) return;
+    pixels_.assign(static_cast<std::size_t>(extent_.width * extent_.height), kWhite);
+    defined_ = true;
+}
+
+Extent FakePixelSource::Size() {
+    MakeWhiteIfEmpty();
+    return extent_;
+}
+
+TColor FakePixelSource::PixelAt(std::int32_t x, std::int32_t y) {
+    MakeWhiteIfEmpty();
+    if (x < 0 || y < 0 || x >= extent_.width || y >= extent_.height) return kNoPixel;
+    return pixels_[static_cast<std::size_t>(y * extent_.width + x)];
+}
+
+void FakePixelSource::ReadRow(std::int32_t x, std::int32_t y, std::span<TColor> out) {
+    // Rows are copied directly, as a real picture's scan lines would be.
+    MakeWhiteIfEmpty();
+    std::fill(out.begin(), out.end(), kNoPixel);
+    if (y < 0 || y >= extent_.height) return;
+    const std::int64_t first = std::max<std::int64_t>(x, 0);
+    const std::int64_t last = std::min<std::int64_t>(std::int64_t{x} + out.size(), extent_.width);
+    if (first >= last) return;
+    const TColor* row = pixels_.data() + static_cast<std::size_t>(y) * extent_.width;
+    std::copy(row + first, row + last, out.begin() + (first - x));
+}
+
+std::ostream& operator<<(std::ostream& out, const ShownMessage& message) {
+    return out << "{\"" << message.text << "\", \"" << message.caption << "\", 0x" << std::hex
+               << message.flags << std::dec << "}";
+}
+
+int RecordingMessageBoxes::Show(const std::string& text, const std::string& caption,
+                                unsigned flags) {
+    shown.push_back({text, caption, flags});
+    if (answers_.empty()) return IDOK;
+    const int answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+}
+
+ShownMessage Error(std::string_view text) {
+    return {std::string(text), std::string(text::kGeneratingCaption), MB_ICONERROR};
+}
+ShownMessage Question(std::string_view text) {
+    return {std::string(text), std::string(text::kCheckupCaption), MB_ICONQUESTION | MB_OKCANCEL};
+}
+ShownMessage Information(std::string_view text) {
+    return {std::string(text), std::string(text::kGeneratingCaption), MB_ICONINFORMATION};
+}
+
+ScratchDirectory::ScratchDirectory() {
+    std::random_device seed;
+    path_ = std::filesystem::temp_directory_path() /
+            ("sigilwork-test-" + std::to_string(seed()) + std::to_string(seed()));
+    std::filesystem::create_directories(path_);
+}
+
+ScratchDirectory::~ScratchDirectory() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::string> ScratchDirectory::FileNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path_)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+TColor SampleColour(int slot, bool high, std::int32_t x, std::int32_t y) {
+    const auto r = static_cast<TColor>((x * 37 + slot * 11) & 0xFF);
+    const auto g = static_cast<TColor>((y * 53 + (high ? 101 : 7)) & 0xFF);
+    const auto b = static_cast<TColor>((x * y + slot * 29) & 0xFF);
+    return r | (g << 8) | (b << 16);
+}
+
+FilledSlots::FilledSlots(const PackKind& packKind) : kind(packKind) {
+    high.reserve(kSlotCount);
+    low.reserve(kSlotCount);
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        high.emplace_back(kind.width, kind.height, [slot](std::int32_t x, std::int32_t y) {
+            return SampleColour(slot, true, x, y);
+        });
+        low.emplace_back(kind.lowWidth(), kind.lowHeight(), [slot](std::int32_t x, std::int32_t y) {
+            return SampleColour(slot, false, x, y);
+        });
+    }
+}
+
+GenerationRequest FilledSlots::Request(const std::string& outputPath) {
+    GenerationRequest request;
+    request.outputPath = outputPath;
+    request.typeCode = kind.typeCode;
+    request.width = kind.width;
+    request.height = kind.height;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        request.highPictures[slot] = &high[slot];
+        request.lowPictures[slot] = &low[slot];
+        request.transparentColour[slot] = kWhite;
+    }
+    return request;
+}
+
+}  // namespace sigil::testing

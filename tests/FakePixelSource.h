@@ -1,0 +1,97 @@
+// Test fixtures: an in-memory picture behind PixelSource, a message-box service that records
+// every message and answers from a script, and a scratch directory.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Generator.h"
+#include "Types.h"
+
+namespace sigil::testing {
+
+class FakePixelSource final : public PixelSource {
+public:
+    // An empty slot of the given nominal size: the first read leaves a white picture in it.
+    static FakePixelSource Empty(std::int32_t nominalWidth, std::int32_t nominalHeight);
+    // A picture whose pixel (x, y) is colourAt(x, y).
+    FakePixelSource(std::int32_t width, std::int32_t height,
+                    const std::function<TColor(std::int32_t, std::int32_t)>& colourAt);
+    FakePixelSource(std::int32_t width, std::int32_t height, TColor fill);
+
+    bool IsDefined() const override { return defined_; }
+    Extent Size() override;
+    TColor PixelAt(std::int32_t x, std::int32_t y) override;
+    void ReadRow(std::int32_t x, std::int32_t y, std::span<TColor> out) override;
+
+private:
+    FakePixelSource() = default;
+    void MakeWhiteIfEmpty();
+
+    bool defined_ = false;
+    Extent extent_;
+    std::vector<TColor> pixels_;
+};
+
+struct ShownMessage {
+    std::string text;
+    std::string caption;
+    unsigned flags;
+    bool operator==(const ShownMessage&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ShownMessage& message);
+
+// Installed for its lifetime; answers questions from the script, then IDOK.
+class RecordingMessageBoxes final : public MessageBoxService {
+public:
+    RecordingMessageBoxes() : guard_(*this) {}
+    explicit RecordingMessageBoxes(std::deque<int> answers)
+        : answers_(std::move(answers)), guard_(*this) {}
+
+    int Show(const std::string& text, const std::string& caption, unsigned flags) override;
+
+    std::vector<ShownMessage> shown;
+
+private:
+    std::deque<int> answers_;
+    ScopedMessageBoxService guard_;
+};
+
+ShownMessage Error(std::string_view text);
+ShownMessage Question(std::string_view text);
+ShownMessage Information(std::string_view text);
+
+// A fresh directory, removed with everything in it at the end of the test.
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    const std::filesystem::path& path() const { return path_; }
+    std::vector<std::string> FileNames() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// Thirty pictures of a pack kind at their nominal sizes, each slot with its own colours.
+struct FilledSlots {
+    explicit FilledSlots(const PackKind& kind);
+    GenerationRequest Request(const std::string& outputPath);
+
+    PackKind kind;
+    std::vector<FakePixelSource> high;
+    std::vector<FakePixelSource> low;
+};
+
+// A distinct colour for each pixel of each slot picture.
+TColor SampleColour(int slot, bool high, std::int32_t x, std::int32_t y);
+
+}  // namespace sigil::testing
