@@ -9,7 +9,8 @@
 
 namespace sigil {
 
-// Where record blocks come from. Tests install one that fails on a chosen call.
+// Where record blocks come from. Tests install one that fails on a chosen call; an allocator
+// must outlive the blocks it hands out, which go back to it.
 class BlockAllocator {
 public:
     virtual ~BlockAllocator() = default;

@@ -26,7 +26,8 @@ public:
 
 IconRecord Encode(std::int32_t width, std::int32_t height, PixelSource& high, PixelSource& low,
                   bool transparent, TColor colour) {
-    PoisonedAllocator poisoned;
+    // Blocks go back to their allocator, so it outlives every record made here.
+    static PoisonedAllocator poisoned;
     ScopedBlockAllocator guard(poisoned);
     IconRecord record;
     EXPECT_TRUE(MakeIconRecord(width, height, &high, &low, transparent, colour, record));
@@ -44,6 +45,7 @@ struct KindLayout {
     std::uint16_t nextDepth;
     std::uint32_t separator;
     std::uint32_t filler;
+    friend void PrintTo(const KindLayout& value, std::ostream* out) { *out << value.kind.name; }
 };
 
 class RecordLayoutTest : public ::testing::TestWithParam<KindLayout> {};

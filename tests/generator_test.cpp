@@ -31,6 +31,7 @@ struct KindFile {
     PackKind kind;
     std::uint32_t recordLength;
     std::size_t fileSize;
+    friend void PrintTo(const KindFile& value, std::ostream* out) { *out << value.kind.name; }
 };
 
 class WholePackTest : public ::testing::TestWithParam<KindFile> {};

@@ -35,8 +35,8 @@ std::string Padded(std::string_view name) {
 TEST(CopyDbNameTest, QuoteAndLengthRules) {
     const std::string longName(40, 'x');
     const struct {
-        std::string_view name;
-        std::string_view stored;
+        std::string name;
+        std::string stored;
     } cases[] = {
         {"demo", "demo"},
         {"", ""},
@@ -48,7 +48,7 @@ TEST(CopyDbNameTest, QuoteAndLengthRules) {
         {"\"", ""},
         {"'", ""},
         {"''", ""},
-        {longName, std::string_view(longName).substr(0, 31)},
+        {longName, longName.substr(0, 31)},
         {"'" + std::string(33, 'q'), std::string(31, 'q')},
     };
     for (const auto& c : cases) EXPECT_EQ(NameField(c.name), Padded(c.stored)) << c.name;
