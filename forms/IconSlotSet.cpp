@@ -1,0 +1,130 @@
+#include "IconSlotSet.h"
+
+#include <QGuiApplication>
+
+#include "ErrorDisplay.h"
+#include "Pictures.h"
+
+namespace sigil {
+
+class IconSlotSet::SlotPixelSource final : public PixelSource {
+public:
+    SlotPixelSource(IconSlotSet& set, IconSlot& slot, Resolution resolution)
+        : set_(set), slot_(slot), resolution_(resolution) {}
+
+    bool IsDefined() const override { return !slot_.picture(resolution_).isNull(); }
+
+    Extent Size() override {
+        const QImage& image = Picture();
+        return {image.width(), image.height()};
+    }
+
+    TColor PixelAt(std::int32_t x, std::int32_t y) override { return ImagePixelAt(Picture(), x, y); }
+
+    void ReadRow(std::int32_t x, std::int32_t y, std::span<TColor> out) override {
+        ReadImageRow(Picture(), x, y, out);
+    }
+
+private:
+    // An empty slot gets its white picture on the first read, and keeps it.
+    const QImage& Picture() {
+        if (!IsDefined()) {
+            const PackKind& kind = set_.kind();
+            const bool high = resolution_ == Resolution::High;
+            set_.SetPicture(slot_, resolution_,
+                            WhitePicture(high ? kind.width : kind.lowWidth(),
+                                         high ? kind.height : kind.lowHeight()));
+        }
+        return slot_.picture(resolution_);
+    }
+
+    IconSlotSet& set_;
+    IconSlot& slot_;
+    Resolution resolution_;
+};
+
+IconSlotSet::IconSlotSet(const PackKind& kind, QObject* parent) : QObject(parent), kind_(kind) {
+    for (int index = 0; index < kSlotCount; ++index) {
+        IconSlot& slot = slots_[static_cast<std::size_t>(index)];
+        slot.number = index + 1;
+        slot.tag = index;
+        highSources_[static_cast<std::size_t>(index)] =
+            std::make_unique<SlotPixelSource>(*this, slot, Resolution::High);
+        lowSources_[static_cast<std::size_t>(index)] =
+            std::make_unique<SlotPixelSource>(*this, slot, Resolution::Low);
+    }
+}
+
+IconSlotSet::~IconSlotSet() = default;
+
+IconSlot* IconSlotSet::SlotByTag(int tag) {
+    if (tag < 0 || tag >= kSlotCount) return nullptr;
+    return &slots_[static_cast<std::size_t>(tag)];
+}
+
+void IconSlotSet::SetPicture(IconSlot& slot, Resolution resolution, QImage picture) {
+    (resolution == Resolution::High ? slot.highPicture : slot.lowPicture) = std::move(picture);
+    emit slotChanged(slot.tag);
+}
+
+bool IconSlotSet::LoadPicture(IconSlot& slot, Resolution resolution, const QString& path) {
+    LoadedPicture loaded = LoadBitmapFile(path);
+    if (loaded.image.isNull()) {
+        ShowPlatformError(loaded.error);
+        return false;
+    }
+    SetPicture(slot, resolution, std::move(loaded.image));
+    return true;
+}
+
+bool IconSlotSet::LoadAll(Resolution resolution, const QStringList& paths) {
+    const int loading = std::min<int>(static_cast<int>(paths.size()), kSlotCount);
+    for (int index = 0; index < loading; ++index) {
+        if (!LoadPicture(slots_[static_cast<std::size_t>(index)], resolution, paths[index])) {
+            return false;
+        }
+    }
+    if (paths.size() > kSlotCount) {
+        ShowMessageBox(TooManyFilesMessage(static_cast<int>(paths.size())).toStdString(),
+                       QGuiApplication::applicationDisplayName().toStdString(),
+                       MB_ICONINFORMATION);
+    }
+    return true;
+}
+
+void IconSlotSet::SetTransparency(IconSlot& slot, bool on, TColor colour) {
+    slot.transparent = on;
+    slot.transparentColour = on ? colour : kWhite;
+    emit slotChanged(slot.tag);
+}
+
+void IconSlotSet::SetTransparencyForAll(TColor colour) {
+    for (IconSlot& slot : slots_) SetTransparency(slot, true, colour);
+}
+
+GenerationRequest IconSlotSet::MakeRequest(const QString& outputPath) {
+    GenerationRequest request;
+    request.outputPath = outputPath.toStdString();
+    request.typeCode = kind_.typeCode;
+    request.width = kind_.width;
+    request.height = kind_.height;
+    for (std::size_t index = 0; index < slots_.size(); ++index) {
+        request.highPictures[index] = highSources_[index].get();
+        request.lowPictures[index] = lowSources_[index].get();
+        request.transparent[index] = slots_[index].transparent;
+        request.transparentColour[index] = slots_[index].transparentColour;
+    }
+    return request;
+}
+
+QString TooManyFilesMessage(int chosenCount) {
+    const int left = chosenCount - kSlotCount;
+    return QString("An icon pack has %1 slots, so only the first %1 of the %2 chosen files were "
+                   "loaded. %3 not loaded.")
+        .arg(kSlotCount)
+        .arg(chosenCount)
+        .arg(left == 1 ? QStringLiteral("The last file was")
+                       : QString("The last %1 files were").arg(left));
+}
+
+}  // namespace sigil

@@ -1,0 +1,78 @@
+// The fifteen icon slots of one pack kind: the state behind an editor form, which the form
+// shows and edits, and which a generation reads.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+
+#include "Types.h"
+
+namespace sigil {
+
+enum class Resolution { High, Low };
+
+struct IconSlot {
+    int number = 0;  // 1 to 15, the caption of the slot's box
+    int tag = 0;     // number - 1, carried by every control of the slot
+    QImage highPicture;  // null while the slot has no picture
+    QImage lowPicture;
+    bool transparent = false;
+    TColor transparentColour = kWhite;  // white whenever transparent is off
+
+    const QImage& picture(Resolution resolution) const {
+        return resolution == Resolution::High ? highPicture : lowPicture;
+    }
+};
+
+class IconSlotSet final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit IconSlotSet(const PackKind& kind, QObject* parent = nullptr);
+    ~IconSlotSet() override;
+
+    const PackKind& kind() const { return kind_; }
+    const IconSlot& slotAt(int index) const { return slots_[static_cast<std::size_t>(index)]; }
+
+    // nullptr for a tag outside 0..14.
+    IconSlot* SlotByTag(int tag);
+
+    // Replaces the slot's picture with the file's; on failure shows the platform error and
+    // keeps the previous picture.
+    bool LoadPicture(IconSlot& slot, Resolution resolution, const QString& path);
+
+    // Path k goes into slot k + 1. Stops at the first file that fails. Of more than fifteen
+    // paths the first fifteen are loaded and the user is told about the rest.
+    bool LoadAll(Resolution resolution, const QStringList& paths);
+
+    // Off always means white.
+    void SetTransparency(IconSlot& slot, bool on, TColor colour = kWhite);
+    void SetTransparencyForAll(TColor colour);
+
+    // The snapshot for a generation. Its picture handles stay valid while this set lives; an
+    // empty slot read through them receives a white picture of its nominal size.
+    GenerationRequest MakeRequest(const QString& outputPath);
+
+signals:
+    // A picture, flag or colour of the slot changed.
+    void slotChanged(int tag);
+
+private:
+    class SlotPixelSource;
+
+    void SetPicture(IconSlot& slot, Resolution resolution, QImage picture);
+
+    PackKind kind_;
+    std::array<IconSlot, kSlotCount> slots_;
+    std::array<std::unique_ptr<SlotPixelSource>, kSlotCount> highSources_;
+    std::array<std::unique_ptr<SlotPixelSource>, kSlotCount> lowSources_;
+};
+
+// What the user is told when more files were chosen than a pack has slots.
+QString TooManyFilesMessage(int chosenCount);
+
+}  // namespace sigil

@@ -1,0 +1,27 @@
+// The dialogs the editor forms run, behind an interface so that tests can script them.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "Types.h"
+
+class QWidget;
+
+namespace sigil {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // One existing .bmp file, or nothing when cancelled.
+    virtual std::optional<QString> OpenPicture(QWidget* parent, const QString& title) = 0;
+    // Existing .bmp files in the order the dialog lists them (natural file-name order); empty
+    // when cancelled.
+    virtual QStringList OpenPictures(QWidget* parent, const QString& title) = 0;
+    virtual std::optional<TColor> ChooseColour(QWidget* parent, TColor start) = 0;
+    // Any path the user typed; no filter, no default extension, no overwrite question.
+    virtual std::optional<QString> AskSavePath(QWidget* parent, const QString& title) = 0;
+};
+
+}  // namespace sigil

@@ -1,0 +1,129 @@
+#include "QtServices.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include "Pictures.h"
+
+namespace sigil {
+
+namespace {
+
+QMessageBox::Icon IconFor(unsigned flags) {
+    if (flags & MB_ICONERROR) return QMessageBox::Critical;
+    if (flags & MB_ICONQUESTION) return QMessageBox::Question;
+    if (flags & MB_ICONINFORMATION) return QMessageBox::Information;
+    return QMessageBox::NoIcon;
+}
+
+// A pane beside the file list that shows the picture under the cursor and its size.
+class PicturePreview final : public QWidget {
+public:
+    explicit PicturePreview(QWidget* parent) : QWidget(parent) {
+        auto* layout = new QVBoxLayout(this);
+        picture_ = new QLabel(this);
+        picture_->setAlignment(Qt::AlignCenter);
+        picture_->setFixedSize(136, 136);
+        picture_->setFrameShape(QFrame::StyledPanel);
+        size_ = new QLabel(this);
+        size_->setAlignment(Qt::AlignCenter);
+        layout->addStretch();
+        layout->addWidget(picture_);
+        layout->addWidget(size_);
+        layout->addStretch();
+    }
+
+    void ShowFile(const QString& path) {
+        const LoadedPicture loaded =
+            QFileInfo(path).isFile() ? LoadBitmapFile(path) : LoadedPicture{};
+        if (loaded.image.isNull()) {
+            picture_->clear();
+            size_->clear();
+            return;
+        }
+        QPixmap pixmap = QPixmap::fromImage(loaded.image);
+        if (pixmap.width() > 128 || pixmap.height() > 128) {
+            pixmap = pixmap.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        picture_->setPixmap(pixmap);
+        size_->setText(QString("%1 x %2 pixels").arg(loaded.image.width()).arg(loaded.image.height()));
+    }
+
+private:
+    QLabel* picture_;
+    QLabel* size_;
+};
+
+void PreparePictureDialog(QFileDialog& dialog, QFileDialog::FileMode mode) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(mode);
+    dialog.setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+    dialog.setDefaultSuffix(QStringLiteral("bmp"));
+    dialog.setSizeGripEnabled(true);
+    if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+        auto* preview = new PicturePreview(&dialog);
+        grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
+        QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
+                         [preview](const QString& path) { preview->ShowFile(path); });
+    }
+}
+
+}  // namespace
+
+int QtMessageBoxService::Show(const std::string& text, const std::string& caption,
+                              unsigned flags) {
+    const bool okCancel = flags & MB_OKCANCEL;
+    QMessageBox box(IconFor(flags), QString::fromStdString(caption), QString::fromStdString(text),
+                    okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(okCancel ? QMessageBox::Cancel : QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
+}
+
+void QtErrorDisplay::Show(const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text,
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.exec();
+}
+
+std::optional<QString> QtDialogs::OpenPicture(QWidget* parent, const QString& title) {
+    QFileDialog dialog(parent, title);
+    PreparePictureDialog(dialog, QFileDialog::ExistingFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().first();
+}
+
+QStringList QtDialogs::OpenPictures(QWidget* parent, const QString& title) {
+    QFileDialog dialog(parent, title);
+    PreparePictureDialog(dialog, QFileDialog::ExistingFiles);
+    if (dialog.exec() != QDialog::Accepted) return {};
+    return SortedByFileName(dialog.selectedFiles());
+}
+
+std::optional<TColor> QtDialogs::ChooseColour(QWidget* parent, TColor start) {
+    const QColor initial(start & 0xFF, (start >> 8) & 0xFF, (start >> 16) & 0xFF);
+    const QColor chosen = QColorDialog::getColor(initial, parent);
+    if (!chosen.isValid()) return std::nullopt;
+    return ToTColor(chosen.rgb());
+}
+
+std::optional<QString> QtDialogs::AskSavePath(QWidget* parent, const QString& title) {
+    QFileDialog dialog(parent, title);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().first();
+}
+
+}  // namespace sigil

@@ -1,0 +1,95 @@
+#include "BmpFixtures.h"
+
+#include <QFile>
+#include <vector>
+
+namespace sigil::testing {
+
+namespace {
+
+void Put16(QByteArray& out, int value) {
+    out.append(static_cast<char>(value & 0xFF));
+    out.append(static_cast<char>((value >> 8) & 0xFF));
+}
+
+void Put32(QByteArray& out, qint64 value) {
+    for (int shift = 0; shift < 32; shift += 8) out.append(static_cast<char>((value >> shift) & 0xFF));
+}
+
+}  // namespace
+
+TColor PrimaryColour(int index) {
+    // 0xF8 is what a 16-bit file's full 5-bit channel reads as.
+    const TColor r = (index & 1) ? 0xF8 : 0, g = (index & 2) ? 0xF8 : 0, b = (index & 4) ? 0xF8 : 0;
+    return r | (g << 8) | (b << 16);
+}
+
+QByteArray MakeBmp(const BmpSpec& spec, const std::function<TColor(int, int)>& colourAt) {
+    const int bpp = spec.bitsPerPixel;
+    const int paletteSize = bpp <= 8 ? std::min(1 << bpp, 8) : 0;
+    std::vector<TColor> palette;
+    for (int i = 0; i < paletteSize; ++i) palette.push_back(PrimaryColour(i));
+
+    const int rowBytes = ((spec.width * bpp + 31) / 32) * 4;
+    const int pixelOffset = 14 + 40 + 4 * paletteSize;
+    const int imageBytes = rowBytes * spec.height;
+
+    QByteArray out;
+    out.append("BM");
+    Put32(out, pixelOffset + imageBytes);
+    Put32(out, 0);
+    Put32(out, pixelOffset);
+    Put32(out, 40);
+    Put32(out, spec.width);
+    Put32(out, spec.topDown ? -spec.height : spec.height);
+    Put16(out, 1);
+    Put16(out, bpp);
+    Put32(out, 0);  // uncompressed
+    Put32(out, imageBytes);
+    Put32(out, 2835);
+    Put32(out, 2835);
+    Put32(out, paletteSize);
+    Put32(out, 0);
+    for (TColor colour : palette) {
+        out.append(static_cast<char>((colour >> 16) & 0xFF));
+        out.append(static_cast<char>((colour >> 8) & 0xFF));
+        out.append(static_cast<char>(colour & 0xFF));
+        out.append('\0');
+    }
+    for (int fileRow = 0; fileRow < spec.height; ++fileRow) {
+        const int y = spec.topDown ? fileRow : spec.height - 1 - fileRow;
+        QByteArray row(rowBytes, '\0');
+        for (int x = 0; x < spec.width; ++x) {
+            const TColor colour = colourAt(x, y);
+            const int r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
+            if (bpp <= 8) {
+                int index = 0;
+                while (index < paletteSize - 1 && palette[static_cast<std::size_t>(index)] != colour) {
+                    ++index;
+                }
+                const int bit = x * bpp;
+                const int shift = 8 - bpp - (bit % 8);
+                row[bit / 8] = static_cast<char>(row[bit / 8] | (index << shift));
+            } else if (bpp == 16) {
+                const int value = ((r >> 3) << 10) | ((g >> 3) << 5) | (b >> 3);
+                row[2 * x] = static_cast<char>(value & 0xFF);
+                row[2 * x + 1] = static_cast<char>(value >> 8);
+            } else {
+                const int step = bpp / 8;
+                row[step * x] = static_cast<char>(b);
+                row[step * x + 1] = static_cast<char>(g);
+                row[step * x + 2] = static_cast<char>(r);
+            }
+        }
+        out.append(row);
+    }
+    return out;
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+}  // namespace sigil::testing

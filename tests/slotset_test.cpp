@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "BmpFixtures.h"
+#include "Bmpresource.h"
+#include "ByteOrder.h"
+#include "FakePixelSource.h"
+#include "Generator.h"
+#include "IconSlotSet.h"
+#include "Pictures.h"
+
+namespace sigil {
+namespace {
+
+using testing::BmpSpec;
+using testing::MakeBmp;
+using testing::RecordingErrorDisplay;
+using testing::RecordingMessageBoxes;
+using testing::SampleColour;
+
+// Bitmap files of one pack kind's sizes in a scratch directory, each slot with its own colours.
+class SlotFiles {
+public:
+    explicit SlotFiles(const PackKind& kind) : kind_(kind) {}
+
+    QString Write(const QString& name, int slot, Resolution resolution) {
+        const bool high = resolution == Resolution::High;
+        const BmpSpec spec{high ? kind_.width : kind_.lowWidth(),
+                           high ? kind_.height : kind_.lowHeight(), 24, false};
+        const QString path = dir_.filePath(name);
+        testing::WriteFile(path, MakeBmp(spec, [slot, high](int x, int y) {
+                               return SampleColour(slot, high, x, y);
+                           }));
+        return path;
+    }
+
+    QStringList WriteAll(Resolution resolution, int count) {
+        QStringList paths;
+        for (int slot = 0; slot < count; ++slot) {
+            paths << Write(QString("%1-%2.bmp").arg(resolution == Resolution::High ? "hi" : "lo")
+                               .arg(slot + 1),
+                           slot, resolution);
+        }
+        return paths;
+    }
+
+    QString Junk(const QString& name) {
+        const QString path = dir_.filePath(name);
+        testing::WriteFile(path, "not a bitmap");
+        return path;
+    }
+
+    QString OutputPath(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    PackKind kind_;
+    QTemporaryDir dir_;
+};
+
+bool Same(const QImage& picture, int slot, bool high) {
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if (ImagePixelAt(picture, x, y) != SampleColour(slot, high, x, y)) return false;
+        }
+    }
+    return !picture.isNull();
+}
+
+TEST(IconSlotSetTest, FreshSetIsEmptyOpaqueAndWhite) {
+    IconSlotSet slotSet(kLargeAppIcons);
+    for (int index = 0; index < kSlotCount; ++index) {
+        const IconSlot& slot = slotSet.slotAt(index);
+        EXPECT_EQ(slot.number, index + 1);
+        EXPECT_EQ(slotSet.SlotByTag(index), &slot);
+        EXPECT_TRUE(slot.highPicture.isNull());
+        EXPECT_TRUE(slot.lowPicture.isNull());
+        EXPECT_FALSE(slot.transparent);
+        EXPECT_EQ(slot.transparentColour, kWhite);
+    }
+    EXPECT_EQ(slotSet.SlotByTag(-1), nullptr);
+    EXPECT_EQ(slotSet.SlotByTag(15), nullptr);
+}
+
+TEST(IconSlotSetTest, LoadAllFillsConsecutiveSlotsOfOneResolution) {
+    RecordingErrorDisplay errors;
+    RecordingMessageBoxes boxes;
+    SlotFiles files(kSmallAppIcons);
+    IconSlotSet slotSet(kSmallAppIcons);
+    ASSERT_TRUE(slotSet.LoadPicture(*slotSet.SlotByTag(4), Resolution::Low,
+                                  files.Write("keep.bmp", 9, Resolution::Low)));
+    ASSERT_TRUE(slotSet.LoadAll(Resolution::Low, files.WriteAll(Resolution::Low, 3)));
+    for (int index = 0; index < 3; ++index) {
+        EXPECT_TRUE(Same(slotSet.slotAt(index).lowPicture, index, false)) << index;
+        EXPECT_TRUE(slotSet.slotAt(index).highPicture.isNull());
+    }
+    EXPECT_TRUE(slotSet.slotAt(3).lowPicture.isNull());
+    EXPECT_TRUE(Same(slotSet.slotAt(4).lowPicture, 9, false)) << "slots after the last keep theirs";
+    EXPECT_TRUE(errors.shown.isEmpty());
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(IconSlotSetTest, LoadAllOfMoreThanFifteenLoadsFifteenAndSaysSo) {
+    RecordingMessageBoxes boxes;
+    SlotFiles files(kCategoryIcons);
+    IconSlotSet slotSet(kCategoryIcons);
+    ASSERT_TRUE(slotSet.LoadAll(Resolution::High, files.WriteAll(Resolution::High, 17)));
+    for (int index = 0; index < kSlotCount; ++index) {
+        EXPECT_TRUE(Same(slotSet.slotAt(index).highPicture, index, true)) << index;
+    }
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, TooManyFilesMessage(17).toStdString());
+    EXPECT_EQ(boxes.shown[0].caption, "OB 5 Sigilwork");
+    EXPECT_EQ(boxes.shown[0].flags, MB_ICONINFORMATION);
+    EXPECT_NE(TooManyFilesMessage(17).indexOf("15 slots"), -1);
+    EXPECT_NE(TooManyFilesMessage(17).indexOf("last 2 files were not loaded"), -1);
+    EXPECT_NE(TooManyFilesMessage(16).indexOf("last file was not loaded"), -1);
+}
+
+TEST(IconSlotSetTest, FailingFileStopsLoadAllAndKeepsThatSlotsPicture) {
+    RecordingErrorDisplay errors;
+    SlotFiles files(kLargeAppIcons);
+    IconSlotSet slotSet(kLargeAppIcons);
+    ASSERT_TRUE(slotSet.LoadPicture(*slotSet.SlotByTag(2), Resolution::High,
+                                  files.Write("old.bmp", 7, Resolution::High)));
+    QStringList paths = files.WriteAll(Resolution::High, 5);
+    paths[2] = files.Junk("broken.bmp");
+    EXPECT_FALSE(slotSet.LoadAll(Resolution::High, paths));
+    EXPECT_TRUE(Same(slotSet.slotAt(0).highPicture, 0, true));
+    EXPECT_TRUE(Same(slotSet.slotAt(1).highPicture, 1, true));
+    EXPECT_TRUE(Same(slotSet.slotAt(2).highPicture, 7, true));
+    EXPECT_TRUE(slotSet.slotAt(3).highPicture.isNull());
+    ASSERT_EQ(errors.shown.size(), 1);
+    EXPECT_TRUE(errors.shown[0].contains("broken.bmp"));
+}
+
+TEST(IconSlotSetTest, TransparencyOnOffAndForAll) {
+    IconSlotSet slotSet(kLargeAppIcons);
+    QSignalSpy changed(&slotSet, &IconSlotSet::slotChanged);
+    IconSlot& slot = *slotSet.SlotByTag(6);
+    slotSet.SetTransparency(slot, true, 0x00123456);
+    EXPECT_TRUE(slot.transparent);
+    EXPECT_EQ(slot.transparentColour, 0x00123456u);
+    slotSet.SetTransparency(slot, false, 0x00123456);
+    EXPECT_FALSE(slot.transparent);
+    EXPECT_EQ(slot.transparentColour, kWhite);
+    EXPECT_EQ(changed.count(), 2);
+
+    slotSet.SetTransparencyForAll(0x0000FF00);
+    slotSet.SetTransparency(*slotSet.SlotByTag(3), false);
+    for (int index = 0; index < kSlotCount; ++index) {
+        EXPECT_EQ(slotSet.slotAt(index).transparent, index != 3) << index;
+        EXPECT_EQ(slotSet.slotAt(index).transparentColour, index == 3 ? kWhite : 0x0000FF00u);
+    }
+}
+
+TEST(IconSlotSetTest, SnapshotCarriesKindFlagsColoursAndPictures) {
+    SlotFiles files(kSmallAppIcons);
+    IconSlotSet slotSet(kSmallAppIcons);
+    slotSet.LoadPicture(*slotSet.SlotByTag(1), Resolution::High, files.Write("a.bmp", 1, Resolution::High));
+    slotSet.SetTransparency(*slotSet.SlotByTag(14), true, 0x00FF00FF);
+    const GenerationRequest request = slotSet.MakeRequest(QStringLiteral("/tmp/Caf\u00e9"));
+    EXPECT_EQ(request.outputPath, "/tmp/Caf\xC3\xA9");
+    EXPECT_EQ(request.typeCode, kSmallAppIcons.typeCode);
+    EXPECT_EQ(request.width, 30);
+    EXPECT_EQ(request.height, 18);
+    EXPECT_TRUE(request.highPictures[1]->IsDefined());
+    EXPECT_FALSE(request.highPictures[0]->IsDefined());
+    EXPECT_EQ(request.highPictures[1]->PixelAt(3, 4), SampleColour(1, true, 3, 4));
+    EXPECT_TRUE(request.transparent[14]);
+    EXPECT_EQ(request.transparentColour[14], 0x00FF00FFu);
+    EXPECT_EQ(request.transparentColour[0], kWhite);
+}
+
+TEST(IconSlotSetTest, AcceptedEmptySlotsReceiveWhitePicturesThatStay) {
+    SlotFiles files(kCategoryIcons);
+    IconSlotSet slotSet(kCategoryIcons);
+    QSignalSpy changed(&slotSet, &IconSlotSet::slotChanged);
+    slotSet.LoadAll(Resolution::High, files.WriteAll(Resolution::High, 15));
+    {
+        RecordingMessageBoxes boxes;
+        GenerateIconPack(slotSet.MakeRequest(files.OutputPath("first")));
+        ASSERT_EQ(boxes.shown.size(), 2u);
+        EXPECT_EQ(boxes.shown[0].text, text::kLowMissing);
+    }
+    for (int index = 0; index < kSlotCount; ++index) {
+        const QImage& low = slotSet.slotAt(index).lowPicture;
+        ASSERT_EQ(low.size(), QSize(9, 9));
+        EXPECT_EQ(ImagePixelAt(low, 8, 8), kWhite);
+    }
+    EXPECT_EQ(changed.count(), 30) << "fifteen loads and fifteen white pictures shown";
+    RecordingMessageBoxes again;
+    GenerateIconPack(slotSet.MakeRequest(files.OutputPath("second")));
+    EXPECT_EQ(again.shown, std::vector{testing::Information(text::kSuccess)});
+}
+
+class EndToEndTest : public ::testing::TestWithParam<PackKind> {};
+
+TEST_P(EndToEndTest, FilesLoadedIntoSlotsBecomeRecordsOfTheirPixels) {
+    const PackKind kind = GetParam();
+    RecordingMessageBoxes boxes;
+    SlotFiles files(kind);
+    IconSlotSet slotSet(kind);
+    ASSERT_TRUE(slotSet.LoadAll(Resolution::High, files.WriteAll(Resolution::High, 15)));
+    ASSERT_TRUE(slotSet.LoadAll(Resolution::Low, files.WriteAll(Resolution::Low, 15)));
+    GenerateIconPack(slotSet.MakeRequest(files.OutputPath("pack.bmp")));
+    ASSERT_EQ(boxes.shown, std::vector{testing::Information(text::kSuccess)});
+
+    const std::vector<std::uint8_t> file =
+        testing::ReadFileBytes(files.OutputPath("pack.pdb").toStdString());
+    const RecordLayout layout = *IconRecordLayout(kind.width, kind.height);
+    ASSERT_EQ(file.size(), 78 + 15 * (8 + layout.length));
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const std::uint8_t* record = file.data() + LoadBE32(file.data() + 78 + 8 * slot);
+        const std::uint8_t* lowPixels = record + 24;
+        const std::uint8_t* highPixels = record + layout.separatorOffset + 40;
+        for (int y = 0; y < kind.height; ++y) {
+            for (int x = 0; x < kind.width; ++x) {
+                ASSERT_EQ(LoadBE16(highPixels + 2 * (y * kind.width + x)),
+                          ColorToRGB565(SampleColour(slot, true, x, y)));
+            }
+        }
+        for (int y = 0; y < kind.lowHeight(); ++y) {
+            for (int x = 0; x < kind.lowWidth(); ++x) {
+                ASSERT_EQ(LoadBE16(lowPixels + 2 * (y * kind.lowWidth() + x)),
+                          ColorToRGB565(SampleColour(slot, false, x, y)));
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, EndToEndTest,
+                         ::testing::Values(kLargeAppIcons, kSmallAppIcons, kCategoryIcons),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+void PrintTo(const PackKind& kind, std::ostream* out) { *out << kind.name; }
+
+}  // namespace sigil
