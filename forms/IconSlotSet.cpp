@@ -1,8 +1,8 @@
 #include "IconSlotSet.h"
 
-#include <QGuiApplication>
 
 #include "ErrorDisplay.h"
+#include "ApplicationTitle.h"
 #include "Pictures.h"
 
 namespace sigil {
@@ -86,7 +86,7 @@ bool IconSlotSet::LoadAll(Resolution resolution, const QStringList& paths) {
     }
     if (paths.size() > kSlotCount) {
         ShowMessageBox(TooManyFilesMessage(static_cast<int>(paths.size())).toStdString(),
-                       QGuiApplication::applicationDisplayName().toStdString(),
+                       kApplicationTitle.toStdString(),
                        MB_ICONINFORMATION);
     }
     return true;

@@ -8,6 +8,7 @@
 #include <QMessageBox>
 #include <QVBoxLayout>
 
+#include "ApplicationTitle.h"
 #include "Pictures.h"
 
 namespace sigil {
@@ -87,7 +88,7 @@ int QtMessageBoxService::Show(const std::string& text, const std::string& captio
 }
 
 void QtErrorDisplay::Show(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text,
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, text,
                     QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <vector>
 
+#include "FakePixelSource.h"
+
 namespace sigil::testing {
 
 namespace {
@@ -90,6 +92,30 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
+}
+
+QString SlotFiles::Write(const QString& name, int slot, Resolution resolution) {
+    const bool high = resolution == Resolution::High;
+    const BmpSpec spec{high ? kind_.width : kind_.lowWidth(), high ? kind_.height : kind_.lowHeight(),
+                       24, false};
+    const QString path = dir_.filePath(name);
+    WriteFile(path, MakeBmp(spec, [slot, high](int x, int y) { return SampleColour(slot, high, x, y); }));
+    return path;
+}
+
+QStringList SlotFiles::WriteAll(Resolution resolution, int count) {
+    QStringList paths;
+    const char* prefix = resolution == Resolution::High ? "hi" : "lo";
+    for (int slot = 0; slot < count; ++slot) {
+        paths << Write(QString("%1-%2.bmp").arg(prefix).arg(slot + 1), slot, resolution);
+    }
+    return paths;
+}
+
+QString SlotFiles::Junk(const QString& name) {
+    const QString path = dir_.filePath(name);
+    WriteFile(path, "not a bitmap");
+    return path;
 }
 
 }  // namespace sigil::testing

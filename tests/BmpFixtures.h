@@ -31,6 +31,7 @@ bool WriteFile(const QString& path, const QByteArray& bytes);
 #include <QTemporaryDir>
 
 #include "ErrorDisplay.h"
+#include "IconSlotSet.h"
 
 namespace sigil::testing {
 
@@ -43,6 +44,23 @@ public:
 
 private:
     ScopedErrorDisplay guard_;
+};
+
+// Bitmap files of one pack kind's sizes in a scratch directory, each slot with the colours of
+// SampleColour.
+class SlotFiles {
+public:
+    explicit SlotFiles(const PackKind& kind) : kind_(kind) {}
+
+    QString Write(const QString& name, int slot, Resolution resolution);
+    // Files "hi-1.bmp" ... or "lo-1.bmp" ... for slots 1 to count.
+    QStringList WriteAll(Resolution resolution, int count);
+    QString Junk(const QString& name);
+    QString OutputPath(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    PackKind kind_;
+    QTemporaryDir dir_;
 };
 
 }  // namespace sigil::testing

@@ -19,45 +19,7 @@ using testing::MakeBmp;
 using testing::RecordingErrorDisplay;
 using testing::RecordingMessageBoxes;
 using testing::SampleColour;
-
-// Bitmap files of one pack kind's sizes in a scratch directory, each slot with its own colours.
-class SlotFiles {
-public:
-    explicit SlotFiles(const PackKind& kind) : kind_(kind) {}
-
-    QString Write(const QString& name, int slot, Resolution resolution) {
-        const bool high = resolution == Resolution::High;
-        const BmpSpec spec{high ? kind_.width : kind_.lowWidth(),
-                           high ? kind_.height : kind_.lowHeight(), 24, false};
-        const QString path = dir_.filePath(name);
-        testing::WriteFile(path, MakeBmp(spec, [slot, high](int x, int y) {
-                               return SampleColour(slot, high, x, y);
-                           }));
-        return path;
-    }
-
-    QStringList WriteAll(Resolution resolution, int count) {
-        QStringList paths;
-        for (int slot = 0; slot < count; ++slot) {
-            paths << Write(QString("%1-%2.bmp").arg(resolution == Resolution::High ? "hi" : "lo")
-                               .arg(slot + 1),
-                           slot, resolution);
-        }
-        return paths;
-    }
-
-    QString Junk(const QString& name) {
-        const QString path = dir_.filePath(name);
-        testing::WriteFile(path, "not a bitmap");
-        return path;
-    }
-
-    QString OutputPath(const QString& name) const { return dir_.filePath(name); }
-
-private:
-    PackKind kind_;
-    QTemporaryDir dir_;
-};
+using testing::SlotFiles;
 
 bool Same(const QImage& picture, int slot, bool high) {
     for (int y = 0; y < picture.height(); ++y) {

@@ -1,0 +1,118 @@
+#include "First.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "Generator.h"
+#include "IconPackForm.h"
+#include "Main.h"
+#include "Main2.h"
+#include "Main3.h"
+#include "ui_First.h"
+
+#include <QLabel>
+
+namespace sigil {
+
+TFirstForm* FirstForm = nullptr;
+
+namespace {
+
+void Present(QWidget* form) {
+    if (!form) return;
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+}  // namespace
+
+QPixmap RenderPackSample(const PackKind& kind, int side) {
+    QPixmap pixmap(side, side);
+    pixmap.fill(QColor(0x2B, 0x3A, 0x4F));
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int gap = 6;
+    const int columns = std::max(1, (side - gap) / (kind.width + gap));
+    const int rows = std::max(1, (side - gap) / (kind.height + gap));
+    const int left = (side - columns * kind.width - (columns - 1) * gap) / 2;
+    const int top = (side - rows * kind.height - (rows - 1) * gap) / 2;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column) {
+            const int index = row * columns + column;
+            const QRectF icon(left + column * (kind.width + gap), top + row * (kind.height + gap),
+                              kind.width, kind.height);
+            const QColor base = QColor::fromHsv((index * 47 + 200) % 360, 150, 230);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(base);
+            const qreal radius = std::min(kind.width, kind.height) / 5.0;
+            painter.drawRoundedRect(icon, radius, radius);
+            // A simple glyph: a light disc, or a bar on the flat small icons.
+            painter.setBrush(QColor(255, 255, 255, 210));
+            const qreal mark = std::min(icon.width(), icon.height()) * 0.45;
+            if (kind.width > kind.height * 1.4) {
+                painter.drawRoundedRect(QRectF(icon.left() + icon.width() * 0.2,
+                                               icon.center().y() - mark / 4, icon.width() * 0.6,
+                                               mark / 2),
+                                        2, 2);
+            } else {
+                painter.drawEllipse(icon.center(), mark / 2, mark / 2);
+            }
+        }
+    }
+    return pixmap;
+}
+
+TFirstForm::TFirstForm(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint),
+      ui_(std::make_unique<Ui::TFirstForm>()) {
+    ui_->setupUi(this);
+    setFont(FormFont());
+    QFont bold = FormFont();
+    bold.setBold(true);
+    ui_->Label1->setFont(bold);
+    move(327, 321);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
+    setPalette(palette);
+
+    const struct {
+        QLabel* image;
+        const PackKind& kind;
+    } samples[] = {{ui_->Image1, kLargeAppIcons},
+                   {ui_->Image2, kSmallAppIcons},
+                   {ui_->Image3, kCategoryIcons}};
+    for (const auto& sample : samples) {
+        sample.image->setPixmap(RenderPackSample(sample.kind, sample.image->width()));
+        sample.image->installEventFilter(this);
+    }
+    connect(ui_->LargeBtn, &QPushButton::clicked, this, &TFirstForm::LargeBtnClick);
+    connect(ui_->SmallBtn, &QPushButton::clicked, this, &TFirstForm::SmallBtnClick);
+    connect(ui_->CatBtn, &QPushButton::clicked, this, &TFirstForm::CatBtnClick);
+    ui_->StatusBar1->addWidget(new QLabel(kMakersNotice, ui_->StatusBar1));
+}
+
+TFirstForm::~TFirstForm() = default;
+
+void TFirstForm::LargeBtnClick() { Present(LargeAppForm); }
+void TFirstForm::SmallBtnClick() { Present(SmallAppForm); }
+void TFirstForm::CatBtnClick() { Present(CatForm); }
+
+bool TFirstForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        if (watched == ui_->Image1) LargeBtnClick();
+        if (watched == ui_->Image2) SmallBtnClick();
+        if (watched == ui_->Image3) CatBtnClick();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFirstForm::closeEvent(QCloseEvent* event) {
+    event->accept();
+    QCoreApplication::quit();
+}
+
+}  // namespace sigil

@@ -1,0 +1,18 @@
+// The editor form of large app icon packs.
+#pragma once
+
+#include "IconPackForm.h"
+
+namespace sigil {
+
+class TLargeAppForm final : public TIconPackForm {
+    Q_OBJECT
+
+public:
+    static const EditorFormSpec kSpec;
+    explicit TLargeAppForm(Dialogs& dialogs, QWidget* parent = nullptr);
+};
+
+extern TLargeAppForm* LargeAppForm;
+
+}  // namespace sigil

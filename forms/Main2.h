@@ -1,0 +1,18 @@
+// The editor form of small app icon packs.
+#pragma once
+
+#include "IconPackForm.h"
+
+namespace sigil {
+
+class TSmallAppForm final : public TIconPackForm {
+    Q_OBJECT
+
+public:
+    static const EditorFormSpec kSpec;
+    explicit TSmallAppForm(Dialogs& dialogs, QWidget* parent = nullptr);
+};
+
+extern TSmallAppForm* SmallAppForm;
+
+}  // namespace sigil

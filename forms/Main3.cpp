@@ -1,0 +1,25 @@
+#include "Main3.h"
+
+#include "Generator.h"
+
+namespace sigil {
+
+const EditorFormSpec TCatForm::kSpec{
+    "CatForm",
+    "Sigilwork for Orbidex 5: Category Icons",
+    kCategoryIcons,
+    "18x18",
+    "9x9",
+    "Load all 18x18",
+    "Load all 9x9",
+    QRect{15, 25, 18, 18},
+    QRect{15, 22, 9, 9},
+    QPoint{290, 314},
+    QSize{741, 350},
+};
+
+TCatForm* CatForm = nullptr;
+
+TCatForm::TCatForm(Dialogs& dialogs, QWidget* parent) : TIconPackForm(kSpec, dialogs, parent) {}
+
+}  // namespace sigil

@@ -1,0 +1,18 @@
+// The editor form of category icon packs.
+#pragma once
+
+#include "IconPackForm.h"
+
+namespace sigil {
+
+class TCatForm final : public TIconPackForm {
+    Q_OBJECT
+
+public:
+    static const EditorFormSpec kSpec;
+    explicit TCatForm(Dialogs& dialogs, QWidget* parent = nullptr);
+};
+
+extern TCatForm* CatForm;
+
+}  // namespace sigil

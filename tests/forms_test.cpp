@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QEnterEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+
+#include "BmpFixtures.h"
+#include "Bmpresource.h"
+#include "ByteOrder.h"
+#include "FakePixelSource.h"
+#include "First.h"
+#include "Instructions.h"
+#include "Main.h"
+#include "Main2.h"
+#include "Main3.h"
+#include "Pictures.h"
+#include "ScriptedDialogs.h"
+
+namespace sigil {
+namespace {
+
+using testing::RecordingErrorDisplay;
+using testing::RecordingMessageBoxes;
+using testing::SampleColour;
+using testing::ScriptedDialogs;
+using testing::SlotFiles;
+
+// The five windows as start-up makes them, each reachable through its global.
+class FormsTest : public ::testing::Test {
+protected:
+    FormsTest()
+        : large(dialogs), small(dialogs), category(dialogs) {
+        FirstForm = &first;
+        LargeAppForm = &large;
+        SmallAppForm = &small;
+        CatForm = &category;
+        InstructionsForm = &instructions;
+        first.show();
+    }
+    ~FormsTest() override {
+        FirstForm = nullptr;
+        LargeAppForm = nullptr;
+        SmallAppForm = nullptr;
+        CatForm = nullptr;
+        InstructionsForm = nullptr;
+    }
+
+    template <typename Widget>
+    static Widget* Find(QWidget* form, const QString& name) {
+        auto* widget = form->findChild<Widget*>(name);
+        EXPECT_NE(widget, nullptr) << name.toStdString();
+        return widget;
+    }
+
+    static QColor BoxColour(QWidget* form, int boxNumber) {
+        return Find<QGroupBox>(form, QString("GroupBox%1").arg(boxNumber))
+            ->palette()
+            .color(QPalette::Window);
+    }
+
+    ScriptedDialogs dialogs;
+    RecordingMessageBoxes boxes;
+    RecordingErrorDisplay errors;
+    TFirstForm first;
+    TLargeAppForm large;
+    TSmallAppForm small;
+    TCatForm category;
+    TInstructionsForm instructions;
+};
+
+TEST_F(FormsTest, PerKindValuesAndLayout) {
+    const struct {
+        TIconPackForm* form;
+        const char* name;
+        const char* caption;
+        const char* high;
+        const char* loadLow;
+        QRect highImage;
+        QSize client;
+        int statusTop;
+    } kinds[] = {
+        {&large, "LargeAppForm", "Sigilwork fo Orbidex 5: Large App Icons", "44x44",
+         "Load all 22x22", {4, 12, 44, 44}, {743, 349}, 326},
+        {&small, "SmallAppForm", "Sigilwork for Orbidex 5: Small App Icons", "30x18",
+         "Load all 15x9", {11, 25, 30, 18}, {741, 350}, 327},
+        {&category, "CatForm", "Sigilwork for Orbidex 5: Category Icons", "18x18", "Load all 9x9",
+         {15, 25, 18, 18}, {741, 350}, 327},
+    };
+    for (const auto& kind : kinds) {
+        QWidget* form = kind.form;
+        EXPECT_EQ(form->objectName(), kind.name);
+        EXPECT_EQ(form->windowTitle(), kind.caption);
+        EXPECT_EQ(form->size(), kind.client);
+        EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "fixed border";
+        EXPECT_EQ(Find<QGroupBox>(form, "GroupBox44")->title(), kind.high);
+        EXPECT_EQ(Find<QPushButton>(form, "LoadLoBtn")->text(), kind.loadLow);
+        EXPECT_EQ(Find<QLabel>(form, "Image29")->geometry(), kind.highImage);
+        EXPECT_EQ(Find<QStatusBar>(form, "StatusLine")->geometry(),
+                  QRect(0, kind.statusTop, kind.client.width(), 23));
+    }
+    // Slot 1's boxes, and slot 15's at the bottom right of the grid.
+    EXPECT_EQ(Find<QGroupBox>(&large, "GroupBox1")->parent(), Find<QGroupBox>(&large, "GroupBox3"));
+    EXPECT_EQ(Find<QGroupBox>(&large, "GroupBox43")->geometry(), QRect(484, 220, 117, 105));
+    EXPECT_EQ(Find<QGroupBox>(&large, "GroupBox43")->title(), "15");
+    EXPECT_EQ(Find<QGroupBox>(&large, "GroupBox45")->geometry(), QRect(64, 16, 45, 45));
+    EXPECT_EQ(Find<QCheckBox>(&large, "CheckBox15")->property("tag").toInt(), 14);
+    EXPECT_EQ(Find<QPushButton>(&large, "TranspHiBtn")->text(), "Transparency for all ");
+    EXPECT_EQ(Find<QPushButton>(&large, "HelpBtn")->geometry(), QRect(608, 172, 128, 25));
+    EXPECT_EQ(Find<QPushButton>(&large, "SaveBtn")->toolTip(), "Generate Icon Pack");
+    EXPECT_EQ(BoxColour(&large, 1), QColor(Qt::white));
+}
+
+TEST_F(FormsTest, CaptionsAreNotClipped) {
+    for (QWidget* form : std::initializer_list<QWidget*>{&large, &small, &category}) {
+        for (QPushButton* button : form->findChildren<QPushButton*>()) {
+            const int needed = button->fontMetrics().horizontalAdvance(button->text()) +
+                               button->iconSize().width() + 12;
+            EXPECT_LE(needed, button->width()) << button->objectName().toStdString();
+        }
+        for (QCheckBox* box : form->findChildren<QCheckBox*>()) {
+            EXPECT_LE(box->sizeHint().width(), box->width());
+        }
+        auto* panel = Find<QLabel>(form, "Panel1");
+        EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()) + 6, panel->width());
+    }
+}
+
+TEST_F(FormsTest, BoxAndImageOfSlotSevenBothLoadSlotSeven) {
+    SlotFiles files(kLargeAppIcons);
+    large.show();
+    for (const char* clicked : {"GroupBox20", "Image13"}) {
+        const QString path = files.Write(QString(clicked) + ".bmp", 6, Resolution::High);
+        dialogs.pictureAnswers.push_back(path);
+        QTest::mouseClick(Find<QWidget>(&large, clicked), Qt::LeftButton, {}, QPoint(20, 20));
+        EXPECT_EQ(ImagePixelAt(large.slotSet().slotAt(6).highPicture, 1, 2),
+                  SampleColour(6, true, 1, 2));
+        EXPECT_FALSE(Find<QLabel>(&large, "Image13")->pixmap().isNull());
+    }
+    EXPECT_EQ(dialogs.titles, QStringList({"Open an image", "Open an image"}));
+    // The low box of slot 7 loads the low picture; cancelling changes nothing.
+    QTest::mouseClick(Find<QWidget>(&large, "GroupBox21"), Qt::LeftButton, {}, QPoint(5, 30));
+    EXPECT_TRUE(large.slotSet().slotAt(6).lowPicture.isNull());
+    EXPECT_EQ(dialogs.titles.size(), 3);
+}
+
+TEST_F(FormsTest, TickThenCancelLeavesTheSlotOffAndWhite) {
+    auto* check = Find<QCheckBox>(&small, "CheckBox4");
+    dialogs.colourAnswers.push_back(std::nullopt);
+    check->click();
+    EXPECT_FALSE(check->isChecked());
+    EXPECT_FALSE(small.slotSet().slotAt(3).transparent);
+    EXPECT_EQ(BoxColour(&small, 11), QColor(Qt::white));
+    EXPECT_EQ(BoxColour(&small, 12), QColor(Qt::white));
+
+    dialogs.colourAnswers.push_back(TColor{0x00FF00FF});
+    check->click();
+    EXPECT_TRUE(check->isChecked());
+    EXPECT_EQ(BoxColour(&small, 11), QColor(255, 0, 255));
+    EXPECT_EQ(BoxColour(&small, 12), QColor(255, 0, 255));
+    check->click();
+    EXPECT_EQ(small.slotSet().slotAt(3).transparentColour, kWhite);
+    EXPECT_EQ(BoxColour(&small, 12), QColor(Qt::white));
+    // The dialog starts from the colour chosen last in this form.
+    EXPECT_EQ(dialogs.colourStarts, (std::vector<TColor>{kWhite, kWhite}));
+}
+
+TEST_F(FormsTest, TransparencyForAllTicksEveryBoxWithOneDialog) {
+    dialogs.colourAnswers.push_back(TColor{0x00336699});
+    Find<QPushButton>(&category, "TranspHiBtn")->click();
+    EXPECT_EQ(dialogs.colourStarts.size(), 1u);
+    for (int number = 1; number <= kSlotCount; ++number) {
+        EXPECT_TRUE(Find<QCheckBox>(&category, QString("CheckBox%1").arg(number))->isChecked());
+        EXPECT_EQ(category.slotSet().slotAt(number - 1).transparentColour, 0x00336699u);
+    }
+    EXPECT_EQ(BoxColour(&category, 44), QColor(0x99, 0x66, 0x33));
+    // Unticking one box afterwards asks nothing and turns that slot white.
+    Find<QCheckBox>(&category, "CheckBox4")->click();
+    EXPECT_EQ(dialogs.colourStarts.size(), 1u);
+    EXPECT_EQ(BoxColour(&category, 11), QColor(Qt::white));
+    EXPECT_EQ(BoxColour(&category, 14), QColor(0x99, 0x66, 0x33));
+}
+
+TEST_F(FormsTest, EachFormsStatusLineShowsTheHintUnderThePointer) {
+    for (TIconPackForm* form : std::initializer_list<TIconPackForm*>{&large, &small, &category}) {
+        form->show();
+        auto* save = Find<QPushButton>(form, "SaveBtn");
+        QEnterEvent enter(QPointF(5, 5), save->mapTo(form, QPointF(5, 5)),
+                          save->mapToGlobal(QPointF(5, 5)));
+        QApplication::sendEvent(save, &enter);
+        EXPECT_EQ(Find<QStatusBar>(form, "StatusLine")->currentMessage(), "Generate Icon Pack");
+    }
+    // Each form's hints reach its own status line only.
+    auto* box = Find<QGroupBox>(&small, "GroupBox5");
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(box, &enter);
+    EXPECT_EQ(Find<QStatusBar>(&small, "StatusLine")->currentMessage(), "Click to load image");
+    EXPECT_EQ(Find<QStatusBar>(&large, "StatusLine")->currentMessage(), "Generate Icon Pack");
+}
+
+TEST_F(FormsTest, ClosingAndReopeningKeepsPicturesTicksAndColours) {
+    SlotFiles files(kLargeAppIcons);
+    dialogs.picturesAnswers.push_back(files.WriteAll(Resolution::Low, 4));
+    dialogs.colourAnswers.push_back(TColor{0x000000FF});
+    first.findChild<QPushButton*>("LargeBtn")->click();
+    ASSERT_TRUE(large.isVisible());
+    Find<QPushButton>(&large, "LoadLoBtn")->click();
+    Find<QCheckBox>(&large, "CheckBox2")->click();
+    Find<QPushButton>(&large, "CloseBtn")->click();
+    EXPECT_FALSE(large.isVisible());
+    EXPECT_TRUE(first.isVisible());
+
+    first.findChild<QPushButton*>("LargeBtn")->click();
+    EXPECT_TRUE(large.isVisible());
+    EXPECT_EQ(ImagePixelAt(large.slotSet().slotAt(3).lowPicture, 2, 2), SampleColour(3, false, 2, 2));
+    EXPECT_FALSE(Find<QLabel>(&large, "Image8")->pixmap().isNull());
+    EXPECT_TRUE(Find<QCheckBox>(&large, "CheckBox2")->isChecked());
+    EXPECT_EQ(BoxColour(&large, 5), QColor(255, 0, 0));
+}
+
+TEST_F(FormsTest, ChooserPictureAndButtonShowTheSameSingleForm) {
+    const struct {
+        const char* image;
+        const char* button;
+        QWidget* form;
+    } kinds[] = {{"Image1", "LargeBtn", &large},
+                 {"Image2", "SmallBtn", &small},
+                 {"Image3", "CatBtn", &category}};
+    for (const auto& kind : kinds) {
+        const auto before = QApplication::topLevelWidgets().size();
+        QTest::mouseClick(first.findChild<QWidget*>(kind.image), Qt::LeftButton);
+        EXPECT_TRUE(kind.form->isVisible());
+        kind.form->hide();
+        first.findChild<QPushButton*>(kind.button)->click();
+        first.findChild<QPushButton*>(kind.button)->click();
+        EXPECT_TRUE(kind.form->isVisible());
+        EXPECT_EQ(QApplication::topLevelWidgets().size(), before) << "no second window";
+    }
+}
+
+TEST_F(FormsTest, InstructionsOpenBesideTheFormWithTheirNineteenLines) {
+    large.show();
+    Find<QPushButton>(&large, "HelpBtn")->click();
+    EXPECT_TRUE(instructions.isVisible());
+    EXPECT_TRUE(large.isVisible());
+    EXPECT_EQ(instructions.windowTitle(), "Sigilwork Instructions");
+    auto* memo = Find<QPlainTextEdit>(&instructions, "Memo1");
+    EXPECT_TRUE(memo->isReadOnly());
+    const QStringList lines = memo->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 19);
+    EXPECT_EQ(lines[0], "Icon Pack consists of 15 icons.");
+    EXPECT_EQ(lines[8].left(3), "1)\t");
+    EXPECT_EQ(lines[12].left(3), "2)\t");
+    EXPECT_EQ(lines[16].left(3), "3)\t");
+    EXPECT_EQ(lines[17], "enter the name of a new Icon Pack. ");
+    EXPECT_EQ(lines[18], "");
+    EXPECT_EQ(first.findChild<QLabel*>("Label1")->text(),
+              "Please choose which  Icon Pack do you want to create");
+}
+
+TEST_F(FormsTest, ClosingTheChooserEndsTheEventLoopWithEditorsOpen) {
+    large.show();
+    instructions.show();
+    QTimer::singleShot(0, &first, [this] { first.close(); });
+    bool stuck = false;
+    QTimer::singleShot(5000, [&stuck] {
+        stuck = true;
+        QCoreApplication::exit(1);
+    });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_FALSE(stuck);
+}
+
+class FormGenerationTest : public FormsTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(FormGenerationTest, ButtonsToAFileOfFifteenCorrectRecords) {
+    TIconPackForm* forms[] = {&large, &small, &category};
+    TIconPackForm& form = *forms[GetParam()];
+    const PackKind kind = form.spec().kind;
+    SlotFiles files(kind);
+    dialogs.picturesAnswers = {files.WriteAll(Resolution::High, 15),
+                               files.WriteAll(Resolution::Low, 15)};
+    dialogs.colourAnswers.push_back(TColor{0x00FF00FF});
+    dialogs.savePathAnswers.push_back(files.OutputPath("Beach"));
+    Find<QPushButton>(&form, "LoadHiBtn")->click();
+    Find<QPushButton>(&form, "LoadLoBtn")->click();
+    Find<QCheckBox>(&form, "CheckBox3")->click();
+    Find<QPushButton>(&form, "SaveBtn")->click();
+    EXPECT_EQ(dialogs.titles,
+              QStringList({"Open 15 images", "Open 15 images", "Save Icon Set"}));
+    ASSERT_EQ(boxes.shown, std::vector{testing::Information(text::kSuccess)});
+
+    const std::vector<std::uint8_t> file =
+        testing::ReadFileBytes(files.OutputPath("Beach.pdb").toStdString());
+    const RecordLayout layout = *IconRecordLayout(kind.width, kind.height);
+    ASSERT_EQ(file.size(), 78 + 15 * (8 + layout.length));
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 6), std::string("Beach\0", 6));
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        const std::uint8_t* record = file.data() + LoadBE32(file.data() + 78 + 8 * slot);
+        EXPECT_EQ(LoadBE16(record + 6), slot == 2 ? 0x2400 : 0x0400);
+        const std::uint8_t* high = record + layout.separatorOffset + 40;
+        for (int y = 0; y < kind.height; ++y) {
+            for (int x = 0; x < kind.width; ++x) {
+                ASSERT_EQ(LoadBE16(high + 2 * (y * kind.width + x)),
+                          ColorToRGB565(SampleColour(slot, true, x, y)));
+            }
+        }
+        const std::uint8_t* low = record + 24;
+        ASSERT_EQ(LoadBE16(low + 2 * (kind.lowWidth() * kind.lowHeight() - 1)),
+                  ColorToRGB565(SampleColour(slot, false, kind.lowWidth() - 1, kind.lowHeight() - 1)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, FormGenerationTest, ::testing::Values(0, 1, 2),
+                         [](const auto& info) {
+                             return std::string(kPackKinds[static_cast<std::size_t>(info.param)].name);
+                         });
+
+}  // namespace
+}  // namespace sigil
