@@ -90,9 +90,19 @@ TIconPackForm::TIconPackForm(const EditorFormSpec& spec, Dialogs& dialogs, QWidg
     setPalette(palette);
     setFixedSize(spec.clientSize);
     move(spec.position);
+    FormCreate();
+}
+
+void TIconPackForm::CreateComponents() {
+    if (statusLine_) return;
     BuildSlots();
     BuildButtons();
-    FormCreate();
+    for (int tag = 0; tag < kSlotCount; ++tag) ShowSlot(tag);
+}
+
+void TIconPackForm::setVisible(bool visible) {
+    if (visible) CreateComponents();
+    QWidget::setVisible(visible);
 }
 
 TIconPackForm::~TIconPackForm() = default;
@@ -202,7 +212,9 @@ void TIconPackForm::FormCreate() {
     setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 
-void TIconPackForm::ShowHint(const QString& hint) { statusLine_->showMessage(hint); }
+void TIconPackForm::ShowHint(const QString& hint) {
+    if (statusLine_) statusLine_->showMessage(hint);
+}
 
 bool TIconPackForm::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
@@ -299,7 +311,7 @@ void TIconPackForm::HelpBtnClick() {
 
 void TIconPackForm::ShowSlot(int tag) {
     const IconSlot* slot = slotSet_.SlotByTag(tag);
-    if (!slot) return;
+    if (!slot || !statusLine_) return;
     const SlotWidgets& widgets = slotWidgets_[static_cast<std::size_t>(tag)];
     widgets.highImage->setPixmap(QPixmap::fromImage(slot->highPicture));
     widgets.lowImage->setPixmap(QPixmap::fromImage(slot->lowPicture));

@@ -51,6 +51,11 @@ public:
     const EditorFormSpec& spec() const { return spec_; }
     IconSlotSet& slotSet() { return slotSet_; }
 
+    // Builds the slots, buttons and status line. Showing the form does it first, so that the
+    // hidden forms cost nothing at start-up; calling it again does nothing.
+    void CreateComponents();
+    void setVisible(bool visible) override;
+
 public slots:
     void FormCreate();
     void ShowHint(const QString& hint);

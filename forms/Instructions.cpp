@@ -40,12 +40,24 @@ const QStringList& InstructionLines() {
     return lines;
 }
 
-TInstructionsForm::TInstructionsForm(QWidget* parent)
-    : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::TInstructionsForm>()) {
-    ui_->setupUi(this);
+TInstructionsForm::TInstructionsForm(QWidget* parent) : QWidget(parent, Qt::Window) {
+    setObjectName(QStringLiteral("InstructionsForm"));
+    setWindowTitle(QStringLiteral("Sigilwork Instructions"));
     setFont(FormFont());
-    // The layout gives the client area; with a usual frame the window is 682 x 365 outside.
-    move(261, 228);
+    // The client area; with a usual frame the window is 682 x 365 outside.
+    setGeometry(261, 228, 674, 338);
+}
+
+void TInstructionsForm::setVisible(bool visible) {
+    if (visible && !ui_) CreateComponents();
+    QWidget::setVisible(visible);
+}
+
+void TInstructionsForm::CreateComponents() {
+    ui_ = std::make_unique<Ui::TInstructionsForm>();
+    const QRect geometry = this->geometry();
+    ui_->setupUi(this);
+    setGeometry(geometry);
     // Tab stops every eight average characters, as a plain text box has them.
     ui_->Memo1->setTabStopDistance(8 * ui_->Memo1->fontMetrics().averageCharWidth());
     ui_->Memo1->setPlainText(InstructionLines().join('\n'));

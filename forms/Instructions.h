@@ -18,7 +18,12 @@ public:
     explicit TInstructionsForm(QWidget* parent = nullptr);
     ~TInstructionsForm() override;
 
+    // The text box is made when the window is first shown.
+    void setVisible(bool visible) override;
+
 private:
+    void CreateComponents();
+
     std::unique_ptr<Ui::TInstructionsForm> ui_;
 };
 

@@ -42,6 +42,9 @@ protected:
         SmallAppForm = &small;
         CatForm = &category;
         InstructionsForm = &instructions;
+        large.CreateComponents();
+        small.CreateComponents();
+        category.CreateComponents();
         first.show();
     }
     ~FormsTest() override {
