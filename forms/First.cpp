@@ -91,7 +91,9 @@ TFirstForm::TFirstForm(QWidget* parent)
     connect(ui_->LargeBtn, &QPushButton::clicked, this, &TFirstForm::LargeBtnClick);
     connect(ui_->SmallBtn, &QPushButton::clicked, this, &TFirstForm::SmallBtnClick);
     connect(ui_->CatBtn, &QPushButton::clicked, this, &TFirstForm::CatBtnClick);
-    ui_->StatusBar1->addWidget(new QLabel(kMakersNotice, ui_->StatusBar1));
+    auto* notice = new QLabel(kMakersNotice, ui_->StatusBar1);
+    notice->setContentsMargins(3, 0, 0, 0);
+    ui_->StatusBar1->addWidget(notice);
 }
 
 TFirstForm::~TFirstForm() = default;
