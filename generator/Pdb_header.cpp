@@ -101,6 +101,29 @@ std::string Utf8ToWindows1252(std::string_view utf8) {
     return bytes;
 }
 
+std::string Windows1252ToUtf8(std::string_view bytes) {
+    std::string utf8;
+    utf8.reserve(bytes.size());
+    for (const char byte : bytes) {
+        const auto value = static_cast<unsigned char>(byte);
+        char32_t codePoint = value;
+        if (value >= 0x80 && value < 0xA0) {
+            codePoint = kHighControlRange[value - 0x80] ? kHighControlRange[value - 0x80] : 0xFFFD;
+        }
+        if (codePoint < 0x80) {
+            utf8 += static_cast<char>(codePoint);
+        } else if (codePoint < 0x800) {
+            utf8 += static_cast<char>(0xC0 | (codePoint >> 6));
+            utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+        } else {
+            utf8 += static_cast<char>(0xE0 | (codePoint >> 12));
+            utf8 += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+            utf8 += static_cast<char>(0x80 | (codePoint & 0x3F));
+        }
+    }
+    return utf8;
+}
+
 void CopyDbName(std::span<std::uint8_t, kDbNameBytes> field, std::string_view name) {
     std::fill(field.begin(), field.end(), std::uint8_t{0});
     if (name.empty()) return;

@@ -49,6 +49,8 @@ std::uint32_t PalmTimeNow();
 // The name field takes Windows-1252 bytes; a character with no Windows-1252 form, or a byte
 // that is not valid UTF-8, becomes "_".
 std::string Utf8ToWindows1252(std::string_view utf8);
+// Back again, for showing a name field; bytes without a character become U+FFFD.
+std::string Windows1252ToUtf8(std::string_view bytes);
 
 // Fills the 32-byte field: a leading quote is dropped, and the closing one with it when the
 // name ends in the same quote; at most 31 bytes are kept, so the field always ends in zero.

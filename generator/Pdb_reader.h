@@ -1,0 +1,57 @@
+// Reads an icon pack back: the database header, the record list and each record's bitmap
+// family, checking every rule the writer keeps. Reads nothing outside the bytes it is given.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Types.h"
+
+namespace sigil {
+
+struct PackProblem {
+    std::size_t offset;  // from the start of the file
+    std::string text;
+};
+
+struct DecodedBitmap {
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::vector<std::uint16_t> pixels;  // RGB 5-6-5, row by row from the top
+};
+
+struct PackSlot {
+    int number = 0;  // 1 to 15
+    bool transparent = false;
+    TColor transparentColour = kWhite;  // from the low-density bitmap's direct colour block
+    std::uint16_t transparentValue = 0xFFFF;  // 5-6-5, from the high-density bitmap
+    DecodedBitmap low;
+    DecodedBitmap high;
+};
+
+struct PackContents {
+    std::string name;  // the name field's bytes, up to its first zero
+    std::uint16_t attributes = 0;
+    std::uint16_t version = 0;
+    std::uint32_t creationDate = 0;  // seconds since 1904-01-01
+    TypeCode typeCode{};
+    TypeCode creator{};
+    std::uint16_t recordCount = 0;
+    std::optional<PackKind> kind;
+    std::vector<PackSlot> iconSlots;  // the records that could be decoded, in file order
+    std::vector<PackProblem> problems;
+    bool headerRead = false;
+
+    bool ok() const { return problems.empty(); }
+};
+
+// The largest file that can be an icon pack (the largest kind, fifteen records).
+std::size_t MaxIconPackBytes();
+
+PackContents ReadIconPack(std::span<const std::uint8_t> file);
+
+}  // namespace sigil

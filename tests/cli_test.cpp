@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <cstring>
+#include <sstream>
+
+#include "BmpFixtures.h"
+#include "Bmpresource.h"
+#include "ByteOrder.h"
+#include "FakePixelSource.h"
+#include "Generator.h"
+#include "IconSlotSet.h"
+#include "PackTool.h"
+#include "Pdb_reader.h"
+#include "Pictures.h"
+
+namespace sigil {
+namespace {
+
+using testing::ReadFileBytes;
+using testing::SampleColour;
+using testing::SlotFiles;
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+ToolRun Tool(std::vector<std::string> args, std::istream* terminal = nullptr) {
+    std::ostringstream out, err;
+    const int status = RunPackTool(args, out, err, terminal);
+    return {status, out.str(), err.str()};
+}
+
+// 5-6-5 and back, as a pack holds a colour and extract gives it out.
+TColor Rounded(TColor colour) {
+    const std::uint16_t pixel = ColorToRGB565(colour);
+    const int r = (pixel >> 11) & 0x1F, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
+    return static_cast<TColor>((r << 3) | (r >> 2)) | (static_cast<TColor>((g << 2) | (g >> 4)) << 8) |
+           (static_cast<TColor>((b << 3) | (b >> 2)) << 16);
+}
+
+std::string Str(const QString& text) { return text.toStdString(); }
+
+class RoundTripTest : public ::testing::TestWithParam<PackKind> {};
+
+TEST_P(RoundTripTest, BuildInspectAndExtractGiveBackThePictures) {
+    const PackKind kind = GetParam();
+    SlotFiles files(kind);
+    const QStringList high = files.WriteAll(Resolution::High, 15);
+    QDir().mkpath(files.OutputPath("low"));
+    QStringList low;
+    for (int slot = 0; slot < 15; ++slot) {
+        low << files.Write(QString("low/%1.bmp").arg(slot + 1), slot, Resolution::Low);
+    }
+    std::vector<std::string> args = {"build", "--kind", std::string(kind.name), "-o",
+                                     Str(files.OutputPath("Beach.txt")), "--low-dir",
+                                     Str(files.OutputPath("low")), "--transparent", "3=#FF00FF",
+                                     "--transparent-all=#102030", "--transparent", "9=#00ff00"};
+    for (const QString& path : high) args.insert(args.end(), {"--high", Str(path)});
+    const ToolRun built = Tool(args);
+    ASSERT_EQ(built.status, kExitWritten) << built.err;
+    EXPECT_EQ(built.out, "Icon pack was successfully generated\n");
+
+    const std::string pack = Str(files.OutputPath("Beach.pdb"));
+    const ToolRun inspected = Tool({"inspect", pack});
+    EXPECT_EQ(inspected.status, kExitWritten) << inspected.out;
+    EXPECT_NE(inspected.out.find("Database name: Beach\n"), std::string::npos);
+    EXPECT_NE(inspected.out.find("Records:       15\n"), std::string::npos);
+    EXPECT_NE(inspected.out.find("on, #FF00FF"), std::string::npos);
+    EXPECT_NE(inspected.out.find("on, #00FF00"), std::string::npos);
+    EXPECT_NE(inspected.out.find("on, #102030"), std::string::npos);
+    EXPECT_NE(inspected.out.find("No problems found."), std::string::npos);
+
+    const ToolRun extracted = Tool({"extract", pack, Str(files.OutputPath("pictures"))});
+    ASSERT_EQ(extracted.status, kExitWritten) << extracted.err;
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        for (const bool isHigh : {true, false}) {
+            const QImage image(files.OutputPath(QString("pictures/slot%1-%2.png")
+                                                    .arg(slot + 1, 2, 10, QChar('0'))
+                                                    .arg(isHigh ? "high" : "low")));
+            ASSERT_EQ(image.width(), isHigh ? kind.width : kind.lowWidth());
+            ASSERT_EQ(image.height(), isHigh ? kind.height : kind.lowHeight());
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QRgb pixel = image.pixel(x, y);
+                    ASSERT_EQ(ToTColor(pixel), Rounded(SampleColour(slot, isHigh, x, y)));
+                    ASSERT_EQ(qAlpha(pixel), 255) << "no sample pixel has a transparent colour";
+                }
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, RoundTripTest,
+                         ::testing::Values(kLargeAppIcons, kSmallAppIcons, kCategoryIcons),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PackToolTest, ExtractMakesTheTransparentColourTransparent) {
+    SlotFiles files(kCategoryIcons);
+    const QString red = files.OutputPath("red.bmp");
+    testing::WriteFile(red, testing::MakeBmp({18, 18, 24, false}, [](int x, int) {
+                           return x < 9 ? TColor{0x000000FF} : TColor{0x00FF0000};
+                       }));
+    const std::string pack = Str(files.OutputPath("t"));
+    ASSERT_EQ(Tool({"build", "--kind", "category", "-o", pack, "--high", Str(red), "--yes",
+                    "--transparent", "1=#FF0000"})
+                  .status,
+              kExitWritten);
+    ASSERT_EQ(Tool({"extract", pack + ".pdb", Str(files.OutputPath("x"))}).status, kExitWritten);
+    const QImage high(files.OutputPath("x/slot01-high.png"));
+    EXPECT_EQ(qAlpha(high.pixel(0, 0)), 0);
+    EXPECT_EQ(qAlpha(high.pixel(17, 0)), 255);
+    EXPECT_EQ(qAlpha(QImage(files.OutputPath("x/slot02-high.png")).pixel(0, 0)), 255);
+}
+
+// A sound large app pack, for damaging.
+std::vector<std::uint8_t> SoundPack(const SlotFiles& files) {
+    const std::string path = Str(files.OutputPath("sound"));
+    EXPECT_EQ(Tool({"build", "--kind", "large", "-o", path, "--yes"}).status, kExitWritten);
+    return ReadFileBytes(path + ".pdb");
+}
+
+TEST(PackToolTest, DamagedPacksAreReportedWithTheirProblem) {
+    SlotFiles files(kLargeAppIcons);
+    const std::vector<std::uint8_t> sound = SoundPack(files);
+    ASSERT_EQ(sound.size(), 73758u);
+    const auto truncated = [&](std::size_t size) {
+        return std::vector<std::uint8_t>(sound.begin(), sound.begin() + size);
+    };
+    const auto changed = [&](std::size_t offset, std::vector<std::uint8_t> bytes) {
+        std::vector<std::uint8_t> copy = sound;
+        std::copy(bytes.begin(), bytes.end(), copy.begin() + offset);
+        return copy;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* problem;
+    } cases[] = {
+        {"empty", {}, "offset 0: the file is 0 bytes long"},
+        {"half a header", truncated(40), "shorter than the 78-byte database header"},
+        {"header only", truncated(78), "offset 78: the record list of 15 entries ends at 198"},
+        {"cut in a record", truncated(5000), "record 2 offset 5102 lies outside the file"},
+        {"one byte short", truncated(73757), "record 15 is 4903 bytes long, expected 4904"},
+        {"fourteen records", changed(76, {0, 14}), "number of records is 14"},
+        {"gap before the first record", changed(78, {0, 0, 0, 200}),
+         "record 1 starts at 200, expected 198"},
+        {"record offset moved", changed(78 + 8 * 3, {0, 0, 0x3B, 0x80}),
+         "record 3 is 5226 bytes long"},
+        {"wrong separator", changed(198 + 992 + 8, {0x00}), "slot 1: separator pixel size is 0"},
+        {"wrong flags", changed(198 + 4904 + 6, {0x20, 0x00}), "slot 2: low-density flags"},
+        {"wrong transparent value", changed(198 + 992 + 16 + 18, {0x12}),
+         "slot 1: transparent value"},
+        {"wrong kind for the sizes", changed(60, {'Q', 'v', 'c', 'i'}),
+         "record 1 is 4904 bytes long, expected 876 for category icons"},
+        {"unknown type", changed(60, {'a', 'b', 'c', 'd'}), "type \"abcd\" is no icon pack kind"},
+        {"creator", changed(64, {'x'}), "creator \"xb50\""},
+        {"entry attributes", changed(78 + 8 + 4, {0x40}), "record 2 entry's attributes"},
+        {"compression", changed(198 + 13, {1}), "slot 1: transparent index, compression"},
+        {"longer than any pack", [&] {
+             std::vector<std::uint8_t> big = sound;
+             big.resize(200000, 0);
+             return big;
+         }(),
+         "longer than the largest icon pack"},
+    };
+    for (const auto& c : cases) {
+        const QString path = files.OutputPath(QString("damaged-%1.pdb").arg(c.name));
+        testing::WriteFileBytes(Str(path), c.bytes);
+        const ToolRun inspected = Tool({"inspect", Str(path)});
+        EXPECT_EQ(inspected.status, kExitFailed) << c.name;
+        EXPECT_NE(inspected.out.find(c.problem), std::string::npos) << c.name << "\n" << inspected.out;
+        EXPECT_NE(inspected.out.find("problem"), std::string::npos) << c.name;
+        EXPECT_EQ(Tool({"extract", Str(path), Str(files.OutputPath("never"))}).status, kExitFailed);
+    }
+    EXPECT_FALSE(QDir(files.OutputPath("never")).exists());
+
+    // The two filler bytes of a small app record.
+    const std::string small = Str(files.OutputPath("small"));
+    ASSERT_EQ(Tool({"build", "--kind", "small", "-o", small, "--yes"}).status, kExitWritten);
+    std::vector<std::uint8_t> bytes = ReadFileBytes(small + ".pdb");
+    bytes[198 + 24 + 270 + 1] = 0x01;
+    testing::WriteFileBytes(small + ".pdb", bytes);
+    const ToolRun inspected = Tool({"inspect", small + ".pdb"});
+    EXPECT_EQ(inspected.status, kExitFailed);
+    EXPECT_NE(inspected.out.find("offset 493: slot 1: alignment filler"), std::string::npos)
+        << inspected.out;
+}
+
+TEST(PackToolTest, UsageErrorsExitWithTwo) {
+    SlotFiles files(kLargeAppIcons);
+    const std::string out = Str(files.OutputPath("pack"));
+    const std::string bmp = Str(files.Write("a.bmp", 0, Resolution::High));
+    std::vector<std::string> sixteen = {"build", "--kind", "large", "-o", out};
+    for (int i = 0; i < 16; ++i) sixteen.insert(sixteen.end(), {"--low", bmp});
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate"},
+        {"build", "--kind", "large"},
+        {"build", "-o", out},
+        {"build", "--kind", "huge", "-o", out},
+        {"build", "--kind", "large", "-o", out, "--transparent-all", "#12345"},
+        {"build", "--kind", "large", "-o", out, "--transparent", "16=#FFFFFF"},
+        {"build", "--kind", "large", "-o", out, "--transparent", "0=#FFFFFF"},
+        {"build", "--kind", "large", "-o", out, "--transparent", "#FFFFFF"},
+        {"build", "--kind", "large", "-o", out, "--high", bmp, "--high-dir", "."},
+        {"build", "--kind", "large", "-o", out, "--high-dir", Str(files.OutputPath("none"))},
+        {"build", "--kind", "large", "-o", out, "--bogus"},
+        {"build", "--kind", "large", "-o"},
+        sixteen,
+        {"inspect"},
+        {"inspect", "a", "b"},
+        {"extract", "a"},
+        {"extract", "--force", "a", "b"},
+    };
+    for (const auto& args : cases) {
+        const ToolRun run = Tool(args);
+        std::string line;
+        for (const auto& arg : args) line += arg + " ";
+        EXPECT_EQ(run.status, kExitUsage) << line;
+        EXPECT_NE(run.err.find("sigilwork-pack: "), std::string::npos) << line;
+    }
+    EXPECT_FALSE(QFileInfo::exists(files.OutputPath("pack.pdb")));
+    EXPECT_EQ(Tool({"--version"}).out, "sigilwork-pack 1.0.0\n");
+    for (const char* command : {"build", "inspect", "extract"}) {
+        const ToolRun help = Tool({command, "--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_NE(help.out.find(std::string("sigilwork-pack ") + command), std::string::npos);
+    }
+}
+
+TEST(PackToolTest, MissingPicturesNeedAYesOrAnAnswer) {
+    SlotFiles files(kSmallAppIcons);
+    const std::string out = Str(files.OutputPath("partial"));
+    const std::string high = Str(files.Write("h.bmp", 0, Resolution::High));
+    const std::vector<std::string> args = {"build", "--kind", "small", "-o", out, "--high", high};
+
+    const ToolRun refused = Tool(args);
+    EXPECT_EQ(refused.status, kExitFailed);
+    EXPECT_NE(refused.err.find("Some of large icons is undefined. Process anyway?"), std::string::npos);
+    EXPECT_EQ(refused.err.find("small icons"), std::string::npos) << "the second is not asked";
+    std::istringstream no("n\n");
+    EXPECT_EQ(Tool(args, &no).status, kExitFailed);
+    EXPECT_FALSE(QFileInfo::exists(files.OutputPath("partial.pdb")));
+
+    std::istringstream yes("y\ny\n");
+    EXPECT_EQ(Tool(args, &yes).status, kExitWritten);
+    std::vector<std::string> withYes = args;
+    withYes.push_back("--yes");
+    EXPECT_EQ(Tool(withYes).status, kExitWritten);
+
+    const std::vector<std::uint8_t> bytes = ReadFileBytes(out + ".pdb");
+    const PackContents pack = ReadIconPack(bytes);
+    ASSERT_TRUE(pack.ok());
+    ASSERT_EQ(pack.iconSlots.size(), 15u);
+    EXPECT_EQ(pack.iconSlots[0].high.pixels[0], ColorToRGB565(SampleColour(0, true, 0, 0)));
+    for (const PackSlot& slot : pack.iconSlots) {
+        for (std::uint16_t pixel : slot.low.pixels) ASSERT_EQ(pixel, 0xFFFF);
+        if (slot.number > 1) {
+            for (std::uint16_t pixel : slot.high.pixels) ASSERT_EQ(pixel, 0xFFFF);
+        }
+    }
+}
+
+TEST(PackToolTest, UnreadablePictureStopsTheBuild) {
+    SlotFiles files(kCategoryIcons);
+    const ToolRun run = Tool({"build", "--kind", "category", "-o", Str(files.OutputPath("p")),
+                          "--high", Str(files.Junk("junk.bmp")), "--yes"});
+    EXPECT_EQ(run.status, kExitFailed);
+    EXPECT_NE(run.err.find("junk.bmp"), std::string::npos);
+    EXPECT_FALSE(QFileInfo::exists(files.OutputPath("p.pdb")));
+}
+
+TEST(PackToolTest, SamePackAsTheSlotSetGivesDateAside) {
+    SlotFiles files(kLargeAppIcons);
+    const QStringList high = files.WriteAll(Resolution::High, 15);
+    const QStringList low = files.WriteAll(Resolution::Low, 15);
+    std::vector<std::string> args = {"build", "--kind", "large", "-o", Str(files.OutputPath("cli")),
+                                     "--transparent", "5=#336699"};
+    for (int i = 0; i < 15; ++i) args.insert(args.end(), {"--high", Str(high[i]), "--low", Str(low[i])});
+    ASSERT_EQ(Tool(args).status, kExitWritten);
+    std::vector<std::uint8_t> fromCli = ReadFileBytes(Str(files.OutputPath("cli.pdb")));
+
+    testing::RecordingMessageBoxes boxes;
+    IconSlotSet slotSet(kLargeAppIcons);
+    slotSet.LoadAll(Resolution::High, high);
+    slotSet.LoadAll(Resolution::Low, low);
+    slotSet.SetTransparency(*slotSet.SlotByTag(4), true, 0x00996633);
+    QDir().mkpath(files.OutputPath("gui"));
+    GenerateIconPack(slotSet.MakeRequest(files.OutputPath("gui/cli")));  // the same name field
+    ASSERT_EQ(boxes.shown, std::vector{testing::Information(text::kSuccess)});
+    std::vector<std::uint8_t> fromSlots = ReadFileBytes(Str(files.OutputPath("gui/cli.pdb")));
+    ASSERT_EQ(fromCli.size(), 73758u);
+    ASSERT_EQ(fromSlots.size(), 73758u);
+    std::fill(fromCli.begin() + 36, fromCli.begin() + 40, 0);  // the creation date
+    std::fill(fromSlots.begin() + 36, fromSlots.begin() + 40, 0);
+    EXPECT_EQ(fromCli, fromSlots);
+}
+
+}  // namespace
+
+void PrintTo(const PackKind& kind, std::ostream* out) { *out << kind.name; }
+
+}  // namespace sigil
