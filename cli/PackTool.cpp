@@ -320,9 +320,14 @@ int Build(const std::vector<std::string>& args, std::ostream& out, std::ostream&
     return messages.written() ? kExitWritten : kExitFailed;
 }
 
-// Reads no more of the file than the largest pack could hold.
-std::optional<std::vector<std::uint8_t>> ReadPack(const std::string& path, std::ostream& err,
-                                                  bool& tooLarge) {
+struct LoadedPack {
+    std::size_t size = 0;  // of what was read
+    bool tooLarge = false;
+    PackContents contents;
+};
+
+// Reads and checks a pack, reading no more of the file than the largest pack could hold.
+std::optional<LoadedPack> LoadPack(const std::string& path, std::ostream& err) {
     std::error_code error;
     if (std::filesystem::is_directory(path, error)) {
         err << "sigilwork-pack: " << path << " is a directory\n";
@@ -333,15 +338,25 @@ std::optional<std::vector<std::uint8_t>> ReadPack(const std::string& path, std::
         err << "sigilwork-pack: cannot open " << path << "\n";
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes(MaxIconPackBytes() + 1);
+    const std::size_t limit = MaxIconPackBytes();
+    std::vector<std::uint8_t> bytes(limit + 1);
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) {
         err << "sigilwork-pack: cannot read " << path << "\n";
         return std::nullopt;
     }
     bytes.resize(static_cast<std::size_t>(in.gcount()));
-    tooLarge = bytes.size() > MaxIconPackBytes();
-    return bytes;
+    LoadedPack pack;
+    pack.size = bytes.size();
+    pack.tooLarge = bytes.size() > limit;
+    pack.contents = ReadIconPack(bytes);
+    if (pack.tooLarge) {
+        pack.contents.problems.insert(
+            pack.contents.problems.begin(),
+            {limit, "the file is longer than the largest icon pack (" + std::to_string(limit) +
+                        " bytes)"});
+    }
+    return pack;
 }
 
 std::string DateText(std::uint32_t palmSeconds) {
@@ -353,13 +368,7 @@ std::string DateText(std::uint32_t palmSeconds) {
     return text;
 }
 
-void PrintProblems(const PackContents& pack, bool tooLarge, std::ostream& out) {
-    std::vector<PackProblem> problems = pack.problems;
-    if (tooLarge) {
-        problems.insert(problems.begin(),
-                        {MaxIconPackBytes(), "the file is longer than the largest icon pack (" +
-                                                 std::to_string(MaxIconPackBytes()) + " bytes)"});
-    }
+void PrintProblems(const std::vector<PackProblem>& problems, std::ostream& out) {
     if (problems.empty()) {
         out << "\nNo problems found.\n";
         return;
@@ -389,13 +398,12 @@ int Inspect(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (const std::optional<int> done = ReadArguments(args, 1, kInspectUsage, out, err)) {
         return *done;
     }
-    bool tooLarge = false;
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadPack(args[1], err, tooLarge);
-    if (!bytes) return kExitFailed;
-    const PackContents pack = ReadIconPack(*bytes);
+    const std::optional<LoadedPack> loaded = LoadPack(args[1], err);
+    if (!loaded) return kExitFailed;
+    const PackContents& pack = loaded->contents;
 
-    out << "File:          " << args[1] << (tooLarge ? " (too long)" : "") << " ("
-        << bytes->size() << (tooLarge ? "+" : "") << " bytes)\n";
+    out << "File:          " << args[1] << " (" << loaded->size << (loaded->tooLarge ? "+" : "")
+        << " bytes)\n";
     if (pack.headerRead) {
         out << "Database name: " << Windows1252ToUtf8(pack.name) << "\n";
         out << "Kind:          "
@@ -416,8 +424,8 @@ int Inspect(const std::vector<std::string>& args, std::ostream& out, std::ostrea
             out << line;
         }
     }
-    PrintProblems(pack, tooLarge, out);
-    return pack.ok() && !tooLarge ? kExitWritten : kExitFailed;
+    PrintProblems(pack.problems, out);
+    return pack.ok() ? kExitWritten : kExitFailed;
 }
 
 QImage ToImage(const DecodedBitmap& bitmap, bool transparent, std::uint16_t transparentValue) {
@@ -438,11 +446,10 @@ int Extract(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     if (const std::optional<int> done = ReadArguments(args, 2, kExtractUsage, out, err)) {
         return *done;
     }
-    bool tooLarge = false;
-    const std::optional<std::vector<std::uint8_t>> bytes = ReadPack(args[1], err, tooLarge);
-    if (!bytes) return kExitFailed;
-    const PackContents pack = ReadIconPack(*bytes);
-    if (!pack.ok() || tooLarge || pack.iconSlots.size() != kSlotCount) {
+    const std::optional<LoadedPack> loaded = LoadPack(args[1], err);
+    if (!loaded) return kExitFailed;
+    const PackContents& pack = loaded->contents;
+    if (!pack.ok()) {
         err << "sigilwork-pack: " << args[1] << " is not a sound icon pack; "
             << "sigilwork-pack inspect lists its problems\n";
         return kExitFailed;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "ScopedInstall.h"
 #include "Types.h"
 
 namespace sigil {
@@ -32,16 +33,7 @@ using CalendarClock = std::time_t (*)();
 // Installs a clock (nullptr for the system's) and returns the one it replaces.
 CalendarClock InstallCalendarClock(CalendarClock clock);
 
-class ScopedCalendarClock {
-public:
-    explicit ScopedCalendarClock(CalendarClock clock) : previous_(InstallCalendarClock(clock)) {}
-    ~ScopedCalendarClock() { InstallCalendarClock(previous_); }
-    ScopedCalendarClock(const ScopedCalendarClock&) = delete;
-    ScopedCalendarClock& operator=(const ScopedCalendarClock&) = delete;
-
-private:
-    CalendarClock previous_;
-};
+using ScopedCalendarClock = ScopedInstall<CalendarClock, &InstallCalendarClock>;
 
 // Seconds since 1904-01-01 00:00, with no time-zone adjustment.
 std::uint32_t PalmTimeNow();

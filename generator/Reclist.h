@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "ScopedInstall.h"
+
 namespace sigil {
 
 // Where record blocks come from. Tests install one that fails on a chosen call; an allocator
@@ -22,17 +24,7 @@ public:
 // Installs an allocator (nullptr for the default heap) and returns the one it replaces.
 BlockAllocator* InstallBlockAllocator(BlockAllocator* allocator);
 
-class ScopedBlockAllocator {
-public:
-    explicit ScopedBlockAllocator(BlockAllocator& allocator)
-        : previous_(InstallBlockAllocator(&allocator)) {}
-    ~ScopedBlockAllocator() { InstallBlockAllocator(previous_); }
-    ScopedBlockAllocator(const ScopedBlockAllocator&) = delete;
-    ScopedBlockAllocator& operator=(const ScopedBlockAllocator&) = delete;
-
-private:
-    BlockAllocator* previous_;
-};
+using ScopedBlockAllocator = ScopedInstall<BlockAllocator*, &InstallBlockAllocator>;
 
 // Gives a block back to the allocator it came from.
 struct BlockReleaser {

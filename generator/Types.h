@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "ScopedInstall.h"
+
 namespace sigil {
 
 // 0x00BBGGRR, red in the lowest byte.
@@ -94,16 +96,6 @@ int ShowMessageBox(const std::string& text, const std::string& caption, unsigned
 MessageBoxService* InstallMessageBoxService(MessageBoxService* service);
 
 // Installs a service for the lifetime of the guard.
-class ScopedMessageBoxService {
-public:
-    explicit ScopedMessageBoxService(MessageBoxService& service)
-        : previous_(InstallMessageBoxService(&service)) {}
-    ~ScopedMessageBoxService() { InstallMessageBoxService(previous_); }
-    ScopedMessageBoxService(const ScopedMessageBoxService&) = delete;
-    ScopedMessageBoxService& operator=(const ScopedMessageBoxService&) = delete;
-
-private:
-    MessageBoxService* previous_;
-};
+using ScopedMessageBoxService = ScopedInstall<MessageBoxService*, &InstallMessageBoxService>;
 
 }  // namespace sigil

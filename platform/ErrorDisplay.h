@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include "ScopedInstall.h"
+
 namespace sigil {
 
 class ErrorDisplay {
@@ -17,15 +19,6 @@ void ShowPlatformError(const QString& text);
 // Installs a display (nullptr for the default) and returns the one it replaces.
 ErrorDisplay* InstallErrorDisplay(ErrorDisplay* display);
 
-class ScopedErrorDisplay {
-public:
-    explicit ScopedErrorDisplay(ErrorDisplay& display) : previous_(InstallErrorDisplay(&display)) {}
-    ~ScopedErrorDisplay() { InstallErrorDisplay(previous_); }
-    ScopedErrorDisplay(const ScopedErrorDisplay&) = delete;
-    ScopedErrorDisplay& operator=(const ScopedErrorDisplay&) = delete;
-
-private:
-    ErrorDisplay* previous_;
-};
+using ScopedErrorDisplay = ScopedInstall<ErrorDisplay*, &InstallErrorDisplay>;
 
 }  // namespace sigil
