@@ -193,10 +193,9 @@ std::optional<QStringList> BitmapsIn(const std::string& directory) {
     const QDir dir(QString::fromStdString(directory));
     if (!dir.exists()) return std::nullopt;
     QStringList paths;
-    for (const QFileInfo& entry :
-         dir.entryInfoList({QStringLiteral("*.bmp"), QStringLiteral("*.BMP"), QStringLiteral("*.Bmp")},
-                           QDir::Files)) {
-        if (!paths.contains(entry.filePath())) paths << entry.filePath();
+    // Name filters ignore case unless told otherwise, so this takes .BMP files as well.
+    for (const QFileInfo& entry : dir.entryInfoList({QStringLiteral("*.bmp")}, QDir::Files)) {
+        paths << entry.filePath();
     }
     return SortedByFileName(paths);
 }

@@ -113,13 +113,13 @@ void TIconPackForm::BuildSlots() {
         SlotWidgets& slot = slotWidgets_[static_cast<std::size_t>(tag)];
         const QPoint outerAt(kOuterBoxLeft + kOuterBoxStepX * (tag % kSlotsPerRow),
                              kOuterBoxTop + kOuterBoxStepY * (tag / kSlotsPerRow));
-        slot.outerBox = MakeSlotControl<QGroupBox>(this, QString("GroupBox%1").arg(3 * number - 2),
+        // Slot 1's boxes were named before the pattern of the others took hold.
+        const int outerNumber = number == 1 ? 3 : 3 * number - 2;
+        const int highNumber = number == 1 ? 1 : 3 * number - 1;
+        const int lowNumber = 3 * number;
+        slot.outerBox = MakeSlotControl<QGroupBox>(this, QString("GroupBox%1").arg(outerNumber),
                                                    tag, QRect(outerAt, kOuterBoxSize));
         slot.outerBox->setTitle(QString::number(number));
-        // Slot 1's boxes were named before the pattern of the others took hold.
-        const int highNumber = number == 1 ? 1 : 3 * number - 1;
-        const int lowNumber = number == 1 ? 2 : 3 * number;
-        if (number == 1) slot.outerBox->setObjectName(QStringLiteral("GroupBox3"));
 
         const auto makePictureBox = [&](int boxNumber, const QRect& boxGeometry,
                                         const char* caption, int imageNumber,

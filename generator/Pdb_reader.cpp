@@ -1,6 +1,7 @@
 #include "Pdb_reader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "Bmpresource.h"

@@ -96,7 +96,8 @@ LoadedPicture LoadBitmapFile(const QString& path) {
     }
     const std::optional<BmpGeometry> geometry = ReadBmpGeometry(file);
     if (!geometry) return Failure(path, ReasonFor(QImageReader::UnsupportedFormatError));
-    if (geometry->width * geometry->height * 4 > kMaxPictureBytes) {
+    // Compared by division, since the header's sizes may be anything.
+    if (geometry->width > 0 && geometry->height > kMaxPictureBytes / 4 / geometry->width) {
         return Failure(path, QString("at %1 x %2 pixels the picture is too large to load.")
                                  .arg(geometry->width)
                                  .arg(geometry->height));

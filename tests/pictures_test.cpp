@@ -56,11 +56,17 @@ TEST(LoadBitmapFileTest, UnreadableFilesSayWhyAndNameTheFile) {
         huge[offset] = char(0x60), huge[offset + 1] = char(0xEA), huge[offset + 2] = 0;
         huge[offset + 3] = 0;
     }
+    QByteArray absurd = good;  // 2^31 - 1 pixels each way: the size must not overflow
+    for (int offset : {18, 22}) {
+        absurd[offset] = absurd[offset + 1] = absurd[offset + 2] = char(0xFF);
+        absurd[offset + 3] = char(0x7F);
+    }
     const struct {
         const char* name;
         QByteArray bytes;
         const char* reason;
     } cases[] = {
+        {"absurd.bmp", absurd, "too large"},
         {"notes.bmp", "just some text, not a picture\n", "not a Windows bitmap"},
         {"empty.bmp", "", "empty"},
         {"cut.bmp", good.left(good.size() / 2), "damaged or incomplete"},
