@@ -47,8 +47,12 @@ quint16 Little16(const QByteArray& bytes, int offset) {
 struct BmpGeometry {
     qint64 width = 0;
     qint64 height = 0;
-    qint64 pixelBytesNeeded = -1;  // -1 when compressed: the data's length cannot be known
+    int bitCount = 0;
+    bool uncompressed = false;  // only then is the length of the pixel data known
     qint64 pixelOffset = 0;
+
+    // Call only for sizes that passed the memory limit, which keeps this from overflowing.
+    qint64 PixelBytesNeeded() const { return ((width * bitCount + 31) / 32) * 4 * height; }
 };
 
 std::optional<BmpGeometry> ReadBmpGeometry(QFile& file) {
@@ -74,10 +78,8 @@ std::optional<BmpGeometry> ReadBmpGeometry(QFile& file) {
     geometry.width = std::abs(geometry.width);
     geometry.height = std::abs(geometry.height);
     constexpr quint32 kUncompressed = 0, kBitFields = 3;
-    if ((compression == kUncompressed || compression == kBitFields) && bitCount > 0) {
-        const qint64 stride = ((geometry.width * bitCount + 31) / 32) * 4;
-        geometry.pixelBytesNeeded = stride * geometry.height;
-    }
+    geometry.uncompressed = compression == kUncompressed || compression == kBitFields;
+    geometry.bitCount = bitCount;
     return geometry;
 }
 
@@ -103,8 +105,8 @@ LoadedPicture LoadBitmapFile(const QString& path) {
                                  .arg(geometry->height));
     }
     // The decoder fills a short file's missing rows with black; such a file is refused.
-    if (geometry->pixelBytesNeeded >= 0 &&
-        info.size() < geometry->pixelOffset + geometry->pixelBytesNeeded) {
+    if (geometry->uncompressed && geometry->bitCount > 0 &&
+        info.size() < geometry->pixelOffset + geometry->PixelBytesNeeded()) {
         return Failure(path, ReasonFor(QImageReader::InvalidDataError));
     }
     file.seek(0);
