@@ -14,6 +14,7 @@
 #include "Dialogs.h"
 #include "Generator.h"
 #include "Instructions.h"
+#include "Pictures.h"
 
 namespace sigil {
 
@@ -34,10 +35,6 @@ constexpr QRect kCheckBox{8, 80, 97, 17};
 constexpr int kButtonLeft = 608, kButtonTop = 12, kButtonStep = 32;
 constexpr QSize kButtonSize{128, 25};
 constexpr QRect kPanel{604, 292, 133, 33};
-
-QColor ToQColor(TColor colour) {
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
-}
 
 int TagOf(const QObject* object) {
     bool ok = false;

@@ -1,6 +1,7 @@
 // Loading Windows bitmap files, and reading their pixels the way the encoder expects.
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,10 @@ LoadedPicture LoadBitmapFile(const QString& path);
 inline TColor ToTColor(QRgb pixel) {
     return static_cast<TColor>(qRed(pixel)) | (static_cast<TColor>(qGreen(pixel)) << 8) |
            (static_cast<TColor>(qBlue(pixel)) << 16);
+}
+
+inline QColor ToQColor(TColor colour) {
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
 }
 
 // PixelAt and ReadRow over an RGB32 image: kNoPixel outside it.

@@ -110,8 +110,7 @@ QStringList QtDialogs::OpenPictures(QWidget* parent, const QString& title) {
 }
 
 std::optional<TColor> QtDialogs::ChooseColour(QWidget* parent, TColor start) {
-    const QColor initial(start & 0xFF, (start >> 8) & 0xFF, (start >> 16) & 0xFF);
-    const QColor chosen = QColorDialog::getColor(initial, parent);
+    const QColor chosen = QColorDialog::getColor(ToQColor(start), parent);
     if (!chosen.isValid()) return std::nullopt;
     return ToTColor(chosen.rgb());
 }
