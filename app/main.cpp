@@ -17,6 +17,7 @@ int Run(int argc, char** argv) {
     using namespace sigil;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sigilwork"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("sigilwork"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/sigilwork.png")));
     // The chooser's close ends the program even while other windows are open.
     QApplication::setQuitOnLastWindowClosed(false);

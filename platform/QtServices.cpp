@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QVBoxLayout>
 
@@ -71,6 +72,13 @@ void PreparePictureDialog(QFileDialog& dialog, QFileDialog::FileMode mode) {
         grid->addWidget(preview, 0, grid->columnCount(), grid->rowCount(), 1);
         QObject::connect(&dialog, &QFileDialog::currentChanged, preview,
                          [preview](const QString& path) { preview->ShowFile(path); });
+        // A name typed into the dialog's file name box is shown as well.
+        if (auto* nameEdit = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            QObject::connect(nameEdit, &QLineEdit::textChanged, preview,
+                             [preview, &dialog](const QString& name) {
+                                 preview->ShowFile(dialog.directory().absoluteFilePath(name));
+                             });
+        }
     }
 }
 
