@@ -251,8 +251,9 @@ bool WritePdbFile(std::ostream& stream, std::string_view databaseName, const Typ
         bytesBefore += RecAt(recList, i).length;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const IconRecord& record = RecAt(recList, i);
-        stream.write(reinterpret_cast<const char*>(record.block.get()), record.length);
+        const std::span<const std::uint8_t> bytes = RecAt(recList, i).bytes();
+        stream.write(reinterpret_cast<const char*>(bytes.data()),
+                     static_cast<std::streamsize>(bytes.size()));
         if (!stream.good()) {
             ShowError(text::kCannotWriteRecord);
             return false;

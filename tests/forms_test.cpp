@@ -99,6 +99,8 @@ TEST_F(FormsTest, PerKindValuesAndLayout) {
     for (const auto& kind : kinds) {
         QWidget* form = kind.form;
         EXPECT_EQ(form->objectName(), kind.name);
+        EXPECT_EQ(std::string(form->metaObject()->className()),
+                  "sigil::" + std::string(kind.form->spec().kind.formClass));
         EXPECT_EQ(form->windowTitle(), kind.caption);
         EXPECT_EQ(form->size(), kind.client);
         EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "fixed border";
