@@ -67,23 +67,11 @@ constexpr char kExtractUsage[] =
     "Exit status: 0 when written, 1 when PACK is not a sound pack or DIR cannot be written,\n"
     "2 for bad usage.\n";
 
-struct KindName {
-    const char* option;
-    const char* description;
-    const PackKind* kind;
-};
-
-constexpr KindName kKindNames[] = {
-    {"large", "large app icons", &kLargeAppIcons},
-    {"small", "small app icons", &kSmallAppIcons},
-    {"category", "category icons", &kCategoryIcons},
-};
-
+// The --kind values are the kinds' names.
 const char* DescriptionOf(const PackKind& kind) {
-    for (const KindName& name : kKindNames) {
-        if (name.kind->typeCode == kind.typeCode) return name.description;
-    }
-    return "unknown";
+    if (kind.typeCode == kLargeAppIcons.typeCode) return "large app icons";
+    if (kind.typeCode == kSmallAppIcons.typeCode) return "small app icons";
+    return "category icons";
 }
 
 int Usage(std::ostream& err, const std::string& problem, const char* usage) {
@@ -227,8 +215,8 @@ std::optional<std::string> ParseBuild(const std::vector<std::string>& args, Buil
         if (!argument) return name + " needs a value";
         if (name == "--kind") {
             options.kind = nullptr;
-            for (const KindName& kind : kKindNames) {
-                if (*argument == kind.option) options.kind = kind.kind;
+            for (const PackKind& kind : kPackKinds) {
+                if (*argument == kind.name) options.kind = &kind;
             }
             if (!options.kind) return "unknown kind " + *argument + " (large, small or category)";
         } else if (name == "-o" || name == "--output") {
@@ -250,7 +238,8 @@ std::optional<std::string> ParseBuild(const std::vector<std::string>& args, Buil
             const std::string slotText = argument->substr(0, equals);
             int slot = 0;
             if (slotText.empty() || slotText.size() > 2 ||
-                !std::all_of(slotText.begin(), slotText.end(), ::isdigit) ||
+                !std::all_of(slotText.begin(), slotText.end(),
+                             [](char c) { return c >= '0' && c <= '9'; }) ||
                 (slot = std::stoi(slotText)) < 1 || slot > kSlotCount) {
                 return "slot " + slotText + " is not 1 to 15";
             }

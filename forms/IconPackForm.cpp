@@ -57,6 +57,12 @@ void PaintBackground(QWidget* box, TColor colour) {
     box->setPalette(palette);
 }
 
+// A control's hint: its tooltip, and the status-line text while the pointer rests on it.
+void SetHint(QWidget* widget, const QString& hint) {
+    widget->setToolTip(hint);
+    widget->setStatusTip(hint);
+}
+
 }  // namespace
 
 QFont FormFont() {
@@ -69,10 +75,6 @@ QFont FormFont() {
     return font;
 }
 
-void SetHint(QWidget* widget, const QString& hint) {
-    widget->setToolTip(hint);
-    widget->setStatusTip(hint);
-}
 
 TIconPackForm::TIconPackForm(const EditorFormSpec& spec, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint),

@@ -102,7 +102,4 @@ private:
 // system's sans-serif face.
 QFont FormFont();
 
-// A control's hint: its tooltip, and the status-line text while the pointer rests on it.
-void SetHint(QWidget* widget, const QString& hint);
-
 }  // namespace sigil

@@ -21,8 +21,6 @@ QString ReasonFor(QImageReader::ImageReaderError error) {
             return QStringLiteral("the file could not be read.");
         case QImageReader::UnsupportedFormatError:
             return QStringLiteral("it is not a Windows bitmap (.bmp) picture.");
-        case QImageReader::InvalidDataError:
-            return QStringLiteral("the bitmap is damaged or incomplete.");
         default:
             return QStringLiteral("the bitmap is damaged or incomplete.");
     }

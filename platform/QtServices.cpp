@@ -41,8 +41,7 @@ public:
     }
 
     void ShowFile(const QString& path) {
-        const LoadedPicture loaded =
-            QFileInfo(path).isFile() ? LoadBitmapFile(path) : LoadedPicture{};
+        const LoadedPicture loaded = LoadBitmapFile(path);
         if (loaded.image.isNull()) {
             picture_->clear();
             size_->clear();
