@@ -2,13 +2,11 @@
 // loop until the chooser is closed.
 #include <QApplication>
 #include <QIcon>
+#include <cstdio>
 #include <exception>
 
-#include "First.h"
-#include "Instructions.h"
-#include "Main.h"
-#include "Main2.h"
-#include "Main3.h"
+#include "AppWindows.h"
+#include "PackFiles.h"
 #include "QtServices.h"
 
 namespace {
@@ -26,27 +24,13 @@ int Run(int argc, char** argv) {
     ScopedMessageBoxService messageBoxGuard(messageBoxes);
     QtErrorDisplay errorDisplay;
     ScopedErrorDisplay errorDisplayGuard(errorDisplay);
+    PackFileService packFiles;
+    ScopedPackOutputService packFileGuard(packFiles);
     QtDialogs dialogs;
 
-    TFirstForm firstForm;
-    FirstForm = &firstForm;
-    TLargeAppForm largeAppForm(dialogs);
-    LargeAppForm = &largeAppForm;
-    TSmallAppForm smallAppForm(dialogs);
-    SmallAppForm = &smallAppForm;
-    TCatForm catForm(dialogs);
-    CatForm = &catForm;
-    TInstructionsForm instructionsForm;
-    InstructionsForm = &instructionsForm;
-
-    firstForm.show();
+    AppWindows windows(dialogs);
+    windows.ShowChooser();
     QApplication::exec();
-
-    FirstForm = nullptr;
-    LargeAppForm = nullptr;
-    SmallAppForm = nullptr;
-    CatForm = nullptr;
-    InstructionsForm = nullptr;
     return 0;
 }
 

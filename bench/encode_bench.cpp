@@ -1,11 +1,9 @@
 // Encoding a whole large app pack in memory: fifteen 44 x 44 + 22 x 22 slots into 73 758 bytes.
 #include <benchmark/benchmark.h>
 
-#include <sstream>
-
 #include "FakePixelSource.h"
 #include "Generator.h"
-#include "Pdb_header.h"
+#include "Pack_kinds.h"
 
 namespace {
 
@@ -14,14 +12,9 @@ using namespace sigil;
 void EncodeLargeAppPack(benchmark::State& state) {
     testing::FilledSlots slots(kLargeAppIcons);
     const GenerationRequest request = slots.Request("bench");
-    std::string file;
+    std::vector<std::uint8_t> file;
     for (auto _ : state) {
-        const RecListPtr list = NewRecList();
-        BuildIconRecords(request.width, request.height, *list, request.highPictures,
-                         request.lowPictures, request.transparent, request.transparentColour);
-        std::ostringstream out;
-        WritePdbFile(out, "bench", request.typeCode, *list);
-        file = std::move(out).str();
+        file = EncodeIconPack(request, "bench", 0).value_or(std::vector<std::uint8_t>());
         benchmark::DoNotOptimize(file.data());
     }
     if (file.size() != 73758) state.SkipWithError("wrong pack size");
@@ -35,8 +28,8 @@ void EncodeRecordsOnly(benchmark::State& state) {
     const GenerationRequest request = slots.Request("bench");
     for (auto _ : state) {
         const RecListPtr list = NewRecList();
-        BuildIconRecords(request.width, request.height, *list, request.highPictures,
-                         request.lowPictures, request.transparent, request.transparentColour);
+        EncodeIconRecords(request.width, request.height, *list, request.highPictures,
+                          request.lowPictures, request.transparent, request.transparentColour);
         benchmark::DoNotOptimize(list->records.data());
     }
 }

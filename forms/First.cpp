@@ -5,29 +5,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "Generator.h"
-#include "IconPackForm.h"
+#include <QLabel>
+
+#include "FormStyle.h"
 #include "Main.h"
 #include "Main2.h"
 #include "Main3.h"
+#include "Pack_kinds.h"
 #include "ui_First.h"
-
-#include <QLabel>
 
 namespace sigil {
 
 TFirstForm* FirstForm = nullptr;
-
-namespace {
-
-void Present(QWidget* form) {
-    if (!form) return;
-    form->show();
-    form->raise();
-    form->activateWindow();
-}
-
-}  // namespace
 
 QPixmap RenderPackSample(const PackKind& kind, int side) {
     QPixmap pixmap(side, side);
@@ -69,14 +58,11 @@ TFirstForm::TFirstForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint),
       ui_(std::make_unique<Ui::TFirstForm>()) {
     ui_->setupUi(this);
-    setFont(FormFont());
+    ApplyFormStyle(this);
     QFont bold = FormFont();
     bold.setBold(true);
     ui_->Label1->setFont(bold);
     move(327, 321);
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-    setPalette(palette);
 
     const struct {
         QLabel* image;

@@ -1,6 +1,8 @@
 #include "Instructions.h"
 
-#include "IconPackForm.h"
+#include <QEvent>
+
+#include "FormStyle.h"
 #include "ui_Instructions.h"
 
 namespace sigil {
@@ -44,20 +46,34 @@ TInstructionsForm::TInstructionsForm(QWidget* parent) : QWidget(parent, Qt::Wind
     setObjectName(QStringLiteral("InstructionsForm"));
     setWindowTitle(QStringLiteral("Sigilwork Instructions"));
     setFont(FormFont());
-    // The client area; with a usual frame the window is 682 x 365 outside.
-    setGeometry(261, 228, 674, 338);
+    // Both place the frame; the size is the client's until the frame is known.
+    move(kFramePosition);
+    resize(kOuterSize);
 }
 
 void TInstructionsForm::setVisible(bool visible) {
     if (visible && !ui_) CreateComponents();
     QWidget::setVisible(visible);
+    if (visible) FitOuterSize();
+}
+
+bool TInstructionsForm::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // The window manager makes the frame after the window is shown and then moves the window.
+    if (event->type() == QEvent::Move) FitOuterSize();
+    return handled;
+}
+
+void TInstructionsForm::FitOuterSize() {
+    const QSize frame = frameGeometry().size() - size();
+    if (frame == fittedFrame_) return;
+    fittedFrame_ = frame;
+    resize(kOuterSize - frame);
 }
 
 void TInstructionsForm::CreateComponents() {
     ui_ = std::make_unique<Ui::TInstructionsForm>();
-    const QRect geometry = this->geometry();
     ui_->setupUi(this);
-    setGeometry(geometry);
     // Tab stops every eight average characters, as a plain text box has them.
     ui_->Memo1->setTabStopDistance(8 * ui_->Memo1->fontMetrics().averageCharWidth());
     ui_->Memo1->setPlainText(InstructionLines().join('\n'));

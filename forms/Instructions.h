@@ -1,6 +1,8 @@
 // The instructions window: a read-only text that explains how a pack is made.
 #pragma once
 
+#include <QPoint>
+#include <QSize>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -18,13 +20,23 @@ public:
     explicit TInstructionsForm(QWidget* parent = nullptr);
     ~TInstructionsForm() override;
 
+    // Where the window's frame lies and how large it is outside.
+    static constexpr QPoint kFramePosition{261, 228};
+    static constexpr QSize kOuterSize{682, 365};
+
     // The text box is made when the window is first shown.
     void setVisible(bool visible) override;
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void CreateComponents();
+    // Keeps the outer size once the frame's size is known, which may be only after showing.
+    void FitOuterSize();
 
     std::unique_ptr<Ui::TInstructionsForm> ui_;
+    QSize fittedFrame_{0, 0};
 };
 
 // The nineteen lines of the instructions, in order.

@@ -1,6 +1,6 @@
 #include "Main.h"
 
-#include "Generator.h"
+#include "Pack_kinds.h"
 
 namespace sigil {
 
@@ -8,10 +8,6 @@ const EditorFormSpec TLargeAppForm::kSpec{
     "LargeAppForm",
     "Sigilwork fo Orbidex 5: Large App Icons",
     kLargeAppIcons,
-    "44x44",
-    "22x22",
-    "Load all 44x44",
-    "Load all 22x22",
     QRect{4, 12, 44, 44},
     QRect{12, 16, 22, 22},
     QPoint{197, 464},
@@ -20,6 +16,6 @@ const EditorFormSpec TLargeAppForm::kSpec{
 
 TLargeAppForm* LargeAppForm = nullptr;
 
-TLargeAppForm::TLargeAppForm(Dialogs& dialogs, QWidget* parent) : TIconPackForm(kSpec, dialogs, parent) {}
+TLargeAppForm::TLargeAppForm(Dialogs& dialogs, QWidget* parent) : IconPackEditor(kSpec, dialogs, parent) {}
 
 }  // namespace sigil

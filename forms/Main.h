@@ -1,11 +1,11 @@
 // The editor form of large app icon packs.
 #pragma once
 
-#include "IconPackForm.h"
+#include "IconPackEditor.h"
 
 namespace sigil {
 
-class TLargeAppForm final : public TIconPackForm {
+class TLargeAppForm final : public IconPackEditor {
     Q_OBJECT
 
 public:

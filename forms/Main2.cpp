@@ -1,6 +1,6 @@
 #include "Main2.h"
 
-#include "Generator.h"
+#include "Pack_kinds.h"
 
 namespace sigil {
 
@@ -8,10 +8,6 @@ const EditorFormSpec TSmallAppForm::kSpec{
     "SmallAppForm",
     "Sigilwork for Orbidex 5: Small App Icons",
     kSmallAppIcons,
-    "30x18",
-    "15x9",
-    "Load all 30x18",
-    "Load all 15x9",
     QRect{11, 25, 30, 18},
     QRect{15, 22, 15, 9},
     QPoint{290, 314},
@@ -20,6 +16,6 @@ const EditorFormSpec TSmallAppForm::kSpec{
 
 TSmallAppForm* SmallAppForm = nullptr;
 
-TSmallAppForm::TSmallAppForm(Dialogs& dialogs, QWidget* parent) : TIconPackForm(kSpec, dialogs, parent) {}
+TSmallAppForm::TSmallAppForm(Dialogs& dialogs, QWidget* parent) : IconPackEditor(kSpec, dialogs, parent) {}
 
 }  // namespace sigil

@@ -1,11 +1,11 @@
 // The editor form of small app icon packs.
 #pragma once
 
-#include "IconPackForm.h"
+#include "IconPackEditor.h"
 
 namespace sigil {
 
-class TSmallAppForm final : public TIconPackForm {
+class TSmallAppForm final : public IconPackEditor {
     Q_OBJECT
 
 public:

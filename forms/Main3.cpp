@@ -1,6 +1,6 @@
 #include "Main3.h"
 
-#include "Generator.h"
+#include "Pack_kinds.h"
 
 namespace sigil {
 
@@ -8,10 +8,6 @@ const EditorFormSpec TCatForm::kSpec{
     "CatForm",
     "Sigilwork for Orbidex 5: Category Icons",
     kCategoryIcons,
-    "18x18",
-    "9x9",
-    "Load all 18x18",
-    "Load all 9x9",
     QRect{15, 25, 18, 18},
     QRect{15, 22, 9, 9},
     QPoint{290, 314},
@@ -20,6 +16,6 @@ const EditorFormSpec TCatForm::kSpec{
 
 TCatForm* CatForm = nullptr;
 
-TCatForm::TCatForm(Dialogs& dialogs, QWidget* parent) : TIconPackForm(kSpec, dialogs, parent) {}
+TCatForm::TCatForm(Dialogs& dialogs, QWidget* parent) : IconPackEditor(kSpec, dialogs, parent) {}
 
 }  // namespace sigil

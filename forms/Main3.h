@@ -1,11 +1,11 @@
 // The editor form of category icon packs.
 #pragma once
 
-#include "IconPackForm.h"
+#include "IconPackEditor.h"
 
 namespace sigil {
 
-class TCatForm final : public TIconPackForm {
+class TCatForm final : public IconPackEditor {
     Q_OBJECT
 
 public:

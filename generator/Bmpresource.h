@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 
+#include "Pdb_layout.h"
 #include "Reclist.h"
 #include "Types.h"
 
@@ -23,17 +24,13 @@ struct RecordLayout {
 // Sizes from 1 to this keep every header field within its 16 bits.
 inline constexpr std::int32_t kMaxIconSide = 512;
 
-inline constexpr std::size_t kBitmapHeaderBytes = 24;
-inline constexpr std::size_t kSeparatorBytes = 16;
-
-inline constexpr std::uint16_t kFlagDirectColor = 0x0400;
-inline constexpr std::uint16_t kFlagHasTransparency = 0x2000;
-inline constexpr std::uint16_t kHighDensity = 144;
-
 // No layout for sizes outside 1..kMaxIconSide.
 std::optional<RecordLayout> IconRecordLayout(std::int32_t width, std::int32_t height);
 
 std::uint16_t ColorToRGB565(TColor colour);
+// Back to 8 bits a channel, repeating each channel's top bits in the new low ones, so that
+// 0xFFFF gives white and 0 black.
+TColor RGB565ToColor(std::uint16_t pixel);
 
 // Samples the source, centred, into tw x th big-endian pixels; where the source has no pixel
 // the pad colour is used. A null source reads as an all-white picture.

@@ -1,29 +1,32 @@
-// Big-endian reads and writes of 16- and 32-bit numbers in byte buffers.
+// Big-endian stores and loads of 16- and 32-bit numbers at an offset in a byte span, the one
+// byte order of every number in an icon pack.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace sigil {
 
-inline void StoreBE16(std::uint8_t* dest, std::uint16_t value) {
-    dest[0] = static_cast<std::uint8_t>(value >> 8);
-    dest[1] = static_cast<std::uint8_t>(value);
+inline void StoreBE16(std::span<std::uint8_t> bytes, std::size_t at, std::uint16_t value) {
+    bytes[at] = static_cast<std::uint8_t>(value >> 8);
+    bytes[at + 1] = static_cast<std::uint8_t>(value);
 }
 
-inline void StoreBE32(std::uint8_t* dest, std::uint32_t value) {
-    dest[0] = static_cast<std::uint8_t>(value >> 24);
-    dest[1] = static_cast<std::uint8_t>(value >> 16);
-    dest[2] = static_cast<std::uint8_t>(value >> 8);
-    dest[3] = static_cast<std::uint8_t>(value);
+inline void StoreBE32(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t value) {
+    bytes[at] = static_cast<std::uint8_t>(value >> 24);
+    bytes[at + 1] = static_cast<std::uint8_t>(value >> 16);
+    bytes[at + 2] = static_cast<std::uint8_t>(value >> 8);
+    bytes[at + 3] = static_cast<std::uint8_t>(value);
 }
 
-inline std::uint16_t LoadBE16(const std::uint8_t* src) {
-    return static_cast<std::uint16_t>((src[0] << 8) | src[1]);
+inline std::uint16_t LoadBE16(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::uint16_t>((bytes[at] << 8) | bytes[at + 1]);
 }
 
-inline std::uint32_t LoadBE32(const std::uint8_t* src) {
-    return (std::uint32_t{src[0]} << 24) | (std::uint32_t{src[1]} << 16) |
-           (std::uint32_t{src[2]} << 8) | std::uint32_t{src[3]};
+inline std::uint32_t LoadBE32(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+           (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
 }
 
 }  // namespace sigil

@@ -1,88 +1,77 @@
-// The generation pipeline: from a snapshot of fifteen slots to an icon pack file.
+// The generation pipeline: from a snapshot of fifteen slots to an icon pack file, and the pure
+// encoder beneath it that turns slots into a pack's bytes.
 #pragma once
 
 #include <array>
-#include <cstddef>
+#include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "Pack_output.h"
 #include "Reclist.h"
 #include "Types.h"
 
 namespace sigil {
 
-inline constexpr PackKind kLargeAppIcons{"large", "TLargeAppForm", 44, 44, {'Q', 'v', 'a', 'i'}};
-inline constexpr PackKind kSmallAppIcons{"small", "TSmallAppForm", 30, 18, {'Q', 'v', 's', 'i'}};
-inline constexpr PackKind kCategoryIcons{"category", "TCatForm", 18, 18, {'Q', 'v', 'c', 'i'}};
-inline constexpr std::array<PackKind, 3> kPackKinds = {kLargeAppIcons, kSmallAppIcons,
-                                                       kCategoryIcons};
+// The first part of the file that a sink did not take, if any.
+enum class PdbWriteStatus { Written, HeaderFailed, EntryFailed, RecordFailed };
 
-// The kind whose type code this is, if any.
-std::optional<PackKind> PackKindByTypeCode(const TypeCode& typeCode);
+// Makes the fifteen records of the slots, in slot order, with no message; false at the first
+// one that cannot be made (the records made so far stay in the list).
+bool EncodeIconRecords(std::int32_t width, std::int32_t height, RecList& recList,
+                       const std::array<PixelSource*, kSlotCount>& highPictures,
+                       const std::array<PixelSource*, kSlotCount>& lowPictures,
+                       const std::array<bool, kSlotCount>& transparent,
+                       const std::array<TColor, kSlotCount>& colours);
 
-namespace text {
-inline constexpr std::string_view kCheckupCaption = "Checkup";
-inline constexpr std::string_view kGeneratingCaption = "Generating";
-inline constexpr std::string_view kHighMissing = "Some of large icons is undefined. Process anyway?";
-inline constexpr std::string_view kLowMissing = "Some of small icons is undefined. Process anyway?";
-inline constexpr std::string_view kCannotGenerateResource = "Cannnot generate resource";
-inline constexpr std::string_view kUnableToGenerateRecords = "Unable to generate records";
-inline constexpr std::string_view kUnableToCreateFile = "Unable to create a file";
-inline constexpr std::string_view kCannotWriteHeader = "Cannnot generate file header";
-inline constexpr std::string_view kCannotWriteEntry = "Cannnot create record info";
-inline constexpr std::string_view kCannotWriteRecord = "Cannnot write record";
-inline constexpr std::string_view kSuccess = "Icon pack was successfully generated";
-}  // namespace text
+// Header, record list and records into the sink, stopping at the first part it does not take.
+PdbWriteStatus EncodePdbFile(ByteSink& sink, std::string_view databaseName,
+                             const TypeCode& typeCode, const RecList& recList,
+                             std::uint32_t creationDate);
 
-// A path cut into its drive ("X:"), directory (with its closing separator), base name and
-// extension (from the last element's last dot on). Both '\' and '/' separate elements.
-struct PathParts {
-    std::string drive;
-    std::string directory;
-    std::string name;
-    std::string extension;
+// The whole pack of the request in memory, or nothing when a record cannot be made. Reading an
+// empty slot leaves its white picture in it, as a generation does.
+std::optional<std::vector<std::uint8_t>> EncodeIconPack(const GenerationRequest& request,
+                                                        std::string_view databaseName,
+                                                        std::uint32_t creationDate);
+
+// How a generation ended.
+enum class GenerationOutcome {
+    Written,
+    Cancelled,         // the user would not go on with missing pictures
+    RecordsFailed,     // a record could not be made
+    FileNotCreated,    // the file could not be created, or the old one may not be replaced
+    HeaderNotWritten,
+    EntryNotWritten,
+    RecordNotWritten,  // a record, or putting the complete file in place
 };
 
-PathParts SplitPath(std::string_view path);
-std::string MergePath(const PathParts& parts);
+struct GenerationResult {
+    GenerationOutcome outcome;
+    std::string filePath;  // the pack's file, also when it could not be written
 
-// The file a pack for this path is written to: the extension replaced by, or given, ".pdb".
-std::string PackFilePath(std::string_view outputPath);
-// The base name as the database name field's Windows-1252 bytes.
-std::string PackDatabaseName(std::string_view outputPath);
+    bool written() const { return outcome == GenerationOutcome::Written; }
+};
 
 // Asks about missing high-density, then low-density pictures; false when the user cancels.
 bool CheckIconsDefined(const std::array<PixelSource*, kSlotCount>& highPictures,
                        const std::array<PixelSource*, kSlotCount>& lowPictures);
 
-// Makes and adds the fifteen records; false (after its message) when one cannot be made.
+// EncodeIconRecords with the message of a record that cannot be made.
 bool BuildIconRecords(std::int32_t width, std::int32_t height, RecList& recList,
                       const std::array<PixelSource*, kSlotCount>& highPictures,
                       const std::array<PixelSource*, kSlotCount>& lowPictures,
                       const std::array<bool, kSlotCount>& transparent,
                       const std::array<TColor, kSlotCount>& colours);
 
-// Header, record list and records; false after showing the message of the part that failed.
-bool WritePdbFile(std::ostream& stream, std::string_view databaseName, const TypeCode& typeCode,
-                  const RecList& recList);
+// EncodePdbFile dated now, showing the message of the part that failed.
+PdbWriteStatus WritePdbFile(ByteSink& sink, std::string_view databaseName,
+                            const TypeCode& typeCode, const RecList& recList);
 
-// Runs a whole generation; every outcome is shown through ShowMessageBox. An existing file is
-// replaced only by a completely written one.
-void GenerateIconPack(const GenerationRequest& request);
-
-// Lets the output file accept only the first `limit` bytes written to it, so that a test can
-// make any part of the writing fail.
-class ScopedOutputByteLimit {
-public:
-    explicit ScopedOutputByteLimit(std::size_t limit);
-    ~ScopedOutputByteLimit();
-    ScopedOutputByteLimit(const ScopedOutputByteLimit&) = delete;
-    ScopedOutputByteLimit& operator=(const ScopedOutputByteLimit&) = delete;
-
-private:
-    std::optional<std::size_t> previous_;
-};
+// Runs a whole generation through the installed output service; every outcome is also shown
+// through ShowMessageBox. An existing file is replaced only by a completely written one.
+GenerationResult GenerateIconPack(const GenerationRequest& request);
 
 }  // namespace sigil

@@ -6,9 +6,9 @@
 
 #include "Bmpresource.h"
 #include "ByteOrder.h"
-#include "Generator.h"
+#include "Pack_kinds.h"
 #include "Pdb_header.h"
-#include "Pdb_record.h"
+#include "Pdb_layout.h"
 
 namespace sigil {
 
@@ -34,8 +34,8 @@ public:
         : bytes_(bytes), base_(base), problems_(problems), prefix_(std::move(prefix)) {}
 
     std::uint8_t U8(std::size_t at) const { return bytes_[at]; }
-    std::uint16_t U16(std::size_t at) const { return LoadBE16(bytes_.data() + at); }
-    std::uint32_t U32(std::size_t at) const { return LoadBE32(bytes_.data() + at); }
+    std::uint16_t U16(std::size_t at) const { return LoadBE16(bytes_, at); }
+    std::uint32_t U32(std::size_t at) const { return LoadBE32(bytes_, at); }
 
     void Report(std::size_t at, const std::string& text) {
         problems_.push_back({base_ + at, prefix_ + text});
@@ -77,7 +77,7 @@ void DecodePixels(std::span<const std::uint8_t> bytes, std::int32_t width, std::
     bitmap.height = height;
     const auto count = static_cast<std::size_t>(width * height);
     bitmap.pixels.resize(count);
-    for (std::size_t i = 0; i < count; ++i) bitmap.pixels[i] = LoadBE16(bytes.data() + 2 * i);
+    for (std::size_t i = 0; i < count; ++i) bitmap.pixels[i] = LoadBE16(bytes, 2 * i);
 }
 
 // A record of the right length for its kind: every field of the family, then its pixels.
@@ -90,54 +90,64 @@ PackSlot ReadRecord(std::span<const std::uint8_t> record, std::size_t offset, in
     PackSlot slot;
     slot.number = number;
 
-    check.Expect16(0, w, "low-density width");
-    check.Expect16(2, h, "low-density height");
-    check.Expect16(4, static_cast<std::uint16_t>(2 * w), "low-density row bytes");
-    const std::uint16_t flags = check.U16(6);
-    if (flags != kFlagDirectColor && flags != (kFlagDirectColor | kFlagHasTransparency)) {
-        check.Report(6, "low-density flags are " + Hex(flags) + ", expected 0x400 or 0x2400");
+    // The expected values are written out here rather than taken from the writer's constants,
+    // so that a fault in those cannot hide.
+    check.Expect16(bitmap::kWidth, w, "low-density width");
+    check.Expect16(bitmap::kHeight, h, "low-density height");
+    check.Expect16(bitmap::kRowBytes, static_cast<std::uint16_t>(2 * w), "low-density row bytes");
+    const std::uint16_t flags = check.U16(bitmap::kFlags);
+    if (flags != 0x0400 && flags != 0x2400) {
+        check.Report(bitmap::kFlags,
+                     "low-density flags are " + Hex(flags) + ", expected 0x400 or 0x2400");
     }
-    slot.transparent = flags & kFlagHasTransparency;
-    check.Expect8(8, 16, "low-density pixel size");
-    check.Expect8(9, 2, "low-density version");
-    check.Expect16(10, static_cast<std::uint16_t>(layout.separatorOffset / 4),
-                   "next depth offset");
-    check.ExpectZeros(12, 4, "transparent index, compression and reserved bytes");
-    check.Expect8(16, 5, "red bits");
-    check.Expect8(17, 6, "green bits");
-    check.Expect8(18, 5, "blue bits");
-    check.ExpectZeros(19, 2, "direct colour reserved and index bytes");
-    slot.transparentColour = static_cast<TColor>(check.U8(21)) |
-                             (static_cast<TColor>(check.U8(22)) << 8) |
-                             (static_cast<TColor>(check.U8(23)) << 16);
+    slot.transparent = flags & 0x2000;
+    check.Expect8(bitmap::kPixelSize, 16, "low-density pixel size");
+    check.Expect8(bitmap::kVersion, 2, "low-density version");
+    check.Expect16(bitmap_v2::kNextDepthOffset,
+                   static_cast<std::uint16_t>(layout.separatorOffset / 4), "next depth offset");
+    check.ExpectZeros(bitmap_v2::kTransparentIndex, 4,
+                      "transparent index, compression and reserved bytes");
+    check.Expect8(bitmap_v2::kRedBits, 5, "red bits");
+    check.Expect8(bitmap_v2::kGreenBits, 6, "green bits");
+    check.Expect8(bitmap_v2::kBlueBits, 5, "blue bits");
+    check.ExpectZeros(bitmap_v2::kColourReserved, 2, "direct colour reserved and index bytes");
+    slot.transparentColour = static_cast<TColor>(check.U8(bitmap_v2::kTransparentRed)) |
+                             (static_cast<TColor>(check.U8(bitmap_v2::kTransparentGreen)) << 8) |
+                             (static_cast<TColor>(check.U8(bitmap_v2::kTransparentBlue)) << 16);
 
-    const std::size_t lowEnd = kBitmapHeaderBytes + 2u * w * h;
+    const std::size_t lowEnd = bitmap_v2::kHeaderBytes + 2u * w * h;
     check.ExpectZeros(lowEnd, layout.separatorOffset - lowEnd, "alignment filler");
 
-    const std::size_t separator = layout.separatorOffset;
-    check.ExpectZeros(separator, 8, "separator");
-    check.Expect8(separator + 8, 0xFF, "separator pixel size");
-    check.Expect8(separator + 9, 1, "separator version");
-    check.ExpectZeros(separator + 10, 6, "separator");
+    const std::size_t marker = layout.separatorOffset;
+    check.ExpectZeros(marker, separator::kPixelSize, "separator");
+    check.Expect8(marker + separator::kPixelSize, 0xFF, "separator pixel size");
+    check.Expect8(marker + separator::kVersion, 1, "separator version");
+    check.ExpectZeros(marker + separator::kVersion + 1,
+                      separator::kBytes - separator::kVersion - 1, "separator");
 
-    const std::size_t high = separator + kSeparatorBytes;
-    check.Expect16(high + 0, static_cast<std::uint16_t>(kind.width), "high-density width");
-    check.Expect16(high + 2, static_cast<std::uint16_t>(kind.height), "high-density height");
-    check.Expect16(high + 4, static_cast<std::uint16_t>(2 * kind.width), "high-density row bytes");
-    check.Expect16(high + 6, flags, "high-density flags (as the low-density ones)");
-    check.Expect8(high + 8, 16, "high-density pixel size");
-    check.Expect8(high + 9, 3, "high-density version");
-    check.Expect8(high + 10, kBitmapHeaderBytes, "high-density header size");
-    check.Expect8(high + 11, 1, "high-density pixel format");
-    check.ExpectZeros(high + 12, 2, "high-density reserved and compression bytes");
-    check.Expect16(high + 14, kHighDensity, "high-density density");
-    slot.transparentValue = static_cast<std::uint16_t>(check.U32(high + 16));
-    check.Expect32(high + 16, ColorToRGB565(slot.transparentColour),
+    const std::size_t high = marker + separator::kBytes;
+    check.Expect16(high + bitmap::kWidth, static_cast<std::uint16_t>(kind.width),
+                   "high-density width");
+    check.Expect16(high + bitmap::kHeight, static_cast<std::uint16_t>(kind.height),
+                   "high-density height");
+    check.Expect16(high + bitmap::kRowBytes, static_cast<std::uint16_t>(2 * kind.width),
+                   "high-density row bytes");
+    check.Expect16(high + bitmap::kFlags, flags, "high-density flags (as the low-density ones)");
+    check.Expect8(high + bitmap::kPixelSize, 16, "high-density pixel size");
+    check.Expect8(high + bitmap::kVersion, 3, "high-density version");
+    check.Expect8(high + bitmap_v3::kHeaderSize, 24, "high-density header size");
+    check.Expect8(high + bitmap_v3::kPixelFormat, 1, "high-density pixel format");
+    check.ExpectZeros(high + bitmap_v3::kReserved, 2,
+                      "high-density reserved and compression bytes");
+    check.Expect16(high + bitmap_v3::kDensity, 144, "high-density density");
+    slot.transparentValue = static_cast<std::uint16_t>(check.U32(high + bitmap_v3::kTransparentValue));
+    check.Expect32(high + bitmap_v3::kTransparentValue, ColorToRGB565(slot.transparentColour),
                    "transparent value (the direct colour block's colour in 5-6-5)");
-    check.Expect32(high + 20, 0, "next bitmap offset");
+    check.Expect32(high + bitmap_v3::kNextBitmapOffset, 0, "next bitmap offset");
 
-    DecodePixels(record.subspan(kBitmapHeaderBytes), w, h, slot.low);
-    DecodePixels(record.subspan(high + kBitmapHeaderBytes), kind.width, kind.height, slot.high);
+    DecodePixels(record.subspan(bitmap_v2::kHeaderBytes), w, h, slot.low);
+    DecodePixels(record.subspan(high + bitmap_v3::kHeaderBytes), kind.width, kind.height,
+                 slot.high);
     return slot;
 }
 
@@ -148,46 +158,46 @@ std::size_t MaxIconPackBytes() {
     for (const PackKind& kind : kPackKinds) {
         largest = std::max<std::size_t>(largest, IconRecordLayout(kind.width, kind.height)->length);
     }
-    return kPdbHeaderBytes + kSlotCount * (kRecordEntryBytes + largest);
+    return pdb_header::kBytes + kSlotCount * (record_entry::kBytes + largest);
 }
 
 PackContents ReadIconPack(std::span<const std::uint8_t> file) {
     PackContents pack;
     std::vector<PackProblem>& problems = pack.problems;
     Checker check(file, 0, problems, "");
-    if (file.size() < kPdbHeaderBytes) {
+    if (file.size() < pdb_header::kBytes) {
         check.Report(0, "the file is " + std::to_string(file.size()) +
                             " bytes long, shorter than the 78-byte database header");
         return pack;
     }
     pack.headerRead = true;
-    const auto nameEnd = std::find(file.begin(), file.begin() + kDbNameBytes, std::uint8_t{0});
+    const auto nameEnd = std::find(file.begin(), file.begin() + pdb_header::kNameBytes, std::uint8_t{0});
     pack.name.assign(file.begin(), nameEnd);
-    if (nameEnd == file.begin() + kDbNameBytes) {
+    if (nameEnd == file.begin() + pdb_header::kNameBytes) {
         check.Report(0, "the name field has no closing zero byte");
     }
-    pack.attributes = check.U16(32);
-    pack.version = check.U16(34);
-    pack.creationDate = check.U32(36);
-    std::memcpy(pack.typeCode.data(), file.data() + 60, 4);
-    std::memcpy(pack.creator.data(), file.data() + 64, 4);
-    pack.recordCount = check.U16(76);
+    pack.attributes = check.U16(pdb_header::kAttributes);
+    pack.version = check.U16(pdb_header::kVersion);
+    pack.creationDate = check.U32(pdb_header::kCreationDate);
+    std::memcpy(pack.typeCode.data(), file.data() + pdb_header::kType, 4);
+    std::memcpy(pack.creator.data(), file.data() + pdb_header::kCreator, 4);
+    pack.recordCount = check.U16(pdb_header::kRecordCount);
     pack.kind = PackKindByTypeCode(pack.typeCode);
 
-    check.Expect32(52, 0, "application info offset");
-    check.Expect32(56, 0, "sort info offset");
+    check.Expect32(pdb_header::kAppInfoOffset, 0, "application info offset");
+    check.Expect32(pdb_header::kSortInfoOffset, 0, "sort info offset");
     if (!pack.kind) {
-        check.Report(60, "type " + Quoted(pack.typeCode) +
+        check.Report(pdb_header::kType, "type " + Quoted(pack.typeCode) +
                              " is no icon pack kind (\"Qvai\", \"Qvsi\" or \"Qvci\")");
     }
     if (pack.creator != kCreatorCode) {
-        check.Report(64, "creator " + Quoted(pack.creator) + ", expected \"ob50\"");
+        check.Report(pdb_header::kCreator, "creator " + Quoted(pack.creator) + ", expected \"ob50\"");
     }
-    check.Expect32(72, 0, "next record list");
-    check.Expect16(76, kSlotCount, "number of records");
+    check.Expect32(pdb_header::kNextRecordList, 0, "next record list");
+    check.Expect16(pdb_header::kRecordCount, kSlotCount, "number of records");
 
     const std::size_t count = pack.recordCount;
-    const std::size_t listEnd = kPdbHeaderBytes + kRecordEntryBytes * count;
+    const std::size_t listEnd = pdb_header::kBytes + record_entry::kBytes * count;
     if (listEnd > file.size()) {
         check.Report(file.size(), "the record list of " + std::to_string(count) +
                                       " entries ends at " + std::to_string(listEnd) +
@@ -197,16 +207,16 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file) {
     }
     std::vector<std::uint32_t> offsets(count);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t entry = kPdbHeaderBytes + kRecordEntryBytes * i;
-        offsets[i] = check.U32(entry);
-        check.ExpectZeros(entry + 4, 4, ("record " + std::to_string(i + 1) +
+        const std::size_t entry = pdb_header::kBytes + record_entry::kBytes * i;
+        offsets[i] = check.U32(entry + record_entry::kDataOffset);
+        check.ExpectZeros(entry + record_entry::kAttributes, 4, ("record " + std::to_string(i + 1) +
                                          " entry's attributes and unique ID").c_str());
     }
 
     const std::optional<RecordLayout> layout =
         pack.kind ? IconRecordLayout(pack.kind->width, pack.kind->height) : std::nullopt;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::size_t entry = kPdbHeaderBytes + kRecordEntryBytes * i;
+        const std::size_t entry = pdb_header::kBytes + record_entry::kBytes * i;
         const std::string record = "record " + std::to_string(i + 1);
         const std::size_t start = offsets[i];
         const std::size_t end = i + 1 < count ? offsets[i + 1] : file.size();
@@ -225,7 +235,7 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file) {
         if (end - start != layout->length) {
             check.Report(start, record + " is " + std::to_string(end - start) +
                                     " bytes long, expected " + std::to_string(layout->length) +
-                                    " for " + std::string(pack.kind->name) + " icons");
+                                    " for " + std::string(pack.kind->description));
             continue;
         }
         pack.iconSlots.push_back(ReadRecord(file.subspan(start, layout->length), start,

@@ -2,14 +2,15 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <ostream>
+
+#include "Pack_output.h"
+#include "Pdb_layout.h"
 
 namespace sigil {
 
-inline constexpr std::size_t kRecordEntryBytes = 8;
-
-using RecordEntryBytes = std::array<std::uint8_t, kRecordEntryBytes>;
+using RecordEntryBytes = std::array<std::uint8_t, record_entry::kBytes>;
 
 // Where the data of a record lies in a file of recordCount records when bytesBefore bytes of
 // records precede it.
@@ -18,7 +19,7 @@ std::uint32_t RecordDataOffset(std::size_t recordCount, std::uint32_t bytesBefor
 // Data offset, then zero attributes and a zero unique ID.
 RecordEntryBytes BuildRecordEntry(std::uint32_t dataOffset);
 
-// True when the stream is in a good state afterwards.
-bool WriteRecordEntry(std::ostream& stream, std::size_t recordCount, std::uint32_t bytesBefore);
+// True when the sink took all of the entry.
+bool WriteRecordEntry(ByteSink& sink, std::size_t recordCount, std::uint32_t bytesBefore);
 
 }  // namespace sigil

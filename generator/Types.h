@@ -25,9 +25,9 @@ inline constexpr int kSlotCount = 15;
 using TypeCode = std::array<char, 4>;
 
 struct PackKind {
-    std::string_view name;       // "large", "small", "category"
-    std::string_view formClass;  // the editor form that serves this kind
-    std::int32_t width;          // high-density size; low density is half of it
+    std::string_view name;         // "large", "small", "category"
+    std::string_view description;  // "large app icons", ...
+    std::int32_t width;            // high-density size; low density is half of it
     std::int32_t height;
     TypeCode typeCode;
 

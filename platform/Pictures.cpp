@@ -94,8 +94,13 @@ LoadedPicture LoadBitmapFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) {
         return Failure(path, ReasonFor(QImageReader::FileNotFoundError));
     }
+    const bool bitmapSignature = file.peek(2) == "BM";
     const std::optional<BmpGeometry> geometry = ReadBmpGeometry(file);
-    if (!geometry) return Failure(path, ReasonFor(QImageReader::UnsupportedFormatError));
+    if (!geometry) {
+        // A bitmap's signature with headers that are cut short or unknown is a damaged bitmap.
+        return Failure(path, ReasonFor(bitmapSignature ? QImageReader::InvalidDataError
+                                                       : QImageReader::UnsupportedFormatError));
+    }
     // Compared by division, since the header's sizes may be anything.
     if (geometry->width > 0 && geometry->height > kMaxPictureBytes / 4 / geometry->width) {
         return Failure(path, QString("at %1 x %2 pixels the picture is too large to load.")

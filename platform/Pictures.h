@@ -28,9 +28,11 @@ inline TColor ToTColor(QRgb pixel) {
            (static_cast<TColor>(qBlue(pixel)) << 16);
 }
 
-inline QColor ToQColor(TColor colour) {
-    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+inline QRgb ToQRgb(TColor colour, int alpha = 255) {
+    return qRgba(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF, alpha);
 }
+
+inline QColor ToQColor(TColor colour) { return QColor::fromRgb(ToQRgb(colour)); }
 
 // PixelAt and ReadRow over an RGB32 image: kNoPixel outside it.
 TColor ImagePixelAt(const QImage& image, std::int32_t x, std::int32_t y);

@@ -78,6 +78,39 @@ ShownMessage Information(std::string_view text) {
     return {std::string(text), std::string(text::kGeneratingCaption), MB_ICONINFORMATION};
 }
 
+namespace {
+
+class MemoryPackFile final : public PackOutput {
+public:
+    MemoryPackFile(MemoryPackFiles& owner, std::string path) : owner_(owner), path_(std::move(path)) {}
+
+    bool Write(std::span<const std::uint8_t> bytes) override {
+        const std::size_t room =
+            owner_.byteLimit ? *owner_.byteLimit - std::min(*owner_.byteLimit, bytes_.size())
+                             : bytes.size();
+        bytes_.insert(bytes_.end(), bytes.begin(), bytes.begin() + std::min(room, bytes.size()));
+        return room >= bytes.size();
+    }
+
+    bool Commit() override {
+        if (owner_.commitFails) return false;
+        owner_.files[path_] = bytes_;
+        return true;
+    }
+
+private:
+    MemoryPackFiles& owner_;
+    std::string path_;
+    std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace
+
+std::unique_ptr<PackOutput> MemoryPackFiles::Create(const std::string& path) {
+    if (refused.count(path)) return nullptr;
+    return std::make_unique<MemoryPackFile>(*this, path);
+}
+
 ScratchDirectory::ScratchDirectory() {
     std::random_device seed;
     path_ = std::filesystem::temp_directory_path() /

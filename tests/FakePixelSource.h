@@ -1,15 +1,21 @@
 // Test fixtures: an in-memory picture behind PixelSource, a message-box service that records
-// every message and answers from a script, and a scratch directory.
+// every message and answers from a script, pack files kept in memory, and a scratch directory.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Generator.h"
+#include "Messages.h"
+#include "Pack_kinds.h"
+#include "Pack_output.h"
 #include "Types.h"
 
 namespace sigil::testing {
@@ -65,6 +71,22 @@ private:
 ShownMessage Error(std::string_view text);
 ShownMessage Question(std::string_view text);
 ShownMessage Information(std::string_view text);
+
+// Installed for its lifetime: pack files kept in memory. A file appears in `files` only when
+// committed; writes fail past `byteLimit` bytes of one file.
+class MemoryPackFiles final : public PackOutputService {
+public:
+    MemoryPackFiles() : guard_(*this) {}
+    std::unique_ptr<PackOutput> Create(const std::string& path) override;
+
+    std::map<std::string, std::vector<std::uint8_t>> files;
+    std::set<std::string> refused;  // paths that cannot be created
+    std::optional<std::size_t> byteLimit;
+    bool commitFails = false;
+
+private:
+    ScopedPackOutputService guard_;
+};
 
 // A fresh directory, removed with everything in it at the end of the test.
 class ScratchDirectory {

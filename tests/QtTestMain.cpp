@@ -3,9 +3,14 @@
 
 #include <QApplication>
 
+#include "PackFiles.h"
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Generations in these tests write real files, as the program does.
+    sigil::PackFileService packFiles;
+    sigil::ScopedPackOutputService packFileGuard(packFiles);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

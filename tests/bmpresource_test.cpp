@@ -36,7 +36,7 @@ IconRecord Encode(std::int32_t width, std::int32_t height, PixelSource& high, Pi
 
 std::uint16_t PixelOf(const IconRecord& record, std::size_t pixelsStart, std::int32_t rowWidth,
                       std::int32_t x, std::int32_t y) {
-    return LoadBE16(record.block.get() + pixelsStart + 2 * (y * rowWidth + x));
+    return LoadBE16(record.bytes(), pixelsStart + 2 * (y * rowWidth + x));
 }
 
 struct KindLayout {
@@ -60,35 +60,35 @@ TEST_P(RecordLayoutTest, HeadersSeparatorFillerAndPixelsOfEachKind) {
                         [](std::int32_t x, std::int32_t y) { return SampleColour(3, false, x, y); });
     const IconRecord record = Encode(kind.width, kind.height, high, low, false, kWhite);
     ASSERT_EQ(record.length, expected.length);
-    const std::uint8_t* b = record.block.get();
+    const std::span<const std::uint8_t> b = record.bytes();
 
     // Version 2 low-density header and direct colour block.
-    EXPECT_EQ(LoadBE16(b + 0), w);
-    EXPECT_EQ(LoadBE16(b + 2), h);
-    EXPECT_EQ(LoadBE16(b + 4), 2 * w);
-    EXPECT_EQ(LoadBE16(b + 6), 0x0400);
+    EXPECT_EQ(LoadBE16(b, 0), w);
+    EXPECT_EQ(LoadBE16(b, 2), h);
+    EXPECT_EQ(LoadBE16(b, 4), 2 * w);
+    EXPECT_EQ(LoadBE16(b, 6), 0x0400);
     EXPECT_EQ(b[8], 16);
     EXPECT_EQ(b[9], 2);
-    EXPECT_EQ(LoadBE16(b + 10), expected.nextDepth);
-    EXPECT_EQ(LoadBE32(b + 12), 0u);
+    EXPECT_EQ(LoadBE16(b, 10), expected.nextDepth);
+    EXPECT_EQ(LoadBE32(b, 12), 0u);
     const std::uint8_t colourBlock[8] = {5, 6, 5, 0, 0, 255, 255, 255};
-    EXPECT_EQ(std::memcmp(b + 16, colourBlock, 8), 0);
+    EXPECT_EQ(std::memcmp(b.data() + 16, colourBlock, 8), 0);
 
     const std::uint32_t lowEnd = 24 + 2 * w * h;
     EXPECT_EQ(expected.separator - lowEnd, expected.filler);
     for (std::uint32_t i = lowEnd; i < expected.separator; ++i) EXPECT_EQ(b[i], 0) << i;
 
     const std::uint8_t separator[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 1, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(std::memcmp(b + expected.separator, separator, 16), 0);
+    EXPECT_EQ(std::memcmp(b.data() + expected.separator, separator, 16), 0);
 
     // Version 3 high-density header.
-    const std::uint8_t* v3 = b + expected.separator + 16;
-    EXPECT_EQ(LoadBE16(v3 + 0), kind.width);
-    EXPECT_EQ(LoadBE16(v3 + 2), kind.height);
-    EXPECT_EQ(LoadBE16(v3 + 4), 2 * kind.width);
-    EXPECT_EQ(LoadBE16(v3 + 6), 0x0400);
+    const std::span<const std::uint8_t> v3 = b.subspan(expected.separator + 16);
+    EXPECT_EQ(LoadBE16(v3, 0), kind.width);
+    EXPECT_EQ(LoadBE16(v3, 2), kind.height);
+    EXPECT_EQ(LoadBE16(v3, 4), 2 * kind.width);
+    EXPECT_EQ(LoadBE16(v3, 6), 0x0400);
     const std::uint8_t v3Rest[] = {16, 3, 24, 1, 0, 0, 0, 144, 0, 0, 0xFF, 0xFF, 0, 0, 0, 0};
-    EXPECT_EQ(std::memcmp(v3 + 8, v3Rest, sizeof v3Rest), 0);
+    EXPECT_EQ(std::memcmp(v3.data() + 8, v3Rest, sizeof v3Rest), 0);
 
     for (std::int32_t y = 0; y < h; ++y) {
         for (std::int32_t x = 0; x < w; ++x) {
@@ -125,13 +125,13 @@ TEST(MakeIconRecordTest, TransparencyOnSetsBothFlagsAndTheColour) {
     FakePixelSource high(44, 44, 0x00123456), low(22, 22, 0x00654321);
     const TColor magenta = 0x00FF00FF;
     const IconRecord record = Encode(44, 44, high, low, true, magenta);
-    const std::uint8_t* b = record.block.get();
-    EXPECT_EQ(LoadBE16(b + 6), 0x2400);
+    const std::span<const std::uint8_t> b = record.bytes();
+    EXPECT_EQ(LoadBE16(b, 6), 0x2400);
     EXPECT_EQ(b[21], 255);
     EXPECT_EQ(b[22], 0);
     EXPECT_EQ(b[23], 255);
-    EXPECT_EQ(LoadBE16(b + 992 + 16 + 6), 0x2400);
-    EXPECT_EQ(LoadBE32(b + 992 + 16 + 16), 0x0000F81Fu);
+    EXPECT_EQ(LoadBE16(b, 992 + 16 + 6), 0x2400);
+    EXPECT_EQ(LoadBE32(b, 992 + 16 + 16), 0x0000F81Fu);
 }
 
 TEST(CopyPixels565Test, SmallerPictureIsCentredOnThePadColour) {
@@ -147,7 +147,7 @@ TEST(CopyPixels565Test, SmallerPictureIsCentredOnThePadColour) {
             const std::uint16_t expected =
                 inside ? ColorToRGB565(static_cast<TColor>((x - 2) | ((y - 7) << 8)))
                        : ColorToRGB565(pad);
-            ASSERT_EQ(LoadBE16(&dest[2 * (y * 44 + x)]), expected) << x << "," << y;
+            ASSERT_EQ(LoadBE16(dest, 2 * (y * 44 + x)), expected) << x << "," << y;
         }
     }
 }
@@ -160,7 +160,7 @@ TEST(CopyPixels565Test, LargerPictureLosesItsOddColumnAndRowAtRightAndBottom) {
     CopyPixels565(dest, 44, 44, &picture, kWhite);
     for (std::int32_t y = 0; y < 44; ++y) {
         for (std::int32_t x = 0; x < 44; ++x) {
-            ASSERT_EQ(LoadBE16(&dest[2 * (y * 44 + x)]),
+            ASSERT_EQ(LoadBE16(dest, 2 * (y * 44 + x)),
                       ColorToRGB565(static_cast<TColor>(0x00010000 * (x + y))));
         }
     }
@@ -191,9 +191,9 @@ TEST(MakeIconRecordTest, EmptySlotGivesWhiteAndKeepsTheWhitePicture) {
     ASSERT_FALSE(high.IsDefined());
     // Transparency on: a white picture, not the pad colour, fills the slot.
     const IconRecord record = Encode(30, 18, high, low, true, 0x00000000);
-    for (std::size_t i = 0; i < 2u * 15 * 9; i += 2) ASSERT_EQ(LoadBE16(record.block.get() + 24 + i), 0xFFFF);
+    for (std::size_t i = 0; i < 2u * 15 * 9; i += 2) ASSERT_EQ(LoadBE16(record.bytes(), 24 + i), 0xFFFF);
     for (std::size_t i = 0; i < 2u * 30 * 18; i += 2) {
-        ASSERT_EQ(LoadBE16(record.block.get() + 296 + 40 + i), 0xFFFF);
+        ASSERT_EQ(LoadBE16(record.bytes(), 296 + 40 + i), 0xFFFF);
     }
     EXPECT_TRUE(high.IsDefined());
     EXPECT_TRUE(low.IsDefined());

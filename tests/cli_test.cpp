@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <cstring>
 #include <sstream>
@@ -12,6 +13,8 @@
 #include "Generator.h"
 #include "IconSlotSet.h"
 #include "PackTool.h"
+#include "Pack_kinds.h"
+#include "Pdb_header.h"
 #include "Pdb_reader.h"
 #include "Pictures.h"
 
@@ -34,12 +37,7 @@ ToolRun Tool(std::vector<std::string> args, std::istream* terminal = nullptr) {
 }
 
 // 5-6-5 and back, as a pack holds a colour and extract gives it out.
-TColor Rounded(TColor colour) {
-    const std::uint16_t pixel = ColorToRGB565(colour);
-    const int r = (pixel >> 11) & 0x1F, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
-    return static_cast<TColor>((r << 3) | (r >> 2)) | (static_cast<TColor>((g << 2) | (g >> 4)) << 8) |
-           (static_cast<TColor>((b << 3) | (b >> 2)) << 16);
-}
+TColor Rounded(TColor colour) { return RGB565ToColor(ColorToRGB565(colour)); }
 
 std::string Str(const QString& text) { return text.toStdString(); }
 
@@ -65,6 +63,8 @@ TEST_P(RoundTripTest, BuildInspectAndExtractGiveBackThePictures) {
 
     const std::string pack = Str(files.OutputPath("Beach.pdb"));
     const ToolRun inspected = Tool({"inspect", pack});
+    EXPECT_NE(inspected.out.find("Kind:          " + std::string(kind.description)),
+              std::string::npos);
     EXPECT_EQ(inspected.status, kExitWritten) << inspected.out;
     EXPECT_NE(inspected.out.find("Database name: Beach\n"), std::string::npos);
     EXPECT_NE(inspected.out.find("Records:       15\n"), std::string::npos);
@@ -120,6 +120,38 @@ std::vector<std::uint8_t> SoundPack(const SlotFiles& files) {
     const std::string path = Str(files.OutputPath("sound"));
     EXPECT_EQ(Tool({"build", "--kind", "large", "-o", path, "--yes"}).status, kExitWritten);
     return ReadFileBytes(path + ".pdb");
+}
+
+std::time_t FixedMoment() { return 1'700'000'000; }  // 2023-11-14 22:13:20 UTC
+
+TEST(PackToolTest, InspectShowsTheCreationDateInUtc) {
+    SlotFiles files(kCategoryIcons);
+    const std::string pack = Str(files.OutputPath("dated"));
+    {
+        ScopedCalendarClock clock(&FixedMoment);
+        ASSERT_EQ(Tool({"build", "--kind", "category", "-o", pack, "--yes"}).status, kExitWritten);
+    }
+    const ToolRun inspected = Tool({"inspect", pack + ".pdb"});
+    EXPECT_NE(inspected.out.find("Created:       2023-11-14 22:13:20 UTC\n"), std::string::npos)
+        << inspected.out;
+}
+
+TEST(PackToolTest, DoubleDashEndsTheOptionsAndColoursTakeNames) {
+    SlotFiles files(kCategoryIcons);
+    QDir().mkpath(files.OutputPath("in"));
+    const std::string dashed = Str(files.OutputPath("in/-pack"));
+    const QString previousDirectory = QDir::currentPath();
+    QDir::setCurrent(files.OutputPath("in"));
+    ASSERT_EQ(Tool({"build", "--kind", "category", "--yes", "--transparent", "2=magenta",
+                    "--output=-pack"})
+                  .status,
+              kExitWritten);
+    const ToolRun inspected = Tool({"inspect", "--", "-pack.pdb"});
+    EXPECT_EQ(inspected.status, kExitWritten) << inspected.err;
+    EXPECT_NE(inspected.out.find("on, #FF00FF"), std::string::npos);
+    EXPECT_EQ(Tool({"inspect", "-pack.pdb"}).status, kExitUsage) << "an option without --";
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dashed + ".pdb")));
+    QDir::setCurrent(previousDirectory);
 }
 
 TEST(PackToolTest, DamagedPacksAreReportedWithTheirProblem) {
@@ -202,6 +234,8 @@ TEST(PackToolTest, UsageErrorsExitWithTwo) {
         {"build", "-o", out},
         {"build", "--kind", "huge", "-o", out},
         {"build", "--kind", "large", "-o", out, "--transparent-all", "#12345"},
+        {"build", "--kind", "large", "-o", out, "--transparent", "3=nocolour"},
+        {"build", "--kind", "large", "-o", out, "stray"},
         {"build", "--kind", "large", "-o", out, "--transparent", "16=#FFFFFF"},
         {"build", "--kind", "large", "-o", out, "--transparent", "0=#FFFFFF"},
         {"build", "--kind", "large", "-o", out, "--transparent", "#FFFFFF"},
@@ -287,7 +321,7 @@ TEST(PackToolTest, SamePackAsTheSlotSetGivesDateAside) {
     IconSlotSet slotSet(kLargeAppIcons);
     slotSet.LoadAll(Resolution::High, high);
     slotSet.LoadAll(Resolution::Low, low);
-    slotSet.SetTransparency(*slotSet.SlotByTag(4), true, 0x00996633);
+    slotSet.SetTransparency(4, true, 0x00996633);
     QDir().mkpath(files.OutputPath("gui"));
     GenerateIconPack(slotSet.MakeRequest(files.OutputPath("gui/cli")));  // the same name field
     ASSERT_EQ(boxes.shown, std::vector{testing::Information(text::kSuccess)});

@@ -15,11 +15,9 @@
 #include "Bmpresource.h"
 #include "ByteOrder.h"
 #include "FakePixelSource.h"
-#include "First.h"
-#include "Instructions.h"
-#include "Main.h"
-#include "Main2.h"
-#include "Main3.h"
+#include "AppWindows.h"
+#include "Messages.h"
+#include "Pack_kinds.h"
 #include "Pictures.h"
 #include "ScriptedDialogs.h"
 
@@ -35,24 +33,11 @@ using testing::SlotFiles;
 // The five windows as start-up makes them, each reachable through its global.
 class FormsTest : public ::testing::Test {
 protected:
-    FormsTest()
-        : large(dialogs), small(dialogs), category(dialogs) {
-        FirstForm = &first;
-        LargeAppForm = &large;
-        SmallAppForm = &small;
-        CatForm = &category;
-        InstructionsForm = &instructions;
+    FormsTest() : windows(dialogs) {
         large.CreateComponents();
         small.CreateComponents();
         category.CreateComponents();
-        first.show();
-    }
-    ~FormsTest() override {
-        FirstForm = nullptr;
-        LargeAppForm = nullptr;
-        SmallAppForm = nullptr;
-        CatForm = nullptr;
-        InstructionsForm = nullptr;
+        windows.ShowChooser();
     }
 
     template <typename Widget>
@@ -71,16 +56,18 @@ protected:
     ScriptedDialogs dialogs;
     RecordingMessageBoxes boxes;
     RecordingErrorDisplay errors;
-    TFirstForm first;
-    TLargeAppForm large;
-    TSmallAppForm small;
-    TCatForm category;
-    TInstructionsForm instructions;
+    AppWindows windows;
+    TFirstForm& first = windows.first();
+    TLargeAppForm& large = windows.large();
+    TSmallAppForm& small = windows.small();
+    TCatForm& category = windows.category();
+    TInstructionsForm& instructions = windows.instructions();
 };
 
 TEST_F(FormsTest, PerKindValuesAndLayout) {
     const struct {
-        TIconPackForm* form;
+        IconPackEditor* form;
+        const char* className;
         const char* name;
         const char* caption;
         const char* high;
@@ -89,18 +76,18 @@ TEST_F(FormsTest, PerKindValuesAndLayout) {
         QSize client;
         int statusTop;
     } kinds[] = {
-        {&large, "LargeAppForm", "Sigilwork fo Orbidex 5: Large App Icons", "44x44",
+        {&large, "sigil::TLargeAppForm", "LargeAppForm", "Sigilwork fo Orbidex 5: Large App Icons", "44x44",
          "Load all 22x22", {4, 12, 44, 44}, {743, 349}, 326},
-        {&small, "SmallAppForm", "Sigilwork for Orbidex 5: Small App Icons", "30x18",
+        {&small, "sigil::TSmallAppForm", "SmallAppForm", "Sigilwork for Orbidex 5: Small App Icons", "30x18",
          "Load all 15x9", {11, 25, 30, 18}, {741, 350}, 327},
-        {&category, "CatForm", "Sigilwork for Orbidex 5: Category Icons", "18x18", "Load all 9x9",
+        {&category, "sigil::TCatForm", "CatForm", "Sigilwork for Orbidex 5: Category Icons", "18x18", "Load all 9x9",
          {15, 25, 18, 18}, {741, 350}, 327},
     };
     for (const auto& kind : kinds) {
         QWidget* form = kind.form;
         EXPECT_EQ(form->objectName(), kind.name);
-        EXPECT_EQ(std::string(form->metaObject()->className()),
-                  "sigil::" + std::string(kind.form->spec().kind.formClass));
+        EXPECT_STREQ(form->metaObject()->className(), kind.className);
+        EXPECT_EQ(&windows.EditorFor(kind.form->spec().kind), kind.form);
         EXPECT_EQ(form->windowTitle(), kind.caption);
         EXPECT_EQ(form->size(), kind.client);
         EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "fixed border";
@@ -110,8 +97,23 @@ TEST_F(FormsTest, PerKindValuesAndLayout) {
         EXPECT_EQ(Find<QStatusBar>(form, "StatusLine")->geometry(),
                   QRect(0, kind.statusTop, kind.client.width(), 23));
     }
-    // Slot 1's boxes, and slot 15's at the bottom right of the grid.
-    EXPECT_EQ(Find<QGroupBox>(&large, "GroupBox1")->parent(), Find<QGroupBox>(&large, "GroupBox3"));
+    // Every box by name: outer, high and low box of each slot, slot 1's named apart.
+    for (int number = 1; number <= kSlotCount; ++number) {
+        const int outer = number == 1 ? 3 : 3 * number - 2;
+        const int high = number == 1 ? 1 : 3 * number - 1;
+        const int low = number == 1 ? 2 : 3 * number;
+        const QList<QGroupBox*> outers = large.findChildren<QGroupBox*>(
+            QString("GroupBox%1").arg(outer), Qt::FindDirectChildrenOnly);
+        ASSERT_EQ(outers.size(), 1) << number;
+        QStringList inner;
+        for (auto* box : outers[0]->findChildren<QGroupBox*>()) inner << box->objectName();
+        EXPECT_EQ(inner, QStringList({QString("GroupBox%1").arg(high),
+                                      QString("GroupBox%1").arg(low)}))
+            << number;
+        EXPECT_EQ(outers[0]->title(), QString::number(number));
+    }
+    EXPECT_EQ(large.findChildren<QGroupBox*>().size(), 45);
+    // Slot 15's at the bottom right of the grid.
     EXPECT_EQ(Find<QGroupBox>(&large, "GroupBox43")->geometry(), QRect(484, 220, 117, 105));
     EXPECT_EQ(Find<QGroupBox>(&large, "GroupBox43")->title(), "15");
     EXPECT_EQ(Find<QGroupBox>(&large, "GroupBox45")->geometry(), QRect(64, 16, 45, 45));
@@ -172,8 +174,10 @@ TEST_F(FormsTest, TickThenCancelLeavesTheSlotOffAndWhite) {
     check->click();
     EXPECT_EQ(small.slotSet().slotAt(3).transparentColour, kWhite);
     EXPECT_EQ(BoxColour(&small, 12), QColor(Qt::white));
-    // The dialog starts from the colour chosen last in this form.
-    EXPECT_EQ(dialogs.colourStarts, (std::vector<TColor>{kWhite, kWhite}));
+    // The dialog starts from the colour chosen last in this form, in any slot.
+    Find<QCheckBox>(&small, "CheckBox9")->click();
+    EXPECT_EQ(dialogs.colourStarts, (std::vector<TColor>{kWhite, kWhite, 0x00FF00FF}));
+    EXPECT_EQ(category.slotSet().slotAt(3).transparentColour, kWhite) << "other forms untouched";
 }
 
 TEST_F(FormsTest, TransparencyForAllTicksEveryBoxWithOneDialog) {
@@ -193,7 +197,7 @@ TEST_F(FormsTest, TransparencyForAllTicksEveryBoxWithOneDialog) {
 }
 
 TEST_F(FormsTest, EachFormsStatusLineShowsTheHintUnderThePointer) {
-    for (TIconPackForm* form : std::initializer_list<TIconPackForm*>{&large, &small, &category}) {
+    for (IconPackEditor* form : std::initializer_list<IconPackEditor*>{&large, &small, &category}) {
         form->show();
         auto* save = Find<QPushButton>(form, "SaveBtn");
         QEnterEvent enter(QPointF(5, 5), save->mapTo(form, QPointF(5, 5)),
@@ -255,6 +259,7 @@ TEST_F(FormsTest, InstructionsOpenBesideTheFormWithTheirNineteenLines) {
     EXPECT_TRUE(instructions.isVisible());
     EXPECT_TRUE(large.isVisible());
     EXPECT_EQ(instructions.windowTitle(), "Sigilwork Instructions");
+    EXPECT_EQ(instructions.frameGeometry(), QRect(261, 228, 682, 365));
     auto* memo = Find<QPlainTextEdit>(&instructions, "Memo1");
     EXPECT_TRUE(memo->isReadOnly());
     const QStringList lines = memo->toPlainText().split('\n');
@@ -285,8 +290,8 @@ TEST_F(FormsTest, ClosingTheChooserEndsTheEventLoopWithEditorsOpen) {
 class FormGenerationTest : public FormsTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(FormGenerationTest, ButtonsToAFileOfFifteenCorrectRecords) {
-    TIconPackForm* forms[] = {&large, &small, &category};
-    TIconPackForm& form = *forms[GetParam()];
+    IconPackEditor* forms[] = {&large, &small, &category};
+    IconPackEditor& form = *forms[GetParam()];
     const PackKind kind = form.spec().kind;
     SlotFiles files(kind);
     dialogs.picturesAnswers = {files.WriteAll(Resolution::High, 15),
@@ -307,17 +312,17 @@ TEST_P(FormGenerationTest, ButtonsToAFileOfFifteenCorrectRecords) {
     ASSERT_EQ(file.size(), 78 + 15 * (8 + layout.length));
     EXPECT_EQ(std::string(file.begin(), file.begin() + 6), std::string("Beach\0", 6));
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        const std::uint8_t* record = file.data() + LoadBE32(file.data() + 78 + 8 * slot);
-        EXPECT_EQ(LoadBE16(record + 6), slot == 2 ? 0x2400 : 0x0400);
-        const std::uint8_t* high = record + layout.separatorOffset + 40;
+        const std::span<const std::uint8_t> record = std::span(file).subspan(LoadBE32(file, 78 + 8 * slot));
+        EXPECT_EQ(LoadBE16(record, 6), slot == 2 ? 0x2400 : 0x0400);
+        const std::span<const std::uint8_t> high = record.subspan(layout.separatorOffset + 40);
         for (int y = 0; y < kind.height; ++y) {
             for (int x = 0; x < kind.width; ++x) {
-                ASSERT_EQ(LoadBE16(high + 2 * (y * kind.width + x)),
+                ASSERT_EQ(LoadBE16(high, 2 * (y * kind.width + x)),
                           ColorToRGB565(SampleColour(slot, true, x, y)));
             }
         }
-        const std::uint8_t* low = record + 24;
-        ASSERT_EQ(LoadBE16(low + 2 * (kind.lowWidth() * kind.lowHeight() - 1)),
+        const std::span<const std::uint8_t> low = record.subspan(24);
+        ASSERT_EQ(LoadBE16(low, 2 * (kind.lowWidth() * kind.lowHeight() - 1)),
                   ColorToRGB565(SampleColour(slot, false, kind.lowWidth() - 1, kind.lowHeight() - 1)));
     }
 }

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
+#include <optional>
 
 #include "Bmpresource.h"
 #include "ByteOrder.h"
 #include "FakePixelSource.h"
+#include "Db_name.h"
+#include "File_path.h"
 #include "Generator.h"
 #include "Pdb_header.h"
 
@@ -17,13 +19,10 @@ using testing::FakePixelSource;
 using testing::FilledSlots;
 using testing::Information;
 using testing::Question;
-using testing::ReadFileBytes;
+using testing::MemoryPackFiles;
 using testing::RecordingMessageBoxes;
 using testing::SampleColour;
-using testing::ScratchDirectory;
 using testing::ShownMessage;
-
-namespace fs = std::filesystem;
 
 std::time_t FixedMoment() { return 1'234'567'890; }
 
@@ -40,34 +39,39 @@ TEST_P(WholePackTest, FifteenRecordsOfTheSlotsInSlotOrder) {
     const auto [kind, recordLength, fileSize] = GetParam();
     ScopedCalendarClock clock(&FixedMoment);
     RecordingMessageBoxes boxes;
-    ScratchDirectory dir;
+    MemoryPackFiles files;
     FilledSlots slots(kind);
-    GenerateIconPack(slots.Request((dir.path() / "Beach.txt").string()));
+    const GenerationResult result = GenerateIconPack(slots.Request("packs/Beach.txt"));
 
+    EXPECT_TRUE(result.written());
+    EXPECT_EQ(result.filePath, "packs/Beach.pdb");
     EXPECT_EQ(boxes.shown, std::vector{Information(text::kSuccess)});
-    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"Beach.pdb"});
-    const std::vector<std::uint8_t> file = ReadFileBytes(dir.path() / "Beach.pdb");
+    ASSERT_EQ(files.files.size(), 1u);
+    const std::vector<std::uint8_t>& file = files.files["packs/Beach.pdb"];
     ASSERT_EQ(file.size(), fileSize);
-    const std::uint8_t* b = file.data();
-    EXPECT_EQ(std::memcmp(b, "Beach\0\0", 7), 0);
-    EXPECT_EQ(LoadBE32(b + 36), 1'234'567'890u + kPalmEpochOffset);
-    EXPECT_EQ(std::memcmp(b + 60, kind.typeCode.data(), 4), 0);
-    EXPECT_EQ(std::memcmp(b + 64, "ob50", 4), 0);
-    EXPECT_EQ(LoadBE16(b + 76), 15);
+    const std::span<const std::uint8_t> b(file);
+    EXPECT_EQ(std::memcmp(b.data(), "Beach\0\0", 7), 0);
+    EXPECT_EQ(LoadBE32(b, 36), 1'234'567'890u + kPalmEpochOffset);
+    EXPECT_EQ(std::memcmp(b.data() + 60, kind.typeCode.data(), 4), 0);
+    EXPECT_EQ(std::memcmp(b.data() + 64, "ob50", 4), 0);
+    EXPECT_EQ(LoadBE16(b, 76), 15);
 
     const RecordLayout layout = *IconRecordLayout(kind.width, kind.height);
     ASSERT_EQ(layout.length, recordLength);
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        const std::uint32_t offset = LoadBE32(b + 78 + 8 * slot);
+        const std::uint32_t offset = LoadBE32(b, 78 + 8 * slot);
         ASSERT_EQ(offset, 198 + slot * recordLength);
         IconRecord expected;
         ASSERT_TRUE(MakeIconRecord(kind.width, kind.height, &slots.high[slot], &slots.low[slot],
                                    false, kWhite, expected));
-        ASSERT_EQ(std::memcmp(b + offset, expected.block.get(), recordLength), 0) << slot;
+        ASSERT_EQ(std::memcmp(b.data() + offset, expected.block.get(), recordLength), 0) << slot;
         // First high-density pixel of each slot, to show the slots are not mixed up.
-        ASSERT_EQ(LoadBE16(b + offset + layout.separatorOffset + 40),
+        ASSERT_EQ(LoadBE16(b, offset + layout.separatorOffset + 40),
                   ColorToRGB565(SampleColour(slot, true, 0, 0)));
     }
+    // The pure encoder gives the same bytes.
+    EXPECT_EQ(EncodeIconPack(slots.Request("unused"), "Beach", 1'234'567'890u + kPalmEpochOffset),
+              file);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WholePackTest,
@@ -104,11 +108,11 @@ TEST(PathRulesTest, FilePathAndDatabaseName) {
 
 TEST(GenerateIconPackTest, NameWithCharactersOutsideTheCodePage) {
     RecordingMessageBoxes boxes;
-    ScratchDirectory dir;
+    MemoryPackFiles files;
     FilledSlots slots(kCategoryIcons);
-    GenerateIconPack(slots.Request((dir.path() / "Caf\xC3\xA9 \xE2\x98\x80.bmp").string()));
+    GenerateIconPack(slots.Request("/tmp/Caf\xC3\xA9 \xE2\x98\x80.bmp"));
     EXPECT_EQ(boxes.shown, std::vector{Information(text::kSuccess)});
-    const std::vector<std::uint8_t> file = ReadFileBytes(dir.path() / "Caf\xC3\xA9 \xE2\x98\x80.pdb");
+    const std::vector<std::uint8_t>& file = files.files["/tmp/Caf\xC3\xA9 \xE2\x98\x80.pdb"];
     ASSERT_EQ(file.size(), 13338u);
     EXPECT_EQ(std::memcmp(file.data(), "Caf\xE9 _\0", 7), 0);
 }
@@ -143,34 +147,34 @@ TEST(CheckIconsDefinedTest, QuestionsAskedForMissingPictures) {
 
 TEST(GenerateIconPackTest, CancelOnTheFirstQuestionWritesNothing) {
     RecordingMessageBoxes boxes({IDCANCEL});
-    ScratchDirectory dir;
+    MemoryPackFiles files;
     FilledSlots slots(kLargeAppIcons);
     slots.high[0] = FakePixelSource::Empty(44, 44);
     slots.low[0] = FakePixelSource::Empty(22, 22);
-    GenerateIconPack(slots.Request((dir.path() / "demo").string()));
+    EXPECT_EQ(GenerateIconPack(slots.Request("demo")).outcome, GenerationOutcome::Cancelled);
     EXPECT_EQ(boxes.shown, std::vector{Question(text::kHighMissing)});
-    EXPECT_TRUE(dir.FileNames().empty());
+    EXPECT_TRUE(files.files.empty());
     EXPECT_FALSE(slots.high[0].IsDefined()) << "nothing was read";
 }
 
 TEST(GenerateIconPackTest, AcceptedEmptySlotIsWhiteAndStaysDefined) {
-    ScratchDirectory dir;
+    MemoryPackFiles files;
     FilledSlots slots(kSmallAppIcons);
     slots.low[6] = FakePixelSource::Empty(15, 9);
     {
         RecordingMessageBoxes boxes;
-        GenerateIconPack(slots.Request((dir.path() / "first").string()));
+        GenerateIconPack(slots.Request("first"));
         EXPECT_EQ(boxes.shown,
                   (std::vector{Question(text::kLowMissing), Information(text::kSuccess)}));
     }
-    const std::vector<std::uint8_t> file = ReadFileBytes(dir.path() / "first.pdb");
+    const std::vector<std::uint8_t>& file = files.files["first.pdb"];
     ASSERT_EQ(file.size(), 21438u);
-    const std::size_t record = LoadBE32(file.data() + 78 + 8 * 6);
+    const std::size_t record = LoadBE32(file, 78 + 8 * 6);
     for (std::size_t i = 0; i < 2 * 15 * 9; i += 2) {
-        ASSERT_EQ(LoadBE16(file.data() + record + 24 + i), 0xFFFF);
+        ASSERT_EQ(LoadBE16(file, record + 24 + i), 0xFFFF);
     }
     RecordingMessageBoxes again;
-    GenerateIconPack(slots.Request((dir.path() / "second").string()));
+    GenerateIconPack(slots.Request("second"));
     EXPECT_EQ(again.shown, std::vector{Information(text::kSuccess)});
 }
 
@@ -197,83 +201,57 @@ private:
 TEST(GenerateIconPackTest, FailedAllocationShowsTwoErrorsFreesAllAndWritesNothing) {
     for (int failingCall : {1, 8, 15}) {
         RecordingMessageBoxes boxes;
-        ScratchDirectory dir;
+        MemoryPackFiles files;
         FailingAllocator allocator(failingCall);
         {
             ScopedBlockAllocator guard(allocator);
             FilledSlots slots(kLargeAppIcons);
-            GenerateIconPack(slots.Request((dir.path() / "demo").string()));
+            EXPECT_EQ(GenerateIconPack(slots.Request("demo")).outcome,
+                      GenerationOutcome::RecordsFailed);
         }
         EXPECT_EQ(boxes.shown, (std::vector{Error(text::kCannotGenerateResource),
                                              Error(text::kUnableToGenerateRecords)}));
         EXPECT_EQ(allocator.live, 0);
-        EXPECT_TRUE(dir.FileNames().empty());
+        EXPECT_TRUE(files.files.empty());
     }
 }
 
-TEST(GenerateIconPackTest, FailedWriteKeepsTheOldPackAndLeavesNoTemporary) {
+TEST(GenerateIconPackTest, EachWriteFailureShowsItsMessageAndCommitsNothing) {
     const struct {
-        std::size_t limit;
+        std::optional<std::size_t> limit;
+        bool commitFails;
         std::string_view message;
-    } cases[] = {{10, text::kCannotWriteHeader},
-                 {100, text::kCannotWriteEntry},
-                 {5000, text::kCannotWriteRecord},
-                 {73757, text::kCannotWriteRecord}};
+        GenerationOutcome outcome;
+    } cases[] = {
+        {0, false, text::kCannotWriteHeader, GenerationOutcome::HeaderNotWritten},
+        {77, false, text::kCannotWriteHeader, GenerationOutcome::HeaderNotWritten},
+        {100, false, text::kCannotWriteEntry, GenerationOutcome::EntryNotWritten},
+        {5000, false, text::kCannotWriteRecord, GenerationOutcome::RecordNotWritten},
+        {73757, false, text::kCannotWriteRecord, GenerationOutcome::RecordNotWritten},
+        {std::nullopt, true, text::kCannotWriteRecord, GenerationOutcome::RecordNotWritten},
+    };
     for (const auto& c : cases) {
-        ScratchDirectory dir;
-        const fs::path target = dir.path() / "demo.pdb";
-        const std::vector<std::uint8_t> previous = {'o', 'l', 'd', ' ', 'p', 'a', 'c', 'k'};
-        testing::WriteFileBytes(target, previous);
         RecordingMessageBoxes boxes;
-        ScopedOutputByteLimit limit(c.limit);
+        MemoryPackFiles files;
+        files.byteLimit = c.limit;
+        files.commitFails = c.commitFails;
         FilledSlots slots(kLargeAppIcons);
-        GenerateIconPack(slots.Request((dir.path() / "demo.bmp").string()));
-        EXPECT_EQ(boxes.shown, std::vector{Error(c.message)}) << c.limit;
-        EXPECT_EQ(ReadFileBytes(target), previous);
-        EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"demo.pdb"});
+        const GenerationResult result = GenerateIconPack(slots.Request("demo.bmp"));
+        EXPECT_EQ(result.outcome, c.outcome) << c.message;
+        EXPECT_EQ(boxes.shown, std::vector{Error(c.message)}) << c.message;
+        EXPECT_TRUE(files.files.empty());
     }
 }
 
-TEST(GenerateIconPackTest, ExistingPackIsReplacedWithoutAQuestion) {
-    ScratchDirectory dir;
-    const fs::path target = dir.path() / "demo.pdb";
-    testing::WriteFileBytes(target, {1, 2, 3});
+TEST(GenerateIconPackTest, FileThatCannotBeCreatedIsReported) {
     RecordingMessageBoxes boxes;
-    FilledSlots slots(kCategoryIcons);
-    GenerateIconPack(slots.Request((dir.path() / "demo.txt").string()));
-    EXPECT_EQ(boxes.shown, std::vector{Information(text::kSuccess)});
-    EXPECT_EQ(ReadFileBytes(target).size(), 13338u);
-    EXPECT_EQ(dir.FileNames(), std::vector<std::string>{"demo.pdb"});
-}
-
-TEST(GenerateIconPackTest, UnwritableTargetsAreNotCreatedOrReplaced) {
-    ScratchDirectory dir;
-    const fs::path readOnly = dir.path() / "locked.pdb";
-    testing::WriteFileBytes(readOnly, {7, 7, 7});
-    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read);
-    fs::create_directory(dir.path() / "folder.pdb");
-    for (const fs::path& output :
-         {dir.path() / "missing" / "demo", readOnly, dir.path() / "folder"}) {
-        RecordingMessageBoxes boxes;
-        FilledSlots slots(kSmallAppIcons);
-        GenerateIconPack(slots.Request(output.string()));
-        EXPECT_EQ(boxes.shown, std::vector{Error(text::kUnableToCreateFile)}) << output;
-    }
-    EXPECT_EQ(ReadFileBytes(readOnly), (std::vector<std::uint8_t>{7, 7, 7}));
-    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"folder.pdb", "locked.pdb"}));
-}
-
-TEST(GenerateIconPackTest, ReplacedPackKeepsItsPermissions) {
-    ScratchDirectory dir;
-    const fs::path target = dir.path() / "shared.pdb";
-    testing::WriteFileBytes(target, {1});
-    const fs::perms perms = fs::perms::owner_read | fs::perms::owner_write |
-                            fs::perms::group_read | fs::perms::others_read;
-    fs::permissions(target, perms);
-    RecordingMessageBoxes boxes;
-    FilledSlots slots(kCategoryIcons);
-    GenerateIconPack(slots.Request(target.string()));
-    EXPECT_EQ(fs::status(target).permissions(), perms);
+    MemoryPackFiles files;
+    files.refused.insert("locked.pdb");
+    FilledSlots slots(kSmallAppIcons);
+    const GenerationResult result = GenerateIconPack(slots.Request("locked"));
+    EXPECT_EQ(result.outcome, GenerationOutcome::FileNotCreated);
+    EXPECT_EQ(result.filePath, "locked.pdb");
+    EXPECT_EQ(boxes.shown, std::vector{Error(text::kUnableToCreateFile)});
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <sstream>
 
 #include "ByteOrder.h"
+#include "Db_name.h"
 #include "FakePixelSource.h"
 #include "Generator.h"
 #include "Pdb_header.h"
@@ -19,7 +19,7 @@ std::time_t UnixEpoch() { return 0; }
 std::time_t FixedMoment() { return 1'700'000'000; }  // 2023-11-14 22:13:20 UTC
 
 std::string NameField(std::string_view name) {
-    std::array<std::uint8_t, kDbNameBytes> field;
+    std::array<std::uint8_t, pdb_header::kNameBytes> field;
     field.fill(0xAA);
     CopyDbName(field, name);
     EXPECT_EQ(field[31], 0) << "the field always ends in zero";
@@ -28,7 +28,7 @@ std::string NameField(std::string_view name) {
 
 std::string Padded(std::string_view name) {
     std::string field(name);
-    field.resize(kDbNameBytes, '\0');
+    field.resize(pdb_header::kNameBytes, '\0');
     return field;
 }
 
@@ -65,6 +65,31 @@ TEST(Utf8ToWindows1252Test, LatinCharactersKeepTheirCodePageBytes) {
     EXPECT_EQ(Utf8ToWindows1252("\xC2\x81"), "_");                   // a hole in the code page
 }
 
+TEST(Windows1252ToUtf8Test, TheRangeOf0x80To0x9FAndItsHoles) {
+    const std::string replacement = "\xEF\xBF\xBD";  // U+FFFD
+    const struct {
+        std::string bytes, utf8;
+    } cases[] = {
+        {"\x80", "\xE2\x82\xAC"},                  // euro sign
+        {"\x83", "\xC6\x92"},                      // f with hook, two bytes in UTF-8
+        {"\x8C", "\xC5\x92"},                      // OE ligature
+        {"\x99", "\xE2\x84\xA2"},                  // trade mark sign
+        {"\x9F", "\xC5\xB8"},                      // Y with diaeresis
+        {"\x81\x8D\x8F\x90\x9D", replacement + replacement + replacement + replacement +
+                                      replacement},  // the code page's holes
+        {"Caf\xE9 \xA0", "Caf\xC3\xA9 \xC2\xA0"},  // Latin-1 range as it is
+    };
+    for (const auto& c : cases) EXPECT_EQ(Windows1252ToUtf8(c.bytes), c.utf8);
+    // Every character of the range comes back to its byte.
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        const std::string one(1, static_cast<char>(byte));
+        const std::string utf8 = Windows1252ToUtf8(one);
+        if (utf8 != replacement) {
+            EXPECT_EQ(Utf8ToWindows1252(utf8), one) << byte;
+        }
+    }
+}
+
 TEST(PdbHeaderTest, FieldsOfALargeAppPack) {
     const PdbHeaderBytes header = BuildPdbHeader("Beach", kLargeAppIcons.typeCode, 15, 0x7C25B080);
     PdbHeaderBytes expected{};
@@ -84,22 +109,21 @@ TEST(PdbHeaderTest, CreationDateComesFromTheCalendarClock) {
     }
     ScopedCalendarClock clock(&FixedMoment);
     EXPECT_EQ(PalmTimeNow(), 1'700'000'000u + 2082844800u);
-    std::ostringstream out;
-    ASSERT_TRUE(WritePdbHeader(out, "x", kCategoryIcons.typeCode, 0));
-    const std::string bytes = out.str();
-    ASSERT_EQ(bytes.size(), kPdbHeaderBytes);
-    EXPECT_EQ(LoadBE32(reinterpret_cast<const std::uint8_t*>(bytes.data()) + 36),
-              1'700'000'000u + 2082844800u);
+    RecordingMessageBoxes boxes;
+    MemorySink sink;
+    const RecListPtr list = NewRecList();
+    ASSERT_EQ(WritePdbFile(sink, "x", kCategoryIcons.typeCode, *list), PdbWriteStatus::Written);
+    ASSERT_EQ(sink.bytes.size(), pdb_header::kBytes);
+    EXPECT_EQ(LoadBE32(sink.bytes, 36), 1'700'000'000u + 2082844800u);
 }
 
-TEST(PdbHeaderTest, SwapsGiveBigEndianBytes) {
-    const std::uint16_t word = SwapWord(0x1234);
-    const std::uint32_t lng = SwapLong(0x12345678);
-    std::uint8_t bytes[6];
-    std::memcpy(bytes, &word, 2);
-    std::memcpy(bytes + 2, &lng, 4);
-    const std::uint8_t expected[] = {0x12, 0x34, 0x12, 0x34, 0x56, 0x78};
-    EXPECT_EQ(std::memcmp(bytes, expected, 6), 0);
+TEST(ByteOrderTest, StoresAndLoadsAreBigEndian) {
+    std::array<std::uint8_t, 7> bytes{};
+    StoreBE16(bytes, 1, 0x1234);
+    StoreBE32(bytes, 3, 0x89ABCDEF);
+    EXPECT_EQ(bytes, (std::array<std::uint8_t, 7>{0, 0x12, 0x34, 0x89, 0xAB, 0xCD, 0xEF}));
+    EXPECT_EQ(LoadBE16(bytes, 1), 0x1234);
+    EXPECT_EQ(LoadBE32(bytes, 3), 0x89ABCDEFu);
 }
 
 RecListPtr ListOfLengths(std::initializer_list<std::uint32_t> lengths) {
@@ -116,16 +140,15 @@ RecListPtr ListOfLengths(std::initializer_list<std::uint32_t> lengths) {
 TEST(WritePdbFileTest, EntriesPointAtRecordsWrittenBackToBack) {
     RecordingMessageBoxes boxes;
     const RecListPtr list = ListOfLengths({10, 20, 30});
-    std::ostringstream out;
-    ASSERT_TRUE(WritePdbFile(out, "demo", kSmallAppIcons.typeCode, *list));
-    const std::string file = out.str();
-    const auto* b = reinterpret_cast<const std::uint8_t*>(file.data());
-    ASSERT_EQ(file.size(), 78u + 24 + 60);
-    EXPECT_EQ(LoadBE16(b + 76), 3);
+    MemorySink sink;
+    ASSERT_EQ(WritePdbFile(sink, "demo", kSmallAppIcons.typeCode, *list), PdbWriteStatus::Written);
+    const std::vector<std::uint8_t>& b = sink.bytes;
+    ASSERT_EQ(b.size(), 78u + 24 + 60);
+    EXPECT_EQ(LoadBE16(b, 76), 3);
     const std::uint32_t offsets[] = {102, 112, 132};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(LoadBE32(b + 78 + 8 * i), offsets[i]);
-        EXPECT_EQ(LoadBE32(b + 78 + 8 * i + 4), 0u);
+        EXPECT_EQ(LoadBE32(b, 78 + 8 * i), offsets[i]);
+        EXPECT_EQ(LoadBE32(b, 78 + 8 * i + 4), 0u);
         EXPECT_EQ(b[offsets[i]], i + 1);
     }
     EXPECT_EQ(b[161], 3);
@@ -134,26 +157,24 @@ TEST(WritePdbFileTest, EntriesPointAtRecordsWrittenBackToBack) {
 
 TEST(WritePdbFileTest, EmptyListGivesAHeaderOnly) {
     const RecListPtr list = NewRecList();
-    std::ostringstream out;
-    ASSERT_TRUE(WritePdbFile(out, "", kLargeAppIcons.typeCode, *list));
-    EXPECT_EQ(out.str().size(), 78u);
-    EXPECT_EQ(out.str()[76], 0);
-    EXPECT_EQ(out.str()[77], 0);
+    MemorySink sink;
+    ASSERT_EQ(WritePdbFile(sink, "", kLargeAppIcons.typeCode, *list), PdbWriteStatus::Written);
+    ASSERT_EQ(sink.bytes.size(), 78u);
+    EXPECT_EQ(LoadBE16(sink.bytes, 76), 0);
 }
 
-// Accepts the first `limit` bytes, then fails.
-class ShortBuffer final : public std::stringbuf {
+// Takes the first `limit` bytes, then fails.
+class ShortSink final : public ByteSink {
 public:
-    explicit ShortBuffer(std::size_t limit) : limit_(limit) {}
-
-protected:
-    std::streamsize xsputn(const char* data, std::streamsize count) override {
-        const auto room = static_cast<std::streamsize>(limit_ - std::min(limit_, str().size()));
-        return std::stringbuf::xsputn(data, std::min(count, room));
+    explicit ShortSink(std::size_t limit) : limit_(limit) {}
+    bool Write(std::span<const std::uint8_t> bytes) override {
+        taken_ += bytes.size();
+        return taken_ <= limit_;
     }
 
 private:
     std::size_t limit_;
+    std::size_t taken_ = 0;
 };
 
 TEST(WritePdbFileTest, FirstFailingPartShowsItsOwnMessageAndStops) {
@@ -169,9 +190,10 @@ TEST(WritePdbFileTest, FirstFailingPartShowsItsOwnMessageAndStops) {
     for (const auto& c : cases) {
         RecordingMessageBoxes boxes;
         const RecListPtr list = ListOfLengths({10, 20, 30});
-        ShortBuffer buffer(c.limit);
-        std::ostream out(&buffer);
-        EXPECT_FALSE(WritePdbFile(out, "demo", kSmallAppIcons.typeCode, *list)) << c.limit;
+        ShortSink sink(c.limit);
+        EXPECT_NE(WritePdbFile(sink, "demo", kSmallAppIcons.typeCode, *list),
+                  PdbWriteStatus::Written)
+            << c.limit;
         EXPECT_EQ(boxes.shown, std::vector{Error(c.message)}) << c.limit;
     }
 }

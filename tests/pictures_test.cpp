@@ -70,7 +70,7 @@ TEST(LoadBitmapFileTest, UnreadableFilesSayWhyAndNameTheFile) {
         {"notes.bmp", "just some text, not a picture\n", "not a Windows bitmap"},
         {"empty.bmp", "", "empty"},
         {"cut.bmp", good.left(good.size() / 2), "damaged or incomplete"},
-        {"header-only.bmp", good.left(20), ""},
+        {"header-only.bmp", good.left(20), "damaged or incomplete"},
         {"huge.bmp", huge, "too large"},
     };
     for (const auto& c : cases) {

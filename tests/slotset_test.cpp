@@ -50,7 +50,7 @@ TEST(IconSlotSetTest, LoadAllFillsConsecutiveSlotsOfOneResolution) {
     RecordingMessageBoxes boxes;
     SlotFiles files(kSmallAppIcons);
     IconSlotSet slotSet(kSmallAppIcons);
-    ASSERT_TRUE(slotSet.LoadPicture(*slotSet.SlotByTag(4), Resolution::Low,
+    ASSERT_TRUE(slotSet.LoadPicture(4, Resolution::Low,
                                   files.Write("keep.bmp", 9, Resolution::Low)));
     ASSERT_TRUE(slotSet.LoadAll(Resolution::Low, files.WriteAll(Resolution::Low, 3)));
     for (int index = 0; index < 3; ++index) {
@@ -84,7 +84,7 @@ TEST(IconSlotSetTest, FailingFileStopsLoadAllAndKeepsThatSlotsPicture) {
     RecordingErrorDisplay errors;
     SlotFiles files(kLargeAppIcons);
     IconSlotSet slotSet(kLargeAppIcons);
-    ASSERT_TRUE(slotSet.LoadPicture(*slotSet.SlotByTag(2), Resolution::High,
+    ASSERT_TRUE(slotSet.LoadPicture(2, Resolution::High,
                                   files.Write("old.bmp", 7, Resolution::High)));
     QStringList paths = files.WriteAll(Resolution::High, 5);
     paths[2] = files.Junk("broken.bmp");
@@ -100,17 +100,17 @@ TEST(IconSlotSetTest, FailingFileStopsLoadAllAndKeepsThatSlotsPicture) {
 TEST(IconSlotSetTest, TransparencyOnOffAndForAll) {
     IconSlotSet slotSet(kLargeAppIcons);
     QSignalSpy changed(&slotSet, &IconSlotSet::slotChanged);
-    IconSlot& slot = *slotSet.SlotByTag(6);
-    slotSet.SetTransparency(slot, true, 0x00123456);
+    const IconSlot& slot = slotSet.slotAt(6);
+    slotSet.SetTransparency(6, true, 0x00123456);
     EXPECT_TRUE(slot.transparent);
     EXPECT_EQ(slot.transparentColour, 0x00123456u);
-    slotSet.SetTransparency(slot, false, 0x00123456);
+    slotSet.SetTransparency(6, false, 0x00123456);
     EXPECT_FALSE(slot.transparent);
     EXPECT_EQ(slot.transparentColour, kWhite);
     EXPECT_EQ(changed.count(), 2);
 
     slotSet.SetTransparencyForAll(0x0000FF00);
-    slotSet.SetTransparency(*slotSet.SlotByTag(3), false);
+    slotSet.SetTransparency(3, false);
     for (int index = 0; index < kSlotCount; ++index) {
         EXPECT_EQ(slotSet.slotAt(index).transparent, index != 3) << index;
         EXPECT_EQ(slotSet.slotAt(index).transparentColour, index == 3 ? kWhite : 0x0000FF00u);
@@ -120,8 +120,8 @@ TEST(IconSlotSetTest, TransparencyOnOffAndForAll) {
 TEST(IconSlotSetTest, SnapshotCarriesKindFlagsColoursAndPictures) {
     SlotFiles files(kSmallAppIcons);
     IconSlotSet slotSet(kSmallAppIcons);
-    slotSet.LoadPicture(*slotSet.SlotByTag(1), Resolution::High, files.Write("a.bmp", 1, Resolution::High));
-    slotSet.SetTransparency(*slotSet.SlotByTag(14), true, 0x00FF00FF);
+    slotSet.LoadPicture(1, Resolution::High, files.Write("a.bmp", 1, Resolution::High));
+    slotSet.SetTransparency(14, true, 0x00FF00FF);
     const GenerationRequest request = slotSet.MakeRequest(QStringLiteral("/tmp/Caf\u00e9"));
     EXPECT_EQ(request.outputPath, "/tmp/Caf\xC3\xA9");
     EXPECT_EQ(request.typeCode, kSmallAppIcons.typeCode);
@@ -174,18 +174,18 @@ TEST_P(EndToEndTest, FilesLoadedIntoSlotsBecomeRecordsOfTheirPixels) {
     const RecordLayout layout = *IconRecordLayout(kind.width, kind.height);
     ASSERT_EQ(file.size(), 78 + 15 * (8 + layout.length));
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        const std::uint8_t* record = file.data() + LoadBE32(file.data() + 78 + 8 * slot);
-        const std::uint8_t* lowPixels = record + 24;
-        const std::uint8_t* highPixels = record + layout.separatorOffset + 40;
+        const std::span<const std::uint8_t> record = std::span(file).subspan(LoadBE32(file, 78 + 8 * slot));
+        const std::span<const std::uint8_t> lowPixels = record.subspan(24);
+        const std::span<const std::uint8_t> highPixels = record.subspan(layout.separatorOffset + 40);
         for (int y = 0; y < kind.height; ++y) {
             for (int x = 0; x < kind.width; ++x) {
-                ASSERT_EQ(LoadBE16(highPixels + 2 * (y * kind.width + x)),
+                ASSERT_EQ(LoadBE16(highPixels, 2 * (y * kind.width + x)),
                           ColorToRGB565(SampleColour(slot, true, x, y)));
             }
         }
         for (int y = 0; y < kind.lowHeight(); ++y) {
             for (int x = 0; x < kind.lowWidth(); ++x) {
-                ASSERT_EQ(LoadBE16(lowPixels + 2 * (y * kind.lowWidth() + x)),
+                ASSERT_EQ(LoadBE16(lowPixels, 2 * (y * kind.lowWidth() + x)),
                           ColorToRGB565(SampleColour(slot, false, x, y)));
             }
         }

@@ -1,4 +1,4 @@
-#include "IconPackForm.h"
+#include "IconPackEditor.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -12,6 +12,7 @@
 #include <QStyle>
 
 #include "Dialogs.h"
+#include "FormStyle.h"
 #include "Generator.h"
 #include "Instructions.h"
 #include "Pictures.h"
@@ -35,6 +36,17 @@ constexpr QRect kCheckBox{8, 80, 97, 17};
 constexpr int kButtonLeft = 608, kButtonTop = 12, kButtonStep = 32;
 constexpr QSize kButtonSize{128, 25};
 constexpr QRect kPanel{604, 292, 133, 33};
+
+// The numbers in the names of a slot's outer, high and low boxes: GroupBox(3n - 2), (3n - 1)
+// and (3n) for slot n, except slot 1, whose boxes were named before that pattern took hold.
+struct BoxNumbers {
+    int outer, high, low;
+};
+
+BoxNumbers BoxNumbersOf(int number) {
+    if (number == 1) return {3, 1, 2};
+    return {3 * number - 2, 3 * number - 1, 3 * number};
+}
 
 int TagOf(const QObject* object) {
     bool ok = false;
@@ -65,82 +77,71 @@ void SetHint(QWidget* widget, const QString& hint) {
 
 }  // namespace
 
-QFont FormFont() {
-    QFont font(QStringLiteral("MS Sans Serif"));
-    // Faces of the same narrow metrics first, then whatever sans-serif the system has.
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("Arial")});
-    font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(11);
-    return font;
+QString SizeCaption(std::int32_t width, std::int32_t height) {
+    return QString("%1x%2").arg(width).arg(height);
 }
 
-
-TIconPackForm::TIconPackForm(const EditorFormSpec& spec, Dialogs& dialogs, QWidget* parent)
+IconPackEditor::IconPackEditor(const EditorFormSpec& spec, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint),
       spec_(spec),
       dialogs_(dialogs),
       slotSet_(spec.kind) {
     setObjectName(spec.formName);
     setWindowTitle(spec.caption);
-    setFont(FormFont());
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Window, palette.color(QPalette::Button));
-    setPalette(palette);
+    ApplyFormStyle(this);
     setFixedSize(spec.clientSize);
     move(spec.position);
     FormCreate();
 }
 
-void TIconPackForm::CreateComponents() {
+IconPackEditor::~IconPackEditor() = default;
+
+void IconPackEditor::CreateComponents() {
     if (statusLine_) return;
     BuildSlots();
     BuildButtons();
     for (int tag = 0; tag < kSlotCount; ++tag) ShowSlot(tag);
 }
 
-void TIconPackForm::setVisible(bool visible) {
+void IconPackEditor::setVisible(bool visible) {
     if (visible) CreateComponents();
     QWidget::setVisible(visible);
 }
 
-TIconPackForm::~TIconPackForm() = default;
+QGroupBox* IconPackEditor::BuildPictureBox(SlotWidgets& slot, int tag, Resolution resolution) {
+    const int number = tag + 1;
+    const bool high = resolution == Resolution::High;
+    const BoxNumbers boxes = BoxNumbersOf(number);
+    const PackKind& kind = spec_.kind;
+    auto* box = MakeSlotControl<QGroupBox>(slot.outerBox,
+                                           QString("GroupBox%1").arg(high ? boxes.high : boxes.low),
+                                           tag, high ? kHighBox : kLowBox);
+    box->setTitle(high ? SizeCaption(kind.width, kind.height)
+                       : SizeCaption(kind.lowWidth(), kind.lowHeight()));
+    box->setAutoFillBackground(true);
+    PaintBackground(box, kWhite);
+    SetHint(box, kPictureHint);
+    box->installEventFilter(this);
+    QLabel*& image = high ? slot.highImage : slot.lowImage;
+    image = MakeSlotControl<QLabel>(box, QString("Image%1").arg(high ? 2 * number - 1 : 2 * number),
+                                    tag, high ? spec_.highImage : spec_.lowImage);
+    image->setAlignment(Qt::AlignCenter);
+    image->installEventFilter(this);
+    return box;
+}
 
-void TIconPackForm::BuildSlots() {
+void IconPackEditor::BuildSlots() {
     for (int tag = 0; tag < kSlotCount; ++tag) {
         const int number = tag + 1;
         SlotWidgets& slot = slotWidgets_[static_cast<std::size_t>(tag)];
         const QPoint outerAt(kOuterBoxLeft + kOuterBoxStepX * (tag % kSlotsPerRow),
                              kOuterBoxTop + kOuterBoxStepY * (tag / kSlotsPerRow));
-        // Slot 1's boxes were named before the pattern of the others took hold.
-        const int outerNumber = number == 1 ? 3 : 3 * number - 2;
-        const int highNumber = number == 1 ? 1 : 3 * number - 1;
-        const int lowNumber = 3 * number;
-        slot.outerBox = MakeSlotControl<QGroupBox>(this, QString("GroupBox%1").arg(outerNumber),
-                                                   tag, QRect(outerAt, kOuterBoxSize));
+        slot.outerBox = MakeSlotControl<QGroupBox>(
+            this, QString("GroupBox%1").arg(BoxNumbersOf(number).outer), tag,
+            QRect(outerAt, kOuterBoxSize));
         slot.outerBox->setTitle(QString::number(number));
-
-        const auto makePictureBox = [&](int boxNumber, const QRect& boxGeometry,
-                                        const char* caption, int imageNumber,
-                                        const QRect& imageGeometry, QLabel*& image) {
-            auto* box = MakeSlotControl<QGroupBox>(slot.outerBox,
-                                                   QString("GroupBox%1").arg(boxNumber), tag,
-                                                   boxGeometry);
-            box->setTitle(caption);
-            box->setAutoFillBackground(true);
-            PaintBackground(box, kWhite);
-            SetHint(box, kPictureHint);
-            box->installEventFilter(this);
-            image = MakeSlotControl<QLabel>(box, QString("Image%1").arg(imageNumber), tag,
-                                            imageGeometry);
-            image->setAlignment(Qt::AlignCenter);
-            image->installEventFilter(this);
-            return box;
-        };
-        slot.highBox = makePictureBox(highNumber, kHighBox, spec_.highBoxCaption, 2 * number - 1,
-                                      spec_.highImage, slot.highImage);
-        slot.lowBox = makePictureBox(lowNumber, kLowBox, spec_.lowBoxCaption, 2 * number,
-                                     spec_.lowImage, slot.lowImage);
+        slot.highBox = BuildPictureBox(slot, tag, Resolution::High);
+        slot.lowBox = BuildPictureBox(slot, tag, Resolution::Low);
 
         slot.checkBox = MakeSlotControl<QCheckBox>(slot.outerBox, QString("CheckBox%1").arg(number),
                                                    tag, kCheckBox);
@@ -149,46 +150,40 @@ void TIconPackForm::BuildSlots() {
         connect(slot.checkBox, &QCheckBox::toggled, this,
                 [this, box = slot.checkBox] { CheckBoxClick(box); });
     }
-    connect(&slotSet_, &IconSlotSet::slotChanged, this, &TIconPackForm::ShowSlot);
+    connect(&slotSet_, &IconSlotSet::slotChanged, this, &IconPackEditor::ShowSlot);
 }
 
-QPushButton* TIconPackForm::AddButton(const char* name, const QString& caption,
-                                      const QString& hint, int top, const QIcon& glyph,
-                                      void (TIconPackForm::*handler)()) {
-    auto* button = new QPushButton(glyph, caption, this);
-    button->setObjectName(name);
-    button->setGeometry(QRect(QPoint(kButtonLeft, top), kButtonSize));
-    SetHint(button, hint);
-    connect(button, &QPushButton::clicked, this, handler);
-    return button;
-}
-
-void TIconPackForm::BuildButtons() {
-    QStyle* style = this->style();
+void IconPackEditor::BuildButtons() {
+    const PackKind& kind = spec_.kind;
     const struct {
         const char* name;
         QString caption;
         QString hint;
         QStyle::StandardPixmap glyph;
-        void (TIconPackForm::*handler)();
+        void (IconPackEditor::*handler)();
     } buttons[] = {
-        {"LoadHiBtn", spec_.loadHighCaption, "load images for every Hi-Res icon",
-         QStyle::SP_DirOpenIcon, &TIconPackForm::LoadHiBtnClick},
-        {"LoadLoBtn", spec_.loadLowCaption, "Load image for every Low-Res icon",
-         QStyle::SP_DirOpenIcon, &TIconPackForm::LoadLoBtnClick},
+        {"LoadHiBtn", "Load all " + SizeCaption(kind.width, kind.height),
+         "load images for every Hi-Res icon", QStyle::SP_DirOpenIcon,
+         &IconPackEditor::LoadHiBtnClick},
+        {"LoadLoBtn", "Load all " + SizeCaption(kind.lowWidth(), kind.lowHeight()),
+         "Load image for every Low-Res icon", QStyle::SP_DirOpenIcon,
+         &IconPackEditor::LoadLoBtnClick},
         {"TranspHiBtn", "Transparency for all ", "Select transparency fo every icon",
-         QStyle::SP_DialogApplyButton, &TIconPackForm::TranspHiBtnClick},
+         QStyle::SP_DialogApplyButton, &IconPackEditor::TranspHiBtnClick},
         {"SaveBtn", "Generate Icon Pack", "Generate Icon Pack", QStyle::SP_DialogSaveButton,
-         &TIconPackForm::SaveBtnClick},
+         &IconPackEditor::SaveBtnClick},
         {"CloseBtn", "Close form", "Return to startup form", QStyle::SP_DialogCloseButton,
-         &TIconPackForm::CloseBtnClick},
+         &IconPackEditor::CloseBtnClick},
         {"HelpBtn", "Instructions", "View instructions", QStyle::SP_DialogHelpButton,
-         &TIconPackForm::HelpBtnClick},
+         &IconPackEditor::HelpBtnClick},
     };
     int top = kButtonTop;
-    for (const auto& button : buttons) {
-        AddButton(button.name, button.caption, button.hint, top, style->standardIcon(button.glyph),
-                  button.handler);
+    for (const auto& spec : buttons) {
+        auto* button = new QPushButton(style()->standardIcon(spec.glyph), spec.caption, this);
+        button->setObjectName(spec.name);
+        button->setGeometry(QRect(QPoint(kButtonLeft, top), kButtonSize));
+        SetHint(button, spec.hint);
+        connect(button, &QPushButton::clicked, this, spec.handler);
         top += kButtonStep;
     }
 
@@ -205,17 +200,17 @@ void TIconPackForm::BuildButtons() {
                              spec_.clientSize.width(), kStatusLineHeight);
 }
 
-void TIconPackForm::FormCreate() {
+void IconPackEditor::FormCreate() {
     // Hints reach the form as status-tip events from the control under the pointer; event()
     // hands them to ShowHint.
     setAttribute(Qt::WA_AlwaysShowToolTips);
 }
 
-void TIconPackForm::ShowHint(const QString& hint) {
+void IconPackEditor::ShowHint(const QString& hint) {
     if (statusLine_) statusLine_->showMessage(hint);
 }
 
-bool TIconPackForm::event(QEvent* event) {
+bool IconPackEditor::event(QEvent* event) {
     if (event->type() == QEvent::StatusTip) {
         ShowHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
@@ -223,59 +218,57 @@ bool TIconPackForm::event(QEvent* event) {
     return QWidget::event(event);
 }
 
-bool TIconPackForm::eventFilter(QObject* watched, QEvent* event) {
+bool IconPackEditor::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
-        if (mouse->button() == Qt::LeftButton && widget &&
+        const int tag = TagOf(widget);
+        if (mouse->button() == Qt::LeftButton && widget && tag >= 0 && tag < kSlotCount &&
             widget->rect().contains(mouse->position().toPoint())) {
-            const int tag = TagOf(widget);
-            if (tag >= 0) {
-                const SlotWidgets& slot = slotWidgets_[static_cast<std::size_t>(tag)];
-                if (widget == slot.highBox || widget == slot.highImage) {
-                    GroupBoxLargeClick(widget);
-                    return true;
-                }
-                if (widget == slot.lowBox || widget == slot.lowImage) {
-                    GroupBoxSmallClick(widget);
-                    return true;
-                }
+            const SlotWidgets& slot = slotWidgets_[static_cast<std::size_t>(tag)];
+            if (widget == slot.highBox || widget == slot.highImage) {
+                GroupBoxLargeClick(widget);
+                return true;
+            }
+            if (widget == slot.lowBox || widget == slot.lowImage) {
+                GroupBoxSmallClick(widget);
+                return true;
             }
         }
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void TIconPackForm::LoadInto(QObject* sender, Resolution resolution) {
-    IconSlot* slot = slotSet_.SlotByTag(TagOf(sender));
-    if (!slot) return;
+void IconPackEditor::LoadInto(QObject* sender, Resolution resolution) {
+    const int tag = TagOf(sender);
+    if (!slotSet_.SlotByTag(tag)) return;
     if (const std::optional<QString> path = dialogs_.OpenPicture(this, kOpenPictureTitle)) {
-        slotSet_.LoadPicture(*slot, resolution, *path);
+        slotSet_.LoadPicture(tag, resolution, *path);
     }
 }
 
-void TIconPackForm::GroupBoxLargeClick(QObject* sender) { LoadInto(sender, Resolution::High); }
+void IconPackEditor::GroupBoxLargeClick(QObject* sender) { LoadInto(sender, Resolution::High); }
 
-void TIconPackForm::GroupBoxSmallClick(QObject* sender) { LoadInto(sender, Resolution::Low); }
+void IconPackEditor::GroupBoxSmallClick(QObject* sender) { LoadInto(sender, Resolution::Low); }
 
-void TIconPackForm::CheckBoxClick(QObject* sender) {
+void IconPackEditor::CheckBoxClick(QObject* sender) {
     auto* checkBox = qobject_cast<QCheckBox*>(sender);
-    IconSlot* slot = slotSet_.SlotByTag(TagOf(sender));
-    if (!checkBox || !slot) return;
+    const int tag = TagOf(sender);
+    if (!checkBox || !slotSet_.SlotByTag(tag)) return;
     if (checkBox->isChecked()) {
         if (const std::optional<TColor> colour = dialogs_.ChooseColour(this, lastColour_)) {
             lastColour_ = *colour;
-            slotSet_.SetTransparency(*slot, true, *colour);
+            slotSet_.SetTransparency(tag, true, *colour);
             return;
         }
         // Unticking runs this handler again, which switches the slot off.
         checkBox->setChecked(false);
         return;
     }
-    slotSet_.SetTransparency(*slot, false);
+    slotSet_.SetTransparency(tag, false);
 }
 
-void TIconPackForm::TranspHiBtnClick() {
+void IconPackEditor::TranspHiBtnClick() {
     const std::optional<TColor> colour = dialogs_.ChooseColour(this, lastColour_);
     if (!colour) return;
     lastColour_ = *colour;
@@ -283,32 +276,26 @@ void TIconPackForm::TranspHiBtnClick() {
     slotSet_.SetTransparencyForAll(*colour);
 }
 
-void TIconPackForm::LoadHiBtnClick() {
+void IconPackEditor::LoadAllOf(Resolution resolution) {
     const QStringList paths = dialogs_.OpenPictures(this, kOpenPicturesTitle);
-    if (!paths.isEmpty()) slotSet_.LoadAll(Resolution::High, paths);
+    if (!paths.isEmpty()) slotSet_.LoadAll(resolution, paths);
 }
 
-void TIconPackForm::LoadLoBtnClick() {
-    const QStringList paths = dialogs_.OpenPictures(this, kOpenPicturesTitle);
-    if (!paths.isEmpty()) slotSet_.LoadAll(Resolution::Low, paths);
-}
+void IconPackEditor::LoadHiBtnClick() { LoadAllOf(Resolution::High); }
 
-void TIconPackForm::SaveBtnClick() {
+void IconPackEditor::LoadLoBtnClick() { LoadAllOf(Resolution::Low); }
+
+void IconPackEditor::SaveBtnClick() {
     if (const std::optional<QString> path = dialogs_.AskSavePath(this, kSaveTitle)) {
         GenerateIconPack(slotSet_.MakeRequest(*path));
     }
 }
 
-void TIconPackForm::CloseBtnClick() { close(); }
+void IconPackEditor::CloseBtnClick() { close(); }
 
-void TIconPackForm::HelpBtnClick() {
-    if (!InstructionsForm) return;
-    InstructionsForm->show();
-    InstructionsForm->raise();
-    InstructionsForm->activateWindow();
-}
+void IconPackEditor::HelpBtnClick() { Present(InstructionsForm); }
 
-void TIconPackForm::ShowSlot(int tag) {
+void IconPackEditor::ShowSlot(int tag) {
     const IconSlot* slot = slotSet_.SlotByTag(tag);
     if (!slot || !statusLine_) return;
     const SlotWidgets& widgets = slotWidgets_[static_cast<std::size_t>(tag)];

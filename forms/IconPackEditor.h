@@ -1,6 +1,6 @@
 // The editor form of one pack kind: fifteen slots with a high- and a low-density picture box
 // and a "Transparency" check box each, and a column of buttons. The three editor forms differ
-// only in the values of their EditorFormSpec.
+// only in the values of their EditorFormSpec; captions of sizes come from the pack kind.
 #pragma once
 
 #include <QPoint>
@@ -26,10 +26,6 @@ struct EditorFormSpec {
     const char* formName;
     const char* caption;
     PackKind kind;
-    const char* highBoxCaption;
-    const char* lowBoxCaption;
-    const char* loadHighCaption;
-    const char* loadLowCaption;
     QRect highImage;  // inside the high box
     QRect lowImage;   // inside the low box
     QPoint position;
@@ -38,15 +34,12 @@ struct EditorFormSpec {
 
 inline constexpr int kStatusLineHeight = 23;
 
-// The one-line notice shown on the editor forms and the chooser.
-inline const QString kMakersNotice = QStringLiteral("Made with Sigilwork");
-
-class TIconPackForm : public QWidget {
+class IconPackEditor : public QWidget {
     Q_OBJECT
 
 public:
-    TIconPackForm(const EditorFormSpec& spec, Dialogs& dialogs, QWidget* parent = nullptr);
-    ~TIconPackForm() override;
+    IconPackEditor(const EditorFormSpec& spec, Dialogs& dialogs, QWidget* parent = nullptr);
+    ~IconPackEditor() override;
 
     const EditorFormSpec& spec() const { return spec_; }
     IconSlotSet& slotSet() { return slotSet_; }
@@ -84,10 +77,10 @@ private:
     };
 
     void BuildSlots();
+    QGroupBox* BuildPictureBox(SlotWidgets& slot, int tag, Resolution resolution);
     void BuildButtons();
-    QPushButton* AddButton(const char* name, const QString& caption, const QString& hint, int top,
-                           const QIcon& glyph, void (TIconPackForm::*handler)());
     void LoadInto(QObject* sender, Resolution resolution);
+    void LoadAllOf(Resolution resolution);
     void ShowSlot(int tag);
 
     EditorFormSpec spec_;
@@ -98,8 +91,7 @@ private:
     TColor lastColour_ = kWhite;
 };
 
-// The font of every form: "MS Sans Serif" 11 pixels high, or a face of like metrics, or the
-// system's sans-serif face.
-QFont FormFont();
+// "44x44": the caption of a size.
+QString SizeCaption(std::int32_t width, std::int32_t height);
 
 }  // namespace sigil

@@ -1,5 +1,6 @@
 // The fifteen icon slots of one pack kind: the state behind an editor form, which the form
-// shows and edits, and which a generation reads.
+// shows and edits, and which a generation reads. Slots are handed out read-only; every change
+// goes through the set, which keeps the slot's rules and announces the change.
 #pragma once
 
 #include <QImage>
@@ -39,18 +40,18 @@ public:
     const IconSlot& slotAt(int index) const { return slots_[static_cast<std::size_t>(index)]; }
 
     // nullptr for a tag outside 0..14.
-    IconSlot* SlotByTag(int tag);
+    const IconSlot* SlotByTag(int tag) const;
 
-    // Replaces the slot's picture with the file's; on failure shows the platform error and
-    // keeps the previous picture.
-    bool LoadPicture(IconSlot& slot, Resolution resolution, const QString& path);
+    // Replaces the picture of the slot with this tag by the file's; on failure shows the
+    // platform error and keeps the previous picture.
+    bool LoadPicture(int tag, Resolution resolution, const QString& path);
 
     // Path k goes into slot k + 1. Stops at the first file that fails. Of more than fifteen
     // paths the first fifteen are loaded and the user is told about the rest.
     bool LoadAll(Resolution resolution, const QStringList& paths);
 
     // Off always means white.
-    void SetTransparency(IconSlot& slot, bool on, TColor colour = kWhite);
+    void SetTransparency(int tag, bool on, TColor colour = kWhite);
     void SetTransparencyForAll(TColor colour);
 
     // The snapshot for a generation. Its picture handles stay valid while this set lives; an
@@ -64,6 +65,7 @@ signals:
 private:
     class SlotPixelSource;
 
+    IconSlot* MutableSlot(int tag);
     void SetPicture(IconSlot& slot, Resolution resolution, QImage picture);
 
     PackKind kind_;

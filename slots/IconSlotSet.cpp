@@ -1,8 +1,7 @@
 #include "IconSlotSet.h"
 
-
-#include "ErrorDisplay.h"
 #include "ApplicationTitle.h"
+#include "ErrorDisplay.h"
 #include "Pictures.h"
 
 namespace sigil {
@@ -57,49 +56,52 @@ IconSlotSet::IconSlotSet(const PackKind& kind, QObject* parent) : QObject(parent
 
 IconSlotSet::~IconSlotSet() = default;
 
-IconSlot* IconSlotSet::SlotByTag(int tag) {
+const IconSlot* IconSlotSet::SlotByTag(int tag) const {
     if (tag < 0 || tag >= kSlotCount) return nullptr;
     return &slots_[static_cast<std::size_t>(tag)];
 }
+
+IconSlot* IconSlotSet::MutableSlot(int tag) { return const_cast<IconSlot*>(SlotByTag(tag)); }
 
 void IconSlotSet::SetPicture(IconSlot& slot, Resolution resolution, QImage picture) {
     (resolution == Resolution::High ? slot.highPicture : slot.lowPicture) = std::move(picture);
     emit slotChanged(slot.tag);
 }
 
-bool IconSlotSet::LoadPicture(IconSlot& slot, Resolution resolution, const QString& path) {
+bool IconSlotSet::LoadPicture(int tag, Resolution resolution, const QString& path) {
+    IconSlot* slot = MutableSlot(tag);
+    if (!slot) return false;
     LoadedPicture loaded = LoadBitmapFile(path);
     if (loaded.image.isNull()) {
         ShowPlatformError(loaded.error);
         return false;
     }
-    SetPicture(slot, resolution, std::move(loaded.image));
+    SetPicture(*slot, resolution, std::move(loaded.image));
     return true;
 }
 
 bool IconSlotSet::LoadAll(Resolution resolution, const QStringList& paths) {
     const int loading = std::min<int>(static_cast<int>(paths.size()), kSlotCount);
     for (int index = 0; index < loading; ++index) {
-        if (!LoadPicture(slots_[static_cast<std::size_t>(index)], resolution, paths[index])) {
-            return false;
-        }
+        if (!LoadPicture(index, resolution, paths[index])) return false;
     }
     if (paths.size() > kSlotCount) {
         ShowMessageBox(TooManyFilesMessage(static_cast<int>(paths.size())).toStdString(),
-                       kApplicationTitle.toStdString(),
-                       MB_ICONINFORMATION);
+                       kApplicationTitle.toStdString(), MB_ICONINFORMATION);
     }
     return true;
 }
 
-void IconSlotSet::SetTransparency(IconSlot& slot, bool on, TColor colour) {
-    slot.transparent = on;
-    slot.transparentColour = on ? colour : kWhite;
-    emit slotChanged(slot.tag);
+void IconSlotSet::SetTransparency(int tag, bool on, TColor colour) {
+    IconSlot* slot = MutableSlot(tag);
+    if (!slot) return;
+    slot->transparent = on;
+    slot->transparentColour = on ? colour : kWhite;
+    emit slotChanged(tag);
 }
 
 void IconSlotSet::SetTransparencyForAll(TColor colour) {
-    for (IconSlot& slot : slots_) SetTransparency(slot, true, colour);
+    for (int tag = 0; tag < kSlotCount; ++tag) SetTransparency(tag, true, colour);
 }
 
 GenerationRequest IconSlotSet::MakeRequest(const QString& outputPath) {

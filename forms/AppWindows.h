@@ -1,0 +1,42 @@
+// The program's five windows, made in their fixed order: the chooser, the three editor forms
+// and the instructions window. Each is reachable through its global while this lives.
+#pragma once
+
+#include "First.h"
+#include "Instructions.h"
+#include "Main.h"
+#include "Main2.h"
+#include "Main3.h"
+
+namespace sigil {
+
+class Dialogs;
+
+class AppWindows {
+public:
+    explicit AppWindows(Dialogs& dialogs);
+    ~AppWindows();
+    AppWindows(const AppWindows&) = delete;
+    AppWindows& operator=(const AppWindows&) = delete;
+
+    TFirstForm& first() { return first_; }
+    TLargeAppForm& large() { return large_; }
+    TSmallAppForm& small() { return small_; }
+    TCatForm& category() { return category_; }
+    TInstructionsForm& instructions() { return instructions_; }
+
+    // The editor form that serves a pack kind.
+    IconPackEditor& EditorFor(const PackKind& kind);
+
+    // The chooser alone is visible at start.
+    void ShowChooser();
+
+private:
+    TFirstForm first_;
+    TLargeAppForm large_;
+    TSmallAppForm small_;
+    TCatForm category_;
+    TInstructionsForm instructions_;
+};
+
+}  // namespace sigil

@@ -1,0 +1,23 @@
+// What every window of the program shares: its font, its background, and how it is brought up.
+#pragma once
+
+#include <QFont>
+#include <QString>
+
+class QWidget;
+
+namespace sigil {
+
+// The one-line notice shown on the editor forms and the chooser.
+inline const QString kMakersNotice = QStringLiteral("Made with Sigilwork");
+
+// "MS Sans Serif" 11 pixels high, or a face of like metrics, or the system's sans-serif face.
+QFont FormFont();
+
+// The form font, and the face colour of buttons as the background.
+void ApplyFormStyle(QWidget* form);
+
+// Shows the window, or brings it to the front when it is already shown.
+void Present(QWidget* window);
+
+}  // namespace sigil

@@ -1,0 +1,19 @@
+#include "Pack_output.h"
+
+namespace sigil {
+
+namespace {
+PackOutputService* installedService = nullptr;
+}
+
+std::unique_ptr<PackOutput> CreatePackOutput(const std::string& path) {
+    return installedService ? installedService->Create(path) : nullptr;
+}
+
+PackOutputService* InstallPackOutputService(PackOutputService* service) {
+    PackOutputService* previous = installedService;
+    installedService = service;
+    return previous;
+}
+
+}  // namespace sigil

@@ -1,0 +1,55 @@
+// Where a generation writes its pack: a seam like the message-box service, so that the
+// pipeline knows nothing of files. The program installs one over real files; tests install
+// one that keeps the bytes in memory or fails at a chosen byte.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ScopedInstall.h"
+
+namespace sigil {
+
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // False unless every byte was taken.
+    virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+};
+
+// Collects what is written.
+class MemorySink final : public ByteSink {
+public:
+    bool Write(std::span<const std::uint8_t> bytes) override {
+        this->bytes.insert(this->bytes.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    std::vector<std::uint8_t> bytes;
+};
+
+// A pack file being written. Only Commit puts it in place of the file at its path; destroyed
+// without a successful commit it leaves that file as it was.
+class PackOutput : public ByteSink {
+public:
+    virtual bool Commit() = 0;
+};
+
+class PackOutputService {
+public:
+    virtual ~PackOutputService() = default;
+    // nullptr when the file cannot be created, or an existing one may not be replaced.
+    virtual std::unique_ptr<PackOutput> Create(const std::string& path) = 0;
+};
+
+// Creates through the installed service; with none installed no file can be created.
+std::unique_ptr<PackOutput> CreatePackOutput(const std::string& path);
+
+// Installs a service (nullptr for none) and returns the one it replaces.
+PackOutputService* InstallPackOutputService(PackOutputService* service);
+
+using ScopedPackOutputService = ScopedInstall<PackOutputService*, &InstallPackOutputService>;
+
+}  // namespace sigil

@@ -1,0 +1,104 @@
+#include "PackFiles.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace sigil {
+
+namespace {
+
+bool MayReplace(const QFileInfo& target) {
+    if (!target.exists()) return true;
+    return target.isFile() && target.permission(QFileDevice::WriteOwner);
+}
+
+// The usual way: a temporary beside the target takes its place on commit.
+class SavedPackFile final : public PackOutput {
+public:
+    explicit SavedPackFile(const QString& path) : file_(path) {}
+
+    bool Open() {
+        file_.setDirectWriteFallback(false);
+        // Unbuffered, so that a short write shows at the write that makes it.
+        return file_.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    bool Write(std::span<const std::uint8_t> bytes) override {
+        if (!failed_ && WriteFully(file_, bytes)) return true;
+        failed_ = true;
+        file_.cancelWriting();
+        return false;
+    }
+
+    bool Commit() override { return !failed_ && file_.commit(); }
+
+private:
+    QSaveFile file_;
+    bool failed_ = false;
+};
+
+// A writable pack in a folder where no temporary can be made can only be rewritten in place,
+// which truncates it first. So this waits for the complete bytes and puts the old ones back if
+// the write fails; a power cut during the write can still damage the pack.
+class InPlacePackFile final : public PackOutput {
+public:
+    explicit InPlacePackFile(const QString& path) : path_(path) {}
+
+    bool Write(std::span<const std::uint8_t> bytes) override {
+        pending_.append(reinterpret_cast<const char*>(bytes.data()),
+                        static_cast<qsizetype>(bytes.size()));
+        return true;
+    }
+
+    bool Commit() override {
+        QFile old(path_);
+        if (!old.open(QIODevice::ReadOnly)) return false;
+        const QByteArray previous = old.readAll();
+        if (old.error() != QFileDevice::NoError) return false;
+        old.close();
+
+        if (WriteInPlace(AsBytes(pending_))) return true;
+        QFile restore(path_);
+        if (restore.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            WriteFully(restore, AsBytes(previous));
+        }
+        return false;
+    }
+
+private:
+    bool WriteInPlace(std::span<const std::uint8_t> bytes) const {
+        QSaveFile file(path_);
+        file.setDirectWriteFallback(true);
+        return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
+               WriteFully(file, bytes) && file.commit();
+    }
+
+    static std::span<const std::uint8_t> AsBytes(const QByteArray& bytes) {
+        return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                static_cast<std::size_t>(bytes.size())};
+    }
+
+    QString path_;
+    QByteArray pending_;
+};
+
+}  // namespace
+
+bool WriteFully(QIODevice& device, std::span<const std::uint8_t> bytes) {
+    const auto size = static_cast<qint64>(bytes.size());
+    return device.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
+}
+
+std::unique_ptr<PackOutput> PackFileService::Create(const std::string& path) {
+    const QString target = QString::fromStdString(path);
+    const QFileInfo info(target);
+    if (!MayReplace(info)) return nullptr;
+    auto saved = std::make_unique<SavedPackFile>(target);
+    if (saved->Open()) return saved;
+    if (info.exists() && info.isWritable()) return std::make_unique<InPlacePackFile>(target);
+    return nullptr;
+}
+
+}  // namespace sigil

@@ -1,0 +1,28 @@
+// Icon pack files on disk, written through QSaveFile so that a pack appears under its name only
+// once it is complete.
+#pragma once
+
+#include <QIODevice>
+#include <span>
+
+#include "Pack_output.h"
+
+namespace sigil {
+
+// The output service of the program and the tool.
+//
+// QSaveFile writes an unnamed temporary where the system has them and links or renames it into
+// place, follows a symlink to its target, syncs before the rename and keeps the old file's
+// permissions. On top of it: an existing target must be a regular file with its owner-write
+// bit set, since QSaveFile asks access(), which grants root everything; and a writable pack in
+// a folder where no file can be created is written in place, from complete bytes, with the old
+// bytes written back if that write fails.
+class PackFileService final : public PackOutputService {
+public:
+    std::unique_ptr<PackOutput> Create(const std::string& path) override;
+};
+
+// Writes all the bytes; a short write with no error is a failure as well.
+bool WriteFully(QIODevice& device, std::span<const std::uint8_t> bytes);
+
+}  // namespace sigil
