@@ -197,8 +197,8 @@ std::optional<std::string> ReadOptions(const QCommandLineParser& parser, BuildOp
 int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
              std::istream* terminal) {
     QCommandLineParser parser;
-    parser.addOptions({kKind, kOutput, kHigh, kLow, kHighDir, kLowDir, kTransparent,
-                       kTransparentAll, kYes});
+    parser.addOptions(
+        {kKind, kOutput, kHigh, kLow, kHighDir, kLowDir, kTransparent, kTransparentAll, kYes});
     if (const std::optional<int> done = ParseCommand(parser, args, 0, kBuildUsage, out, err)) {
         return *done;
     }

@@ -68,10 +68,9 @@ std::optional<LoadedPack> LoadPack(const std::string& path, std::ostream& err) {
     pack.tooLarge = bytes.size() > limit;
     pack.contents = ReadIconPack(bytes);
     if (pack.tooLarge) {
-        pack.contents.problems.insert(
-            pack.contents.problems.begin(),
-            {limit, "the file is longer than the largest icon pack (" + std::to_string(limit) +
-                        " bytes)"});
+        pack.contents.problems.insert(pack.contents.problems.begin(),
+                                      {limit, "the file is longer than the largest icon pack (" +
+                                                  std::to_string(limit) + " bytes)"});
     }
     return pack;
 }

@@ -14,7 +14,8 @@ namespace {
 constexpr char kInspectUsage[] =
     "Usage: sigilwork-pack inspect PACK\n"
     "Checks PACK against the icon pack format and shows its name, kind, date and slots.\n"
-    "Exit status: 0 for a sound pack, 1 when it breaks a rule or cannot be read, 2 for bad usage.\n";
+    "Exit status: 0 for a sound pack, 1 when it breaks a rule or cannot be read, 2 for bad "
+    "usage.\n";
 
 std::string DateText(std::uint32_t palmSeconds) {
     const std::time_t unix = static_cast<std::time_t>(palmSeconds) - kPalmEpochOffset;
@@ -71,8 +72,8 @@ int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (pack.headerRead) {
         out << "Database name: " << Windows1252ToUtf8(pack.name) << "\n";
         out << "Kind:          "
-            << (pack.kind ? std::string(pack.kind->description) : "not an icon pack kind")
-            << " (\"" << std::string(pack.typeCode.begin(), pack.typeCode.end()) << "\")\n";
+            << (pack.kind ? std::string(pack.kind->description) : "not an icon pack kind") << " (\""
+            << std::string(pack.typeCode.begin(), pack.typeCode.end()) << "\")\n";
         out << "Created:       " << DateText(pack.creationDate) << " UTC\n";
         out << "Records:       " << pack.recordCount << "\n";
     }

@@ -19,9 +19,9 @@ AppWindows::~AppWindows() {
 }
 
 IconPackEditor& AppWindows::EditorFor(const PackKind& kind) {
-    for (IconPackEditor* editor : {static_cast<IconPackEditor*>(&large_),
-                                   static_cast<IconPackEditor*>(&small_),
-                                   static_cast<IconPackEditor*>(&category_)}) {
+    for (IconPackEditor* editor :
+         {static_cast<IconPackEditor*>(&large_), static_cast<IconPackEditor*>(&small_),
+          static_cast<IconPackEditor*>(&category_)}) {
         if (editor->spec().kind.typeCode == kind.typeCode) return *editor;
     }
     return large_;

@@ -2,10 +2,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
-
-#include <QLabel>
 
 #include "FormStyle.h"
 #include "Main.h"
@@ -42,10 +41,10 @@ QPixmap RenderPackSample(const PackKind& kind, int side) {
             painter.setBrush(QColor(255, 255, 255, 210));
             const qreal mark = std::min(icon.width(), icon.height()) * 0.45;
             if (kind.width > kind.height * 1.4) {
-                painter.drawRoundedRect(QRectF(icon.left() + icon.width() * 0.2,
-                                               icon.center().y() - mark / 4, icon.width() * 0.6,
-                                               mark / 2),
-                                        2, 2);
+                painter.drawRoundedRect(
+                    QRectF(icon.left() + icon.width() * 0.2, icon.center().y() - mark / 4,
+                           icon.width() * 0.6, mark / 2),
+                    2, 2);
             } else {
                 painter.drawEllipse(icon.center(), mark / 2, mark / 2);
             }

@@ -136,9 +136,9 @@ void IconPackEditor::BuildSlots() {
         SlotWidgets& slot = slotWidgets_[static_cast<std::size_t>(tag)];
         const QPoint outerAt(kOuterBoxLeft + kOuterBoxStepX * (tag % kSlotsPerRow),
                              kOuterBoxTop + kOuterBoxStepY * (tag / kSlotsPerRow));
-        slot.outerBox = MakeSlotControl<QGroupBox>(
-            this, QString("GroupBox%1").arg(BoxNumbersOf(number).outer), tag,
-            QRect(outerAt, kOuterBoxSize));
+        slot.outerBox =
+            MakeSlotControl<QGroupBox>(this, QString("GroupBox%1").arg(BoxNumbersOf(number).outer),
+                                       tag, QRect(outerAt, kOuterBoxSize));
         slot.outerBox->setTitle(QString::number(number));
         slot.highBox = BuildPictureBox(slot, tag, Resolution::High);
         slot.lowBox = BuildPictureBox(slot, tag, Resolution::Low);

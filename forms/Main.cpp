@@ -5,17 +5,18 @@
 namespace sigil {
 
 const EditorFormSpec TLargeAppForm::kSpec{
-    "LargeAppForm",
-    "Sigilwork fo Orbidex 5: Large App Icons",
-    kLargeAppIcons,
-    QRect{4, 12, 44, 44},
-    QRect{12, 16, 22, 22},
-    QPoint{197, 464},
-    QSize{743, 349},
+    .formName = "LargeAppForm",
+    .caption = "Sigilwork fo Orbidex 5: Large App Icons",
+    .kind = kLargeAppIcons,
+    .highImage = QRect{4, 12, 44, 44},
+    .lowImage = QRect{12, 16, 22, 22},
+    .position = QPoint{197, 464},
+    .clientSize = QSize{743, 349},
 };
 
 TLargeAppForm* LargeAppForm = nullptr;
 
-TLargeAppForm::TLargeAppForm(Dialogs& dialogs, QWidget* parent) : IconPackEditor(kSpec, dialogs, parent) {}
+TLargeAppForm::TLargeAppForm(Dialogs& dialogs, QWidget* parent)
+    : IconPackEditor(kSpec, dialogs, parent) {}
 
 }  // namespace sigil

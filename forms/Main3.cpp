@@ -5,13 +5,13 @@
 namespace sigil {
 
 const EditorFormSpec TCatForm::kSpec{
-    "CatForm",
-    "Sigilwork for Orbidex 5: Category Icons",
-    kCategoryIcons,
-    QRect{15, 25, 18, 18},
-    QRect{15, 22, 9, 9},
-    QPoint{290, 314},
-    QSize{741, 350},
+    .formName = "CatForm",
+    .caption = "Sigilwork for Orbidex 5: Category Icons",
+    .kind = kCategoryIcons,
+    .highImage = QRect{15, 25, 18, 18},
+    .lowImage = QRect{15, 22, 9, 9},
+    .position = QPoint{290, 314},
+    .clientSize = QSize{741, 350},
 };
 
 TCatForm* CatForm = nullptr;

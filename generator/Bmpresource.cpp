@@ -16,7 +16,8 @@ std::uint16_t BitmapFlags(bool transparent) {
 }
 
 void FillPixels(std::span<std::uint8_t> dest, std::int64_t count, std::uint16_t pixel) {
-    for (std::int64_t i = 0; i < count; ++i) StoreBE16(dest, static_cast<std::size_t>(2 * i), pixel);
+    for (std::int64_t i = 0; i < count; ++i)
+        StoreBE16(dest, static_cast<std::size_t>(2 * i), pixel);
 }
 
 // Reads count pixels of source row sy from column sx0 on into dest, in chunks so that no
@@ -38,9 +39,8 @@ void CopyRow(std::span<std::uint8_t> dest, PixelSource& source, std::int64_t sx0
 }
 
 // Zeroes the header, then sets the fields both bitmap versions share.
-void WriteCommonHeader(std::span<std::uint8_t> header, std::size_t headerBytes,
-                       std::int32_t width, std::int32_t height, bool transparent,
-                       std::uint8_t version) {
+void WriteCommonHeader(std::span<std::uint8_t> header, std::size_t headerBytes, std::int32_t width,
+                       std::int32_t height, bool transparent, std::uint8_t version) {
     std::fill_n(header.begin(), headerBytes, std::uint8_t{0});
     StoreBE16(header, bitmap::kWidth, static_cast<std::uint16_t>(width));
     StoreBE16(header, bitmap::kHeight, static_cast<std::uint16_t>(height));
@@ -97,8 +97,8 @@ void CopyPixels565(std::span<std::uint8_t> dest, std::int32_t tw, std::int32_t t
     const std::int64_t x1 = std::clamp<std::int64_t>(dx + sw, x0, tw);
 
     for (std::int64_t y = 0; y < th; ++y) {
-        const std::span<std::uint8_t> row =
-            dest.subspan(static_cast<std::size_t>(y * rowBytes), static_cast<std::size_t>(rowBytes));
+        const std::span<std::uint8_t> row = dest.subspan(static_cast<std::size_t>(y * rowBytes),
+                                                         static_cast<std::size_t>(rowBytes));
         const std::int64_t sy = y - dy;
         if (sy < 0 || sy >= sh) {
             FillPixels(row, tw, pad);
@@ -152,7 +152,8 @@ bool MakeIconRecord(std::int32_t width, std::int32_t height, PixelSource* highSo
                                2u * static_cast<std::size_t>(layout->lowWidth * layout->lowHeight);
     std::fill(bytes.begin() + lowEnd, bytes.begin() + layout->separatorOffset, std::uint8_t{0});
 
-    const std::span<std::uint8_t> marker = bytes.subspan(layout->separatorOffset, separator::kBytes);
+    const std::span<std::uint8_t> marker =
+        bytes.subspan(layout->separatorOffset, separator::kBytes);
     std::fill(marker.begin(), marker.end(), std::uint8_t{0});
     marker[separator::kPixelSize] = separator::kMarkerPixelSize;
     marker[separator::kVersion] = separator::kVersion1;

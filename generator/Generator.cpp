@@ -57,8 +57,8 @@ bool EncodeIconRecords(std::int32_t width, std::int32_t height, RecList& recList
                        const std::array<TColor, kSlotCount>& colours) {
     for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
         IconRecord record;
-        if (!MakeIconRecord(width, height, highPictures[slot], lowPictures[slot],
-                            transparent[slot], colours[slot], record)) {
+        if (!MakeIconRecord(width, height, highPictures[slot], lowPictures[slot], transparent[slot],
+                            colours[slot], record)) {
             return false;
         }
         AddRecord(recList, record.length, std::move(record.block));
@@ -115,8 +115,8 @@ bool BuildIconRecords(std::int32_t width, std::int32_t height, RecList& recList,
     return false;
 }
 
-PdbWriteStatus WritePdbFile(ByteSink& sink, std::string_view databaseName,
-                            const TypeCode& typeCode, const RecList& recList) {
+PdbWriteStatus WritePdbFile(ByteSink& sink, std::string_view databaseName, const TypeCode& typeCode,
+                            const RecList& recList) {
     const PdbWriteStatus status =
         EncodePdbFile(sink, databaseName, typeCode, recList, PalmTimeNow());
     if (status != PdbWriteStatus::Written) ShowError(FailureOf(status).message);
@@ -139,8 +139,8 @@ GenerationResult GenerateIconPack(const GenerationRequest& request) {
         result.outcome = GenerationOutcome::FileNotCreated;
         return result;
     }
-    const PdbWriteStatus status = WritePdbFile(*output, PackDatabaseName(request.outputPath),
-                                               request.typeCode, *recList);
+    const PdbWriteStatus status =
+        WritePdbFile(*output, PackDatabaseName(request.outputPath), request.typeCode, *recList);
     if (status != PdbWriteStatus::Written) {
         result.outcome = FailureOf(status).outcome;
         return result;

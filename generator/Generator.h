@@ -40,9 +40,9 @@ std::optional<std::vector<std::uint8_t>> EncodeIconPack(const GenerationRequest&
 // How a generation ended.
 enum class GenerationOutcome {
     Written,
-    Cancelled,         // the user would not go on with missing pictures
-    RecordsFailed,     // a record could not be made
-    FileNotCreated,    // the file could not be created, or the old one may not be replaced
+    Cancelled,       // the user would not go on with missing pictures
+    RecordsFailed,   // a record could not be made
+    FileNotCreated,  // the file could not be created, or the old one may not be replaced
     HeaderNotWritten,
     EntryNotWritten,
     RecordNotWritten,  // a record, or putting the complete file in place
@@ -67,8 +67,8 @@ bool BuildIconRecords(std::int32_t width, std::int32_t height, RecList& recList,
                       const std::array<TColor, kSlotCount>& colours);
 
 // EncodePdbFile dated now, showing the message of the part that failed.
-PdbWriteStatus WritePdbFile(ByteSink& sink, std::string_view databaseName,
-                            const TypeCode& typeCode, const RecList& recList);
+PdbWriteStatus WritePdbFile(ByteSink& sink, std::string_view databaseName, const TypeCode& typeCode,
+                            const RecList& recList);
 
 // Runs a whole generation through the installed output service; every outcome is also shown
 // through ShowMessageBox. An existing file is replaced only by a completely written one.

@@ -7,7 +7,8 @@ namespace sigil::text {
 
 inline constexpr std::string_view kCheckupCaption = "Checkup";
 inline constexpr std::string_view kGeneratingCaption = "Generating";
-inline constexpr std::string_view kHighMissing = "Some of large icons is undefined. Process anyway?";
+inline constexpr std::string_view kHighMissing =
+    "Some of large icons is undefined. Process anyway?";
 inline constexpr std::string_view kLowMissing = "Some of small icons is undefined. Process anyway?";
 inline constexpr std::string_view kCannotGenerateResource = "Cannnot generate resource";
 inline constexpr std::string_view kUnableToGenerateRecords = "Unable to generate records";

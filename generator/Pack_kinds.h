@@ -11,7 +11,8 @@ namespace sigil {
 
 inline constexpr PackKind kLargeAppIcons{"large", "large app icons", 44, 44, {'Q', 'v', 'a', 'i'}};
 inline constexpr PackKind kSmallAppIcons{"small", "small app icons", 30, 18, {'Q', 'v', 's', 'i'}};
-inline constexpr PackKind kCategoryIcons{"category", "category icons", 18, 18, {'Q', 'v', 'c', 'i'}};
+inline constexpr PackKind kCategoryIcons{
+    "category", "category icons", 18, 18, {'Q', 'v', 'c', 'i'}};
 inline constexpr std::array<PackKind, 3> kPackKinds = {kLargeAppIcons, kSmallAppIcons,
                                                        kCategoryIcons};
 

@@ -13,7 +13,7 @@ namespace sigil {
 namespace pdb_header {
 inline constexpr std::size_t kBytes = 78;
 inline constexpr std::size_t kName = 0;                 // 32: name, zero bytes after it
-inline constexpr std::size_t kNameBytes = 32;
+inline constexpr std::size_t kNameBytes = 32;           // the name field's size
 inline constexpr std::size_t kAttributes = 32;          // 2: 0x0008, the backup flag
 inline constexpr std::size_t kVersion = 34;             // 2: 1
 inline constexpr std::size_t kCreationDate = 36;        // 4: seconds since 1904-01-01
@@ -56,19 +56,19 @@ inline constexpr std::uint8_t kPixelSize16 = 16;
 
 // The low-density member: a version 2 header and its direct colour block, then the pixels.
 namespace bitmap_v2 {
-inline constexpr std::size_t kNextDepthOffset = 10;        // 2: to the separator, in 4-byte units
-inline constexpr std::size_t kTransparentIndex = 12;       // 1: 0
-inline constexpr std::size_t kCompression = 13;            // 1: 0, uncompressed
-inline constexpr std::size_t kReserved = 14;               // 2: 0
-inline constexpr std::size_t kRedBits = 16;                // 1: 5
-inline constexpr std::size_t kGreenBits = 17;              // 1: 6
-inline constexpr std::size_t kBlueBits = 18;               // 1: 5
-inline constexpr std::size_t kColourReserved = 19;         // 1: 0
-inline constexpr std::size_t kTransparentColourIndex = 20; // 1: 0
-inline constexpr std::size_t kTransparentRed = 21;         // 1: of the transparent colour
-inline constexpr std::size_t kTransparentGreen = 22;       // 1
-inline constexpr std::size_t kTransparentBlue = 23;        // 1
-inline constexpr std::size_t kHeaderBytes = 24;            // header and colour block
+inline constexpr std::size_t kNextDepthOffset = 10;         // 2: to the separator, in 4-byte units
+inline constexpr std::size_t kTransparentIndex = 12;        // 1: 0
+inline constexpr std::size_t kCompression = 13;             // 1: 0, uncompressed
+inline constexpr std::size_t kReserved = 14;                // 2: 0
+inline constexpr std::size_t kRedBits = 16;                 // 1: 5
+inline constexpr std::size_t kGreenBits = 17;               // 1: 6
+inline constexpr std::size_t kBlueBits = 18;                // 1: 5
+inline constexpr std::size_t kColourReserved = 19;          // 1: 0
+inline constexpr std::size_t kTransparentColourIndex = 20;  // 1: 0
+inline constexpr std::size_t kTransparentRed = 21;          // 1: of the transparent colour
+inline constexpr std::size_t kTransparentGreen = 22;        // 1
+inline constexpr std::size_t kTransparentBlue = 23;         // 1
+inline constexpr std::size_t kHeaderBytes = 24;             // header and colour block
 
 inline constexpr std::uint8_t kVersion2 = 2;
 }  // namespace bitmap_v2
@@ -85,13 +85,13 @@ inline constexpr std::uint8_t kVersion1 = 1;
 
 // The high-density member: a version 3 header, then the pixels.
 namespace bitmap_v3 {
-inline constexpr std::size_t kHeaderSize = 10;         // 1: 24
-inline constexpr std::size_t kPixelFormat = 11;        // 1: 1, RGB 5-6-5 big-endian
-inline constexpr std::size_t kReserved = 12;           // 1: 0
-inline constexpr std::size_t kCompression = 13;        // 1: 0, uncompressed
-inline constexpr std::size_t kDensity = 14;            // 2: 144
-inline constexpr std::size_t kTransparentValue = 16;   // 4: the transparent colour in 5-6-5
-inline constexpr std::size_t kNextBitmapOffset = 20;   // 4: 0
+inline constexpr std::size_t kHeaderSize = 10;        // 1: 24
+inline constexpr std::size_t kPixelFormat = 11;       // 1: 1, RGB 5-6-5 big-endian
+inline constexpr std::size_t kReserved = 12;          // 1: 0
+inline constexpr std::size_t kCompression = 13;       // 1: 0, uncompressed
+inline constexpr std::size_t kDensity = 14;           // 2: 144
+inline constexpr std::size_t kTransparentValue = 16;  // 4: the transparent colour in 5-6-5
+inline constexpr std::size_t kNextBitmapOffset = 20;  // 4: 0
 inline constexpr std::size_t kHeaderBytes = 24;
 
 inline constexpr std::uint8_t kVersion3 = 3;

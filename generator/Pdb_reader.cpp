@@ -53,7 +53,8 @@ public:
     void ExpectZeros(std::size_t at, std::size_t count, const char* what) {
         for (std::size_t i = 0; i < count; ++i) {
             if (bytes_[at + i] != 0) {
-                Report(at + i, std::string(what) + " should be zero but holds " + Hex(bytes_[at + i]));
+                Report(at + i,
+                       std::string(what) + " should be zero but holds " + Hex(bytes_[at + i]));
                 return;
             }
         }
@@ -122,8 +123,8 @@ PackSlot ReadRecord(std::span<const std::uint8_t> record, std::size_t offset, in
     check.ExpectZeros(marker, separator::kPixelSize, "separator");
     check.Expect8(marker + separator::kPixelSize, 0xFF, "separator pixel size");
     check.Expect8(marker + separator::kVersion, 1, "separator version");
-    check.ExpectZeros(marker + separator::kVersion + 1,
-                      separator::kBytes - separator::kVersion - 1, "separator");
+    check.ExpectZeros(marker + separator::kVersion + 1, separator::kBytes - separator::kVersion - 1,
+                      "separator");
 
     const std::size_t high = marker + separator::kBytes;
     check.Expect16(high + bitmap::kWidth, static_cast<std::uint16_t>(kind.width),
@@ -140,7 +141,8 @@ PackSlot ReadRecord(std::span<const std::uint8_t> record, std::size_t offset, in
     check.ExpectZeros(high + bitmap_v3::kReserved, 2,
                       "high-density reserved and compression bytes");
     check.Expect16(high + bitmap_v3::kDensity, 144, "high-density density");
-    slot.transparentValue = static_cast<std::uint16_t>(check.U32(high + bitmap_v3::kTransparentValue));
+    slot.transparentValue =
+        static_cast<std::uint16_t>(check.U32(high + bitmap_v3::kTransparentValue));
     check.Expect32(high + bitmap_v3::kTransparentValue, ColorToRGB565(slot.transparentColour),
                    "transparent value (the direct colour block's colour in 5-6-5)");
     check.Expect32(high + bitmap_v3::kNextBitmapOffset, 0, "next bitmap offset");
@@ -171,7 +173,8 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file) {
         return pack;
     }
     pack.headerRead = true;
-    const auto nameEnd = std::find(file.begin(), file.begin() + pdb_header::kNameBytes, std::uint8_t{0});
+    const auto nameEnd =
+        std::find(file.begin(), file.begin() + pdb_header::kNameBytes, std::uint8_t{0});
     pack.name.assign(file.begin(), nameEnd);
     if (nameEnd == file.begin() + pdb_header::kNameBytes) {
         check.Report(0, "the name field has no closing zero byte");
@@ -187,11 +190,13 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file) {
     check.Expect32(pdb_header::kAppInfoOffset, 0, "application info offset");
     check.Expect32(pdb_header::kSortInfoOffset, 0, "sort info offset");
     if (!pack.kind) {
-        check.Report(pdb_header::kType, "type " + Quoted(pack.typeCode) +
-                             " is no icon pack kind (\"Qvai\", \"Qvsi\" or \"Qvci\")");
+        check.Report(pdb_header::kType,
+                     "type " + Quoted(pack.typeCode) +
+                         " is no icon pack kind (\"Qvai\", \"Qvsi\" or \"Qvci\")");
     }
     if (pack.creator != kCreatorCode) {
-        check.Report(pdb_header::kCreator, "creator " + Quoted(pack.creator) + ", expected \"ob50\"");
+        check.Report(pdb_header::kCreator,
+                     "creator " + Quoted(pack.creator) + ", expected \"ob50\"");
     }
     check.Expect32(pdb_header::kNextRecordList, 0, "next record list");
     check.Expect16(pdb_header::kRecordCount, kSlotCount, "number of records");
@@ -201,16 +206,17 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file) {
     if (listEnd > file.size()) {
         check.Report(file.size(), "the record list of " + std::to_string(count) +
                                       " entries ends at " + std::to_string(listEnd) +
-                                      ", past the end of the file (" +
-                                      std::to_string(file.size()) + " bytes)");
+                                      ", past the end of the file (" + std::to_string(file.size()) +
+                                      " bytes)");
         return pack;
     }
     std::vector<std::uint32_t> offsets(count);
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t entry = pdb_header::kBytes + record_entry::kBytes * i;
         offsets[i] = check.U32(entry + record_entry::kDataOffset);
-        check.ExpectZeros(entry + record_entry::kAttributes, 4, ("record " + std::to_string(i + 1) +
-                                         " entry's attributes and unique ID").c_str());
+        check.ExpectZeros(
+            entry + record_entry::kAttributes, 4,
+            ("record " + std::to_string(i + 1) + " entry's attributes and unique ID").c_str());
     }
 
     const std::optional<RecordLayout> layout =
@@ -221,9 +227,8 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file) {
         const std::size_t start = offsets[i];
         const std::size_t end = i + 1 < count ? offsets[i + 1] : file.size();
         if (i == 0 && start != listEnd) {
-            check.Report(entry, record + " starts at " + std::to_string(start) +
-                                    ", expected " + std::to_string(listEnd) +
-                                    " right after the record list");
+            check.Report(entry, record + " starts at " + std::to_string(start) + ", expected " +
+                                    std::to_string(listEnd) + " right after the record list");
             continue;
         }
         if (start > file.size() || end < start || end > file.size()) {
@@ -239,7 +244,8 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file) {
             continue;
         }
         pack.iconSlots.push_back(ReadRecord(file.subspan(start, layout->length), start,
-                                        static_cast<int>(i + 1), *pack.kind, *layout, problems));
+                                            static_cast<int>(i + 1), *pack.kind, *layout,
+                                            problems));
     }
     return pack;
 }

@@ -27,7 +27,7 @@ struct DecodedBitmap {
 struct PackSlot {
     int number = 0;  // 1 to 15
     bool transparent = false;
-    TColor transparentColour = kWhite;  // from the low-density bitmap's direct colour block
+    TColor transparentColour = kWhite;        // from the low-density bitmap's direct colour block
     std::uint16_t transparentValue = 0xFFFF;  // 5-6-5, from the high-density bitmap
     DecodedBitmap low;
     DecodedBitmap high;

@@ -12,7 +12,7 @@ class ScopedInstall {
 public:
     explicit ScopedInstall(Value value) : previous_(Install(value)) {}
     template <typename Service = std::remove_pointer_t<Value>>
-        requires std::is_pointer_v<Value>
+    requires std::is_pointer_v<Value>
     explicit ScopedInstall(Service& service) : previous_(Install(&service)) {}
     ~ScopedInstall() { Install(previous_); }
     ScopedInstall(const ScopedInstall&) = delete;

@@ -71,8 +71,8 @@ private:
     bool WriteInPlace(std::span<const std::uint8_t> bytes) const {
         QSaveFile file(path_);
         file.setDirectWriteFallback(true);
-        return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) &&
-               WriteFully(file, bytes) && file.commit();
+        return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteFully(file, bytes) &&
+               file.commit();
     }
 
     static std::span<const std::uint8_t> AsBytes(const QByteArray& bytes) {

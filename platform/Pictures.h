@@ -15,8 +15,8 @@ namespace sigil {
 inline constexpr qint64 kMaxPictureBytes = 256ll * 1024 * 1024;
 
 struct LoadedPicture {
-    QImage image;    // Format_RGB32; null when loading failed
-    QString error;   // plain words naming the file and the reason, when loading failed
+    QImage image;   // Format_RGB32; null when loading failed
+    QString error;  // plain words naming the file and the reason, when loading failed
 };
 
 // Reads a .bmp file. Never throws; a failure leaves image null and says why in error.

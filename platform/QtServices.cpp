@@ -52,7 +52,8 @@ public:
             pixmap = pixmap.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         }
         picture_->setPixmap(pixmap);
-        size_->setText(QString("%1 x %2 pixels").arg(loaded.image.width()).arg(loaded.image.height()));
+        size_->setText(
+            QString("%1 x %2 pixels").arg(loaded.image.width()).arg(loaded.image.height()));
     }
 
 private:
@@ -83,8 +84,7 @@ void PreparePictureDialog(QFileDialog& dialog, QFileDialog::FileMode mode) {
 
 }  // namespace
 
-int QtMessageBoxService::Show(const std::string& text, const std::string& caption,
-                              unsigned flags) {
+int QtMessageBoxService::Show(const std::string& text, const std::string& caption, unsigned flags) {
     const bool okCancel = flags & MB_OKCANCEL;
     QMessageBox box(IconFor(flags), QString::fromStdString(caption), QString::fromStdString(text),
                     okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
@@ -95,8 +95,8 @@ int QtMessageBoxService::Show(const std::string& text, const std::string& captio
 }
 
 void QtErrorDisplay::Show(const QString& text) {
-    QMessageBox box(QMessageBox::Critical, kApplicationTitle, text,
-                    QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok,
+                    QApplication::activeWindow());
     box.exec();
 }
 

@@ -18,7 +18,9 @@ public:
         return {image.width(), image.height()};
     }
 
-    TColor PixelAt(std::int32_t x, std::int32_t y) override { return ImagePixelAt(Picture(), x, y); }
+    TColor PixelAt(std::int32_t x, std::int32_t y) override {
+        return ImagePixelAt(Picture(), x, y);
+    }
 
     void ReadRow(std::int32_t x, std::int32_t y, std::span<TColor> out) override {
         ReadImageRow(Picture(), x, y, out);
@@ -121,8 +123,9 @@ GenerationRequest IconSlotSet::MakeRequest(const QString& outputPath) {
 
 QString TooManyFilesMessage(int chosenCount) {
     const int left = chosenCount - kSlotCount;
-    return QString("An icon pack has %1 slots, so only the first %1 of the %2 chosen files were "
-                   "loaded. %3 not loaded.")
+    return QString(
+               "An icon pack has %1 slots, so only the first %1 of the %2 chosen files were "
+               "loaded. %3 not loaded.")
         .arg(kSlotCount)
         .arg(chosenCount)
         .arg(left == 1 ? QStringLiteral("The last file was")

@@ -17,8 +17,8 @@ namespace sigil {
 enum class Resolution { High, Low };
 
 struct IconSlot {
-    int number = 0;  // 1 to 15, the caption of the slot's box
-    int tag = 0;     // number - 1, carried by every control of the slot
+    int number = 0;      // 1 to 15, the caption of the slot's box
+    int tag = 0;         // number - 1, carried by every control of the slot
     QImage highPicture;  // null while the slot has no picture
     QImage lowPicture;
     bool transparent = false;

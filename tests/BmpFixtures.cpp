@@ -15,7 +15,8 @@ void Put16(QByteArray& out, int value) {
 }
 
 void Put32(QByteArray& out, qint64 value) {
-    for (int shift = 0; shift < 32; shift += 8) out.append(static_cast<char>((value >> shift) & 0xFF));
+    for (int shift = 0; shift < 32; shift += 8)
+        out.append(static_cast<char>((value >> shift) & 0xFF));
 }
 
 }  // namespace
@@ -66,7 +67,8 @@ QByteArray MakeBmp(const BmpSpec& spec, const std::function<TColor(int, int)>& c
             const int r = colour & 0xFF, g = (colour >> 8) & 0xFF, b = (colour >> 16) & 0xFF;
             if (bpp <= 8) {
                 int index = 0;
-                while (index < paletteSize - 1 && palette[static_cast<std::size_t>(index)] != colour) {
+                while (index < paletteSize - 1 &&
+                       palette[static_cast<std::size_t>(index)] != colour) {
                     ++index;
                 }
                 const int bit = x * bpp;
@@ -96,10 +98,11 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
 
 QString SlotFiles::Write(const QString& name, int slot, Resolution resolution) {
     const bool high = resolution == Resolution::High;
-    const BmpSpec spec{high ? kind_.width : kind_.lowWidth(), high ? kind_.height : kind_.lowHeight(),
-                       24, false};
+    const BmpSpec spec{high ? kind_.width : kind_.lowWidth(),
+                       high ? kind_.height : kind_.lowHeight(), 24, false};
     const QString path = dir_.filePath(name);
-    WriteFile(path, MakeBmp(spec, [slot, high](int x, int y) { return SampleColour(slot, high, x, y); }));
+    WriteFile(path,
+              MakeBmp(spec, [slot, high](int x, int y) { return SampleColour(slot, high, x, y); }));
     return path;
 }
 

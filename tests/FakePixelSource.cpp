@@ -82,7 +82,8 @@ namespace {
 
 class MemoryPackFile final : public PackOutput {
 public:
-    MemoryPackFile(MemoryPackFiles& owner, std::string path) : owner_(owner), path_(std::move(path)) {}
+    MemoryPackFile(MemoryPackFiles& owner, std::string path)
+        : owner_(owner), path_(std::move(path)) {}
 
     bool Write(std::span<const std::uint8_t> bytes) override {
         const std::size_t room =

@@ -16,8 +16,8 @@ public:
     std::deque<std::optional<TColor>> colourAnswers;
     std::deque<std::optional<QString>> savePathAnswers;
 
-    QStringList titles;                 // of every file dialog, in order
-    std::vector<TColor> colourStarts;   // of every colour dialog, in order
+    QStringList titles;                // of every file dialog, in order
+    std::vector<TColor> colourStarts;  // of every colour dialog, in order
 
     std::optional<QString> OpenPicture(QWidget*, const QString& title) override {
         titles << title;

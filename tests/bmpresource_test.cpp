@@ -1,8 +1,9 @@
+#include "Bmpresource.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
-#include "Bmpresource.h"
 #include "ByteOrder.h"
 #include "FakePixelSource.h"
 #include "Generator.h"
@@ -54,10 +55,11 @@ TEST_P(RecordLayoutTest, HeadersSeparatorFillerAndPixelsOfEachKind) {
     const KindLayout expected = GetParam();
     const PackKind& kind = expected.kind;
     const std::int32_t w = kind.lowWidth(), h = kind.lowHeight();
-    FakePixelSource high(kind.width, kind.height,
-                         [](std::int32_t x, std::int32_t y) { return SampleColour(3, true, x, y); });
-    FakePixelSource low(w, h,
-                        [](std::int32_t x, std::int32_t y) { return SampleColour(3, false, x, y); });
+    FakePixelSource high(kind.width, kind.height, [](std::int32_t x, std::int32_t y) {
+        return SampleColour(3, true, x, y);
+    });
+    FakePixelSource low(
+        w, h, [](std::int32_t x, std::int32_t y) { return SampleColour(3, false, x, y); });
     const IconRecord record = Encode(kind.width, kind.height, high, low, false, kWhite);
     ASSERT_EQ(record.length, expected.length);
     const std::span<const std::uint8_t> b = record.bytes();
@@ -121,6 +123,18 @@ TEST(ColorToRGB565Test, PrimaryColours) {
     EXPECT_EQ(ColorToRGB565(0x00070307), 0x0000);
 }
 
+TEST(RGB565ToColorTest, KnownValuesRepeatTheTopBits) {
+    const struct {
+        std::uint16_t pixel;
+        TColor colour;
+    } cases[] = {
+        {0xFFFF, 0x00FFFFFF}, {0x0000, 0x00000000}, {0xF800, 0x000000FF}, {0x07E0, 0x0000FF00},
+        {0x001F, 0x00FF0000}, {0x8410, 0x00848284}, {0x0821, 0x00080408},  // the lowest bit of each
+                                                                           // channel
+    };
+    for (const auto& c : cases) EXPECT_EQ(RGB565ToColor(c.pixel), c.colour) << c.pixel;
+}
+
 TEST(MakeIconRecordTest, TransparencyOnSetsBothFlagsAndTheColour) {
     FakePixelSource high(44, 44, 0x00123456), low(22, 22, 0x00654321);
     const TColor magenta = 0x00FF00FF;
@@ -135,9 +149,8 @@ TEST(MakeIconRecordTest, TransparencyOnSetsBothFlagsAndTheColour) {
 }
 
 TEST(CopyPixels565Test, SmallerPictureIsCentredOnThePadColour) {
-    FakePixelSource picture(40, 30, [](std::int32_t x, std::int32_t y) {
-        return static_cast<TColor>(x | (y << 8));
-    });
+    FakePixelSource picture(
+        40, 30, [](std::int32_t x, std::int32_t y) { return static_cast<TColor>(x | (y << 8)); });
     const TColor pad = 0x00FF00FF;
     std::vector<std::uint8_t> dest(2 * 44 * 44);
     CopyPixels565(dest, 44, 44, &picture, pad);
@@ -176,9 +189,8 @@ TEST(CopyPixels565Test, ReadsEveryPixelThroughPixelAtWhenRowsAreNotOverridden) {
             return (x < 0 || y < 0 || x >= 5 || y >= 3) ? kNoPixel : SampleColour(1, true, x, y);
         }
     } pixelAtOnly;
-    FakePixelSource direct(5, 3, [](std::int32_t x, std::int32_t y) {
-        return SampleColour(1, true, x, y);
-    });
+    FakePixelSource direct(
+        5, 3, [](std::int32_t x, std::int32_t y) { return SampleColour(1, true, x, y); });
     std::vector<std::uint8_t> viaPixelAt(2 * 8 * 6), viaRows(2 * 8 * 6);
     CopyPixels565(viaPixelAt, 8, 6, &pixelAtOnly, 0x0000FF00);
     CopyPixels565(viaRows, 8, 6, &direct, 0x0000FF00);
@@ -191,7 +203,8 @@ TEST(MakeIconRecordTest, EmptySlotGivesWhiteAndKeepsTheWhitePicture) {
     ASSERT_FALSE(high.IsDefined());
     // Transparency on: a white picture, not the pad colour, fills the slot.
     const IconRecord record = Encode(30, 18, high, low, true, 0x00000000);
-    for (std::size_t i = 0; i < 2u * 15 * 9; i += 2) ASSERT_EQ(LoadBE16(record.bytes(), 24 + i), 0xFFFF);
+    for (std::size_t i = 0; i < 2u * 15 * 9; i += 2)
+        ASSERT_EQ(LoadBE16(record.bytes(), 24 + i), 0xFFFF);
     for (std::size_t i = 0; i < 2u * 30 * 18; i += 2) {
         ASSERT_EQ(LoadBE16(record.bytes(), 296 + 40 + i), 0xFFFF);
     }

@@ -52,10 +52,18 @@ TEST_P(RoundTripTest, BuildInspectAndExtractGiveBackThePictures) {
     for (int slot = 0; slot < 15; ++slot) {
         low << files.Write(QString("low/%1.bmp").arg(slot + 1), slot, Resolution::Low);
     }
-    std::vector<std::string> args = {"build", "--kind", std::string(kind.name), "-o",
-                                     Str(files.OutputPath("Beach.txt")), "--low-dir",
-                                     Str(files.OutputPath("low")), "--transparent", "3=#FF00FF",
-                                     "--transparent-all=#102030", "--transparent", "9=#00ff00"};
+    std::vector<std::string> args = {"build",
+                                     "--kind",
+                                     std::string(kind.name),
+                                     "-o",
+                                     Str(files.OutputPath("Beach.txt")),
+                                     "--low-dir",
+                                     Str(files.OutputPath("low")),
+                                     "--transparent",
+                                     "3=#FF00FF",
+                                     "--transparent-all=#102030",
+                                     "--transparent",
+                                     "9=#00ff00"};
     for (const QString& path : high) args.insert(args.end(), {"--high", Str(path)});
     const ToolRun built = Tool(args);
     ASSERT_EQ(built.status, kExitWritten) << built.err;
@@ -191,7 +199,8 @@ TEST(PackToolTest, DamagedPacksAreReportedWithTheirProblem) {
         {"creator", changed(64, {'x'}), "creator \"xb50\""},
         {"entry attributes", changed(78 + 8 + 4, {0x40}), "record 2 entry's attributes"},
         {"compression", changed(198 + 13, {1}), "slot 1: transparent index, compression"},
-        {"longer than any pack", [&] {
+        {"longer than any pack",
+         [&] {
              std::vector<std::uint8_t> big = sound;
              big.resize(200000, 0);
              return big;
@@ -203,7 +212,8 @@ TEST(PackToolTest, DamagedPacksAreReportedWithTheirProblem) {
         testing::WriteFileBytes(Str(path), c.bytes);
         const ToolRun inspected = Tool({"inspect", Str(path)});
         EXPECT_EQ(inspected.status, kExitFailed) << c.name;
-        EXPECT_NE(inspected.out.find(c.problem), std::string::npos) << c.name << "\n" << inspected.out;
+        EXPECT_NE(inspected.out.find(c.problem), std::string::npos) << c.name << "\n"
+                                                                    << inspected.out;
         EXPECT_NE(inspected.out.find("problem"), std::string::npos) << c.name;
         EXPECT_EQ(Tool({"extract", Str(path), Str(files.OutputPath("never"))}).status, kExitFailed);
     }
@@ -273,7 +283,8 @@ TEST(PackToolTest, MissingPicturesNeedAYesOrAnAnswer) {
 
     const ToolRun refused = Tool(args);
     EXPECT_EQ(refused.status, kExitFailed);
-    EXPECT_NE(refused.err.find("Some of large icons is undefined. Process anyway?"), std::string::npos);
+    EXPECT_NE(refused.err.find("Some of large icons is undefined. Process anyway?"),
+              std::string::npos);
     EXPECT_EQ(refused.err.find("small icons"), std::string::npos) << "the second is not asked";
     std::istringstream no("n\n");
     EXPECT_EQ(Tool(args, &no).status, kExitFailed);
@@ -301,7 +312,7 @@ TEST(PackToolTest, MissingPicturesNeedAYesOrAnAnswer) {
 TEST(PackToolTest, UnreadablePictureStopsTheBuild) {
     SlotFiles files(kCategoryIcons);
     const ToolRun run = Tool({"build", "--kind", "category", "-o", Str(files.OutputPath("p")),
-                          "--high", Str(files.Junk("junk.bmp")), "--yes"});
+                              "--high", Str(files.Junk("junk.bmp")), "--yes"});
     EXPECT_EQ(run.status, kExitFailed);
     EXPECT_NE(run.err.find("junk.bmp"), std::string::npos);
     EXPECT_FALSE(QFileInfo::exists(files.OutputPath("p.pdb")));
@@ -311,9 +322,11 @@ TEST(PackToolTest, SamePackAsTheSlotSetGivesDateAside) {
     SlotFiles files(kLargeAppIcons);
     const QStringList high = files.WriteAll(Resolution::High, 15);
     const QStringList low = files.WriteAll(Resolution::Low, 15);
-    std::vector<std::string> args = {"build", "--kind", "large", "-o", Str(files.OutputPath("cli")),
-                                     "--transparent", "5=#336699"};
-    for (int i = 0; i < 15; ++i) args.insert(args.end(), {"--high", Str(high[i]), "--low", Str(low[i])});
+    std::vector<std::string> args = {
+        "build",         "--kind",   "large", "-o", Str(files.OutputPath("cli")),
+        "--transparent", "5=#336699"};
+    for (int i = 0; i < 15; ++i)
+        args.insert(args.end(), {"--high", Str(high[i]), "--low", Str(low[i])});
     ASSERT_EQ(Tool(args).status, kExitWritten);
     std::vector<std::uint8_t> fromCli = ReadFileBytes(Str(files.OutputPath("cli.pdb")));
 

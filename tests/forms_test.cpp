@@ -11,11 +11,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include "AppWindows.h"
 #include "BmpFixtures.h"
 #include "Bmpresource.h"
 #include "ByteOrder.h"
 #include "FakePixelSource.h"
-#include "AppWindows.h"
 #include "Messages.h"
 #include "Pack_kinds.h"
 #include "Pictures.h"
@@ -76,12 +76,33 @@ TEST_F(FormsTest, PerKindValuesAndLayout) {
         QSize client;
         int statusTop;
     } kinds[] = {
-        {&large, "sigil::TLargeAppForm", "LargeAppForm", "Sigilwork fo Orbidex 5: Large App Icons", "44x44",
-         "Load all 22x22", {4, 12, 44, 44}, {743, 349}, 326},
-        {&small, "sigil::TSmallAppForm", "SmallAppForm", "Sigilwork for Orbidex 5: Small App Icons", "30x18",
-         "Load all 15x9", {11, 25, 30, 18}, {741, 350}, 327},
-        {&category, "sigil::TCatForm", "CatForm", "Sigilwork for Orbidex 5: Category Icons", "18x18", "Load all 9x9",
-         {15, 25, 18, 18}, {741, 350}, 327},
+        {&large,
+         "sigil::TLargeAppForm",
+         "LargeAppForm",
+         "Sigilwork fo Orbidex 5: Large App Icons",
+         "44x44",
+         "Load all 22x22",
+         {4, 12, 44, 44},
+         {743, 349},
+         326},
+        {&small,
+         "sigil::TSmallAppForm",
+         "SmallAppForm",
+         "Sigilwork for Orbidex 5: Small App Icons",
+         "30x18",
+         "Load all 15x9",
+         {11, 25, 30, 18},
+         {741, 350},
+         327},
+        {&category,
+         "sigil::TCatForm",
+         "CatForm",
+         "Sigilwork for Orbidex 5: Category Icons",
+         "18x18",
+         "Load all 9x9",
+         {15, 25, 18, 18},
+         {741, 350},
+         327},
     };
     for (const auto& kind : kinds) {
         QWidget* form = kind.form;
@@ -107,8 +128,8 @@ TEST_F(FormsTest, PerKindValuesAndLayout) {
         ASSERT_EQ(outers.size(), 1) << number;
         QStringList inner;
         for (auto* box : outers[0]->findChildren<QGroupBox*>()) inner << box->objectName();
-        EXPECT_EQ(inner, QStringList({QString("GroupBox%1").arg(high),
-                                      QString("GroupBox%1").arg(low)}))
+        EXPECT_EQ(inner,
+                  QStringList({QString("GroupBox%1").arg(high), QString("GroupBox%1").arg(low)}))
             << number;
         EXPECT_EQ(outers[0]->title(), QString::number(number));
     }
@@ -227,7 +248,8 @@ TEST_F(FormsTest, ClosingAndReopeningKeepsPicturesTicksAndColours) {
 
     first.findChild<QPushButton*>("LargeBtn")->click();
     EXPECT_TRUE(large.isVisible());
-    EXPECT_EQ(ImagePixelAt(large.slotSet().slotAt(3).lowPicture, 2, 2), SampleColour(3, false, 2, 2));
+    EXPECT_EQ(ImagePixelAt(large.slotSet().slotAt(3).lowPicture, 2, 2),
+              SampleColour(3, false, 2, 2));
     EXPECT_FALSE(Find<QLabel>(&large, "Image8")->pixmap().isNull());
     EXPECT_TRUE(Find<QCheckBox>(&large, "CheckBox2")->isChecked());
     EXPECT_EQ(BoxColour(&large, 5), QColor(255, 0, 0));
@@ -302,8 +324,7 @@ TEST_P(FormGenerationTest, ButtonsToAFileOfFifteenCorrectRecords) {
     Find<QPushButton>(&form, "LoadLoBtn")->click();
     Find<QCheckBox>(&form, "CheckBox3")->click();
     Find<QPushButton>(&form, "SaveBtn")->click();
-    EXPECT_EQ(dialogs.titles,
-              QStringList({"Open 15 images", "Open 15 images", "Save Icon Set"}));
+    EXPECT_EQ(dialogs.titles, QStringList({"Open 15 images", "Open 15 images", "Save Icon Set"}));
     ASSERT_EQ(boxes.shown, std::vector{testing::Information(text::kSuccess)});
 
     const std::vector<std::uint8_t> file =
@@ -312,7 +333,8 @@ TEST_P(FormGenerationTest, ButtonsToAFileOfFifteenCorrectRecords) {
     ASSERT_EQ(file.size(), 78 + 15 * (8 + layout.length));
     EXPECT_EQ(std::string(file.begin(), file.begin() + 6), std::string("Beach\0", 6));
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        const std::span<const std::uint8_t> record = std::span(file).subspan(LoadBE32(file, 78 + 8 * slot));
+        const std::span<const std::uint8_t> record =
+            std::span(file).subspan(LoadBE32(file, 78 + 8 * slot));
         EXPECT_EQ(LoadBE16(record, 6), slot == 2 ? 0x2400 : 0x0400);
         const std::span<const std::uint8_t> high = record.subspan(layout.separatorOffset + 40);
         for (int y = 0; y < kind.height; ++y) {
@@ -322,14 +344,16 @@ TEST_P(FormGenerationTest, ButtonsToAFileOfFifteenCorrectRecords) {
             }
         }
         const std::span<const std::uint8_t> low = record.subspan(24);
-        ASSERT_EQ(LoadBE16(low, 2 * (kind.lowWidth() * kind.lowHeight() - 1)),
-                  ColorToRGB565(SampleColour(slot, false, kind.lowWidth() - 1, kind.lowHeight() - 1)));
+        ASSERT_EQ(
+            LoadBE16(low, 2 * (kind.lowWidth() * kind.lowHeight() - 1)),
+            ColorToRGB565(SampleColour(slot, false, kind.lowWidth() - 1, kind.lowHeight() - 1)));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, FormGenerationTest, ::testing::Values(0, 1, 2),
                          [](const auto& info) {
-                             return std::string(kPackKinds[static_cast<std::size_t>(info.param)].name);
+                             return std::string(
+                                 kPackKinds[static_cast<std::size_t>(info.param)].name);
                          });
 
 }  // namespace

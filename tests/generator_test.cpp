@@ -1,3 +1,5 @@
+#include "Generator.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -5,10 +7,9 @@
 
 #include "Bmpresource.h"
 #include "ByteOrder.h"
-#include "FakePixelSource.h"
 #include "Db_name.h"
+#include "FakePixelSource.h"
 #include "File_path.h"
-#include "Generator.h"
 #include "Pdb_header.h"
 
 namespace sigil {
@@ -18,8 +19,8 @@ using testing::Error;
 using testing::FakePixelSource;
 using testing::FilledSlots;
 using testing::Information;
-using testing::Question;
 using testing::MemoryPackFiles;
+using testing::Question;
 using testing::RecordingMessageBoxes;
 using testing::SampleColour;
 using testing::ShownMessage;
@@ -127,10 +128,16 @@ TEST(CheckIconsDefinedTest, QuestionsAskedForMissingPictures) {
         {false, false, {}, true, {}},
         {false, true, {IDOK}, true, {Question(text::kLowMissing)}},
         {true, false, {IDOK}, true, {Question(text::kHighMissing)}},
-        {true, true, {IDOK, IDOK}, true,
+        {true,
+         true,
+         {IDOK, IDOK},
+         true,
          {Question(text::kHighMissing), Question(text::kLowMissing)}},
         {true, true, {IDCANCEL}, false, {Question(text::kHighMissing)}},
-        {true, true, {IDOK, IDCANCEL}, false,
+        {true,
+         true,
+         {IDOK, IDCANCEL},
+         false,
          {Question(text::kHighMissing), Question(text::kLowMissing)}},
     };
     for (const auto& c : cases) {
@@ -210,7 +217,7 @@ TEST(GenerateIconPackTest, FailedAllocationShowsTwoErrorsFreesAllAndWritesNothin
                       GenerationOutcome::RecordsFailed);
         }
         EXPECT_EQ(boxes.shown, (std::vector{Error(text::kCannotGenerateResource),
-                                             Error(text::kUnableToGenerateRecords)}));
+                                            Error(text::kUnableToGenerateRecords)}));
         EXPECT_EQ(allocator.live, 0);
         EXPECT_TRUE(files.files.empty());
     }

@@ -1,5 +1,7 @@
 // Pack files on disk through the program's output service, which QtTestMain installs: what
 // replacing, refusing, links, full disks and locked folders do to a pack.
+#include "PackFiles.h"
+
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -14,7 +16,6 @@
 #include "FakePixelSource.h"
 #include "Generator.h"
 #include "Messages.h"
-#include "PackFiles.h"
 
 namespace sigil {
 namespace {
@@ -68,8 +69,8 @@ bool AsPlainUser(const std::function<bool()>& check) {
 class SmallDisk {
 public:
     explicit SmallDisk(const char* size) {
-        mounted_ = geteuid() == 0 && mount("tmpfs", dir_.path().toLocal8Bit().constData(),
-                                           "tmpfs", 0, size) == 0;
+        mounted_ = geteuid() == 0 &&
+                   mount("tmpfs", dir_.path().toLocal8Bit().constData(), "tmpfs", 0, size) == 0;
     }
     ~SmallDisk() {
         if (mounted_) umount(dir_.path().toLocal8Bit().constData());
@@ -86,8 +87,8 @@ TEST(PackFilesTest, ExistingPackIsReplacedWholeAndKeepsItsPermissions) {
     QTemporaryDir dir;
     const fs::path target = fs::path(dir.path().toStdString()) / "shared.pdb";
     WriteFileBytes(target, kOldPack);
-    const fs::perms perms = fs::perms::owner_read | fs::perms::owner_write |
-                            fs::perms::group_read | fs::perms::others_read;
+    const fs::perms perms = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                            fs::perms::others_read;
     fs::permissions(target, perms);
     const Generated generated = Generate(kCategoryIcons, target.parent_path() / "shared.txt");
     EXPECT_EQ(generated.shown, std::vector{Information(text::kSuccess)});
@@ -103,8 +104,8 @@ TEST(PackFilesTest, TargetsThatMayNotBeReplacedAreRefused) {
     const fs::path readOnly = base / "locked.pdb";
     WriteFileBytes(readOnly, kOldPack);
     // Read-only to its owner: refused even to root, whom access() would let write.
-    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read |
-                                  fs::perms::others_read);
+    fs::permissions(readOnly,
+                    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::create_directory(base / "folder.pdb");
     ASSERT_EQ(mkfifo((base / "pipe.pdb").c_str(), 0644), 0);
     for (const fs::path& output :
@@ -193,9 +194,9 @@ fs::path LockedFolderWithPack(const fs::path& base) {
         chown(base.c_str(), 65534, 65534);
         chown((folder / "beach.pdb").c_str(), 65534, 65534);
     }
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec |
-                                fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
     return folder;
 }
 

@@ -57,12 +57,14 @@ TEST(CopyDbNameTest, QuoteAndLengthRules) {
 TEST(Utf8ToWindows1252Test, LatinCharactersKeepTheirCodePageBytes) {
     EXPECT_EQ(Utf8ToWindows1252("Beach"), "Beach");
     EXPECT_EQ(Utf8ToWindows1252("Caf\xC3\xA9"), "Caf\xE9");
-    EXPECT_EQ(Utf8ToWindows1252("\xE2\x82\xAC 5"), "\x80 5");   // euro sign
-    EXPECT_EQ(Utf8ToWindows1252("\xC5\x92uvre"), "\x8Cuvre");   // OE ligature
+    EXPECT_EQ(Utf8ToWindows1252("\xE2\x82\xAC 5"), "\x80 5");        // euro sign
+    EXPECT_EQ(Utf8ToWindows1252("\xC5\x92uvre"), "\x8Cuvre");        // OE ligature
     EXPECT_EQ(Utf8ToWindows1252("\xE6\x97\xA5\xE6\x9C\xAC"), "__");  // no Latin form
     EXPECT_EQ(Utf8ToWindows1252("\xF0\x9F\x99\x82!"), "_!");
-    EXPECT_EQ(Utf8ToWindows1252("a\xFF" "b\xC3"), "a_b_");            // not UTF-8
-    EXPECT_EQ(Utf8ToWindows1252("\xC2\x81"), "_");                   // a hole in the code page
+    EXPECT_EQ(Utf8ToWindows1252("a\xFF"
+                                "b\xC3"),
+              "a_b_");                              // not UTF-8
+    EXPECT_EQ(Utf8ToWindows1252("\xC2\x81"), "_");  // a hole in the code page
 }
 
 TEST(Windows1252ToUtf8Test, TheRangeOf0x80To0x9FAndItsHoles) {
@@ -70,14 +72,14 @@ TEST(Windows1252ToUtf8Test, TheRangeOf0x80To0x9FAndItsHoles) {
     const struct {
         std::string bytes, utf8;
     } cases[] = {
-        {"\x80", "\xE2\x82\xAC"},                  // euro sign
-        {"\x83", "\xC6\x92"},                      // f with hook, two bytes in UTF-8
-        {"\x8C", "\xC5\x92"},                      // OE ligature
-        {"\x99", "\xE2\x84\xA2"},                  // trade mark sign
-        {"\x9F", "\xC5\xB8"},                      // Y with diaeresis
+        {"\x80", "\xE2\x82\xAC"},  // euro sign
+        {"\x83", "\xC6\x92"},      // f with hook, two bytes in UTF-8
+        {"\x8C", "\xC5\x92"},      // OE ligature
+        {"\x99", "\xE2\x84\xA2"},  // trade mark sign
+        {"\x9F", "\xC5\xB8"},      // Y with diaeresis
         {"\x81\x8D\x8F\x90\x9D", replacement + replacement + replacement + replacement +
-                                      replacement},  // the code page's holes
-        {"Caf\xE9 \xA0", "Caf\xC3\xA9 \xC2\xA0"},  // Latin-1 range as it is
+                                     replacement},  // the code page's holes
+        {"Caf\xE9 \xA0", "Caf\xC3\xA9 \xC2\xA0"},   // Latin-1 range as it is
     };
     for (const auto& c : cases) EXPECT_EQ(Windows1252ToUtf8(c.bytes), c.utf8);
     // Every character of the range comes back to its byte.
@@ -181,12 +183,9 @@ TEST(WritePdbFileTest, FirstFailingPartShowsItsOwnMessageAndStops) {
     const struct {
         std::size_t limit;
         std::string_view message;
-    } cases[] = {{0, text::kCannotWriteHeader},
-                 {77, text::kCannotWriteHeader},
-                 {78, text::kCannotWriteEntry},
-                 {93, text::kCannotWriteEntry},
-                 {102, text::kCannotWriteRecord},
-                 {161, text::kCannotWriteRecord}};
+    } cases[] = {{0, text::kCannotWriteHeader},   {77, text::kCannotWriteHeader},
+                 {78, text::kCannotWriteEntry},   {93, text::kCannotWriteEntry},
+                 {102, text::kCannotWriteRecord}, {161, text::kCannotWriteRecord}};
     for (const auto& c : cases) {
         RecordingMessageBoxes boxes;
         const RecListPtr list = ListOfLengths({10, 20, 30});

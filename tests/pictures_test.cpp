@@ -1,9 +1,10 @@
+#include "Pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
 #include "BmpFixtures.h"
-#include "Pictures.h"
 
 namespace sigil {
 namespace {

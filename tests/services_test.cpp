@@ -45,9 +45,9 @@ TEST(QtMessageBoxServiceTest, FlagsGiveIconsAndButtonsAndTheAnswerComesBack) {
     for (const auto& c : cases) {
         SeenBox seen;
         AnswerNextBox(seen, c.press);
-        EXPECT_EQ(service.Show("Some of large icons is undefined. Process anyway?", "Checkup",
-                               c.flags),
-                  c.result);
+        EXPECT_EQ(
+            service.Show("Some of large icons is undefined. Process anyway?", "Checkup", c.flags),
+            c.result);
         EXPECT_EQ(seen.caption, "Checkup");
         EXPECT_EQ(seen.text, "Some of large icons is undefined. Process anyway?");
         EXPECT_EQ(seen.icon, c.icon);

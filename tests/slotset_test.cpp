@@ -50,8 +50,8 @@ TEST(IconSlotSetTest, LoadAllFillsConsecutiveSlotsOfOneResolution) {
     RecordingMessageBoxes boxes;
     SlotFiles files(kSmallAppIcons);
     IconSlotSet slotSet(kSmallAppIcons);
-    ASSERT_TRUE(slotSet.LoadPicture(4, Resolution::Low,
-                                  files.Write("keep.bmp", 9, Resolution::Low)));
+    ASSERT_TRUE(
+        slotSet.LoadPicture(4, Resolution::Low, files.Write("keep.bmp", 9, Resolution::Low)));
     ASSERT_TRUE(slotSet.LoadAll(Resolution::Low, files.WriteAll(Resolution::Low, 3)));
     for (int index = 0; index < 3; ++index) {
         EXPECT_TRUE(Same(slotSet.slotAt(index).lowPicture, index, false)) << index;
@@ -84,8 +84,8 @@ TEST(IconSlotSetTest, FailingFileStopsLoadAllAndKeepsThatSlotsPicture) {
     RecordingErrorDisplay errors;
     SlotFiles files(kLargeAppIcons);
     IconSlotSet slotSet(kLargeAppIcons);
-    ASSERT_TRUE(slotSet.LoadPicture(2, Resolution::High,
-                                  files.Write("old.bmp", 7, Resolution::High)));
+    ASSERT_TRUE(
+        slotSet.LoadPicture(2, Resolution::High, files.Write("old.bmp", 7, Resolution::High)));
     QStringList paths = files.WriteAll(Resolution::High, 5);
     paths[2] = files.Junk("broken.bmp");
     EXPECT_FALSE(slotSet.LoadAll(Resolution::High, paths));
@@ -174,9 +174,11 @@ TEST_P(EndToEndTest, FilesLoadedIntoSlotsBecomeRecordsOfTheirPixels) {
     const RecordLayout layout = *IconRecordLayout(kind.width, kind.height);
     ASSERT_EQ(file.size(), 78 + 15 * (8 + layout.length));
     for (int slot = 0; slot < kSlotCount; ++slot) {
-        const std::span<const std::uint8_t> record = std::span(file).subspan(LoadBE32(file, 78 + 8 * slot));
+        const std::span<const std::uint8_t> record =
+            std::span(file).subspan(LoadBE32(file, 78 + 8 * slot));
         const std::span<const std::uint8_t> lowPixels = record.subspan(24);
-        const std::span<const std::uint8_t> highPixels = record.subspan(layout.separatorOffset + 40);
+        const std::span<const std::uint8_t> highPixels =
+            record.subspan(layout.separatorOffset + 40);
         for (int y = 0; y < kind.height; ++y) {
             for (int x = 0; x < kind.width; ++x) {
                 ASSERT_EQ(LoadBE16(highPixels, 2 * (y * kind.width + x)),

@@ -9,7 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const sigil::PackContents pack = sigil::ReadIconPack(std::span<const std::uint8_t>(data, size));
     for (const sigil::PackSlot& slot : pack.iconSlots) {
-        if (slot.high.pixels.size() != static_cast<std::size_t>(slot.high.width * slot.high.height) ||
+        if (slot.high.pixels.size() !=
+                static_cast<std::size_t>(slot.high.width * slot.high.height) ||
             slot.low.pixels.size() != static_cast<std::size_t>(slot.low.width * slot.low.height)) {
             std::abort();
         }
