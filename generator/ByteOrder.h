@@ -2,15 +2,20 @@
 // byte order of every number in an icon pack.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 
 namespace sigil {
 
+// One 16-bit store rather than two byte stores: the pixel writer stores every pixel this way.
 inline void StoreBE16(std::span<std::uint8_t> bytes, std::size_t at, std::uint16_t value) {
-    bytes[at] = static_cast<std::uint8_t>(value >> 8);
-    bytes[at + 1] = static_cast<std::uint8_t>(value);
+    if constexpr (std::endian::native == std::endian::little) {
+        value = static_cast<std::uint16_t>((value >> 8) | (value << 8));
+    }
+    std::memcpy(bytes.data() + at, &value, sizeof value);
 }
 
 inline void StoreBE32(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t value) {
