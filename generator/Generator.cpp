@@ -27,11 +27,6 @@ bool AllDefined(const std::array<PixelSource*, kSlotCount>& pictures) {
     return true;
 }
 
-bool EncodeRequestRecords(const GenerationRequest& request, RecList& recList) {
-    return EncodeIconRecords(request.width, request.height, recList, request.highPictures,
-                             request.lowPictures, request.transparent, request.transparentColour);
-}
-
 struct WriteFailure {
     std::string_view message;
     GenerationOutcome outcome;
@@ -89,7 +84,10 @@ std::optional<std::vector<std::uint8_t>> EncodeIconPack(const GenerationRequest&
                                                         std::string_view databaseName,
                                                         std::uint32_t creationDate) {
     const RecListPtr recList = NewRecList();
-    if (!EncodeRequestRecords(request, *recList)) return std::nullopt;
+    if (!EncodeIconRecords(request.width, request.height, *recList, request.highPictures,
+                           request.lowPictures, request.transparent, request.transparentColour)) {
+        return std::nullopt;
+    }
     MemorySink sink;
     EncodePdbFile(sink, databaseName, request.typeCode, *recList, creationDate);
     return std::move(sink.bytes);
