@@ -1,10 +1,12 @@
 #include "Pictures.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 namespace sigil {
@@ -13,22 +15,42 @@ namespace {
 
 QString Quoted(const QString& path) { return "\"" + QFileInfo(path).fileName() + "\""; }
 
-QString ReasonFor(QImageReader::ImageReaderError error) {
-    switch (error) {
-        case QImageReader::FileNotFoundError:
-            return QStringLiteral("the file does not exist or cannot be opened.");
-        case QImageReader::DeviceError:
-            return QStringLiteral("the file could not be read.");
-        case QImageReader::UnsupportedFormatError:
-            return QStringLiteral("it is not a Windows bitmap (.bmp) picture.");
-        default:
-            return QStringLiteral("the bitmap is damaged or incomplete.");
-    }
-}
-
 LoadedPicture Failure(const QString& path, const QString& reason) {
     return {QImage(), "Cannot load the picture " + Quoted(path) + ": " + reason};
 }
+
+const QString kNotABitmap = QStringLiteral("it is not a Windows bitmap (.bmp) picture.");
+const QString kOutOfMemory = QStringLiteral("there is not enough memory to load it.");
+
+QString Damaged(const char* detail) {
+    return QStringLiteral("the bitmap is damaged or incomplete: %1.").arg(detail);
+}
+
+// The fields of a bitmap's file header and of its info header, which follows it, by their
+// offset from the start of the file.
+namespace bmp {
+constexpr int kFileHeaderBytes = 14;
+constexpr int kDataOffset = 10;  // 4: where the pixel data starts
+constexpr int kInfoSize = 14;    // 4: the info header's size, which tells its kind
+// The OS/2 1.x header of 12 bytes.
+constexpr int kCoreWidth = 18;     // 2
+constexpr int kCoreHeight = 20;    // 2
+constexpr int kCorePlanes = 22;    // 2
+constexpr int kCoreBitCount = 24;  // 2
+// Every larger header.
+constexpr int kWidth = 18;        // 4, signed
+constexpr int kHeight = 22;       // 4, signed; negative for rows from the top
+constexpr int kPlanes = 26;       // 2: 1
+constexpr int kBitCount = 28;     // 2
+constexpr int kCompression = 30;  // 4
+constexpr int kColoursUsed = 46;  // 4: palette entries, 0 for all the depth allows
+
+constexpr quint32 kCoreHeaderBytes = 12;
+constexpr quint32 kInfoHeaderBytes = 40;
+constexpr quint32 kUncompressed = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+// The headers' largest size and the largest palette, which is all that is read before decoding.
+constexpr int kHeadBytes = kFileHeaderBytes + 124 + 256 * 4 + 16;
+}  // namespace bmp
 
 quint32 Little32(const QByteArray& bytes, int offset) {
     quint32 value = 0;
@@ -41,86 +63,195 @@ quint16 Little16(const QByteArray& bytes, int offset) {
                                 (static_cast<quint8>(bytes[offset + 1]) << 8));
 }
 
-// What a bitmap's headers say of its size, read before any pixel is decoded.
+// What a bitmap's headers say, checked before any pixel is decoded.
 struct BmpGeometry {
     qint64 width = 0;
     qint64 height = 0;
     int bitCount = 0;
-    bool uncompressed = false;  // only then is the length of the pixel data known
+    quint32 compression = 0;
     qint64 pixelOffset = 0;
+    qint64 headersEnd = 0;  // after the info header, its colour masks and its palette
 
-    // Call only for sizes that passed the memory limit, which keeps this from overflowing.
+    bool uncompressed() const {
+        return compression == bmp::kUncompressed || compression == bmp::kBitFields ||
+               compression == bmp::kAlphaBitFields;
+    }
+    // Only for sizes within the pixel limit, which keeps this from overflowing.
     qint64 PixelBytesNeeded() const { return ((width * bitCount + 31) / 32) * 4 * height; }
 };
 
-std::optional<BmpGeometry> ReadBmpGeometry(QFile& file) {
-    const QByteArray head = file.read(54);
-    if (head.size() < 26 || !head.startsWith("BM")) return std::nullopt;
-    BmpGeometry geometry;
-    geometry.pixelOffset = Little32(head, 10);
-    const quint32 infoSize = Little32(head, 14);
-    int bitCount = 0;
-    quint32 compression = 0;
-    if (infoSize == 12) {
-        geometry.width = Little16(head, 18);
-        geometry.height = Little16(head, 20);
-        bitCount = Little16(head, 24);
-    } else if (infoSize >= 40 && head.size() >= 54) {
-        geometry.width = static_cast<qint32>(Little32(head, 18));
-        geometry.height = static_cast<qint32>(Little32(head, 22));
-        bitCount = Little16(head, 28);
-        compression = Little32(head, 30);
-    } else {
-        return std::nullopt;
+struct GeometryOrReason {
+    std::optional<BmpGeometry> geometry;
+    QString reason;
+};
+
+bool KnownInfoSize(quint32 size) {
+    for (quint32 known : {12u, 40u, 52u, 56u, 64u, 108u, 124u}) {
+        if (size == known) return true;
     }
-    geometry.width = std::abs(geometry.width);
-    geometry.height = std::abs(geometry.height);
-    constexpr quint32 kUncompressed = 0, kBitFields = 3;
-    geometry.uncompressed = compression == kUncompressed || compression == kBitFields;
-    geometry.bitCount = bitCount;
-    return geometry;
+    return false;
+}
+
+// head holds the file's first bytes (up to bmp::kHeadBytes), fileSize its whole length.
+GeometryOrReason ReadBmpGeometry(const QByteArray& head, qint64 fileSize) {
+    if (!head.startsWith("BM")) return {std::nullopt, kNotABitmap};
+    if (head.size() < bmp::kFileHeaderBytes + 4) {
+        return {std::nullopt, Damaged("it ends inside its headers")};
+    }
+    const quint32 infoSize = Little32(head, bmp::kInfoSize);
+    // A file that merely starts with "BM" has no header size that a bitmap can have.
+    if (!KnownInfoSize(infoSize)) return {std::nullopt, kNotABitmap};
+    if (head.size() < bmp::kFileHeaderBytes + static_cast<int>(infoSize)) {
+        return {std::nullopt, Damaged("it ends inside its headers")};
+    }
+    BmpGeometry geometry;
+    geometry.pixelOffset = Little32(head, bmp::kDataOffset);
+    int planes = 0;
+    int paletteEntryBytes = 4;
+    qint64 coloursUsed = 0;
+    qint64 masksBytes = 0;
+    if (infoSize == bmp::kCoreHeaderBytes) {
+        geometry.width = Little16(head, bmp::kCoreWidth);
+        geometry.height = Little16(head, bmp::kCoreHeight);
+        planes = Little16(head, bmp::kCorePlanes);
+        geometry.bitCount = Little16(head, bmp::kCoreBitCount);
+        paletteEntryBytes = 3;
+    } else {
+        geometry.width = static_cast<qint32>(Little32(head, bmp::kWidth));
+        geometry.height =
+            std::abs(static_cast<qint64>(static_cast<qint32>(Little32(head, bmp::kHeight))));
+        planes = Little16(head, bmp::kPlanes);
+        geometry.bitCount = Little16(head, bmp::kBitCount);
+        geometry.compression = Little32(head, bmp::kCompression);
+        coloursUsed = Little32(head, bmp::kColoursUsed);
+        // A 40-byte header keeps its colour masks after it; larger ones hold them inside.
+        if (infoSize == bmp::kInfoHeaderBytes) {
+            if (geometry.compression == bmp::kBitFields) masksBytes = 12;
+            if (geometry.compression == bmp::kAlphaBitFields) masksBytes = 16;
+        }
+    }
+    const int depth = geometry.bitCount;
+    if (planes != 1 ||
+        (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)) {
+        return {std::nullopt, Damaged("its colour depth is not one a bitmap can have")};
+    }
+    if (geometry.width <= 0 || geometry.height == 0) {
+        return {std::nullopt, Damaged("it has no pixels")};
+    }
+    if (geometry.width > kMaxPictureSide || geometry.height > kMaxPictureSide) {
+        return {std::nullopt, QString("at %1 x %2 pixels the picture is larger than the %3 x %3 "
+                                      "pixels a picture may have.")
+                                  .arg(geometry.width)
+                                  .arg(geometry.height)
+                                  .arg(kMaxPictureSide)};
+    }
+    const qint64 mostColours = depth <= 8 ? (qint64{1} << depth) : 256;
+    if (coloursUsed > mostColours) {
+        return {std::nullopt, Damaged("its palette holds more colours than its depth can use")};
+    }
+    const qint64 paletteEntries = depth <= 8 && coloursUsed == 0 ? mostColours : coloursUsed;
+    geometry.headersEnd =
+        bmp::kFileHeaderBytes + infoSize + masksBytes + paletteEntries * paletteEntryBytes;
+    if (geometry.headersEnd > fileSize) {
+        return {std::nullopt, Damaged("it ends inside its palette")};
+    }
+    if (geometry.pixelOffset < geometry.headersEnd || geometry.pixelOffset >= fileSize) {
+        return {std::nullopt, Damaged("its pixel data does not start after its headers")};
+    }
+    if (geometry.uncompressed() && fileSize < geometry.pixelOffset + geometry.PixelBytesNeeded()) {
+        return {std::nullopt, Damaged("its pixel data is cut short")};
+    }
+    return {geometry, QString()};
+}
+
+// Decodes into an image filled with the given byte first, so that no pixel holds memory the
+// decoder left alone; two such decodes tell whether every pixel was decoded.
+QImage DecodeOver(const QByteArray& bytes, QSize size, int fill, QString& failure) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(kMaxPictureBytes / (1024 * 1024));
+    if (!reader.canRead()) {
+        failure = kNotABitmap;
+        return {};
+    }
+    // The reader's size has a negative height for rows from the top; the headers' is the real.
+    QImage image(size, reader.imageFormat());
+    if (image.isNull()) {
+        failure = kOutOfMemory;
+        return {};
+    }
+    image.fill(fill);
+    if (!reader.read(&image)) {
+        failure = reader.error() == QImageReader::UnsupportedFormatError
+                      ? kNotABitmap
+                      : Damaged("its pixel data cannot be decoded");
+        return {};
+    }
+    return image;
+}
+
+bool SamePixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.format() != b.format()) return false;
+    const qsizetype rowBytes = (static_cast<qsizetype>(a.width()) * a.depth() + 7) / 8;
+    for (int y = 0; y < a.height(); ++y) {
+        if (std::memcmp(a.constScanLine(y), b.constScanLine(y), static_cast<size_t>(rowBytes))) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
 LoadedPicture LoadBitmapFile(const QString& path) {
-    QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
-        return Failure(path, ReasonFor(QImageReader::FileNotFoundError));
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        return Failure(path, QStringLiteral("the file does not exist or cannot be opened."));
     }
+    if (!info.isFile()) return Failure(path, QStringLiteral("it is not a regular file."));
     if (info.size() == 0) return Failure(path, QStringLiteral("the file is empty."));
-
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        return Failure(path, ReasonFor(QImageReader::FileNotFoundError));
+        return Failure(path,
+                       QStringLiteral("the file cannot be opened: %1.").arg(file.errorString()));
     }
-    const bool bitmapSignature = file.peek(2) == "BM";
-    const std::optional<BmpGeometry> geometry = ReadBmpGeometry(file);
-    if (!geometry) {
-        // A bitmap's signature with headers that are cut short or unknown is a damaged bitmap.
-        return Failure(path, ReasonFor(bitmapSignature ? QImageReader::InvalidDataError
-                                                       : QImageReader::UnsupportedFormatError));
-    }
-    // Compared by division, since the header's sizes may be anything.
-    if (geometry->width > 0 && geometry->height > kMaxPictureBytes / 4 / geometry->width) {
-        return Failure(path, QString("at %1 x %2 pixels the picture is too large to load.")
-                                 .arg(geometry->width)
-                                 .arg(geometry->height));
-    }
-    // The decoder fills a short file's missing rows with black; such a file is refused.
-    if (geometry->uncompressed && geometry->bitCount > 0 &&
-        info.size() < geometry->pixelOffset + geometry->PixelBytesNeeded()) {
-        return Failure(path, ReasonFor(QImageReader::InvalidDataError));
-    }
-    file.seek(0);
+    return LoadBitmap(file, path);
+}
 
-    QImageReader reader(&file, "bmp");
-    reader.setDecideFormatFromContent(false);
-    reader.setAllocationLimit(static_cast<int>(kMaxPictureBytes / (1024 * 1024)));
-    if (!reader.canRead()) return Failure(path, ReasonFor(QImageReader::UnsupportedFormatError));
-    QImage image = reader.read();
-    if (image.isNull()) return Failure(path, ReasonFor(reader.error()));
-    return {image.convertToFormat(QImage::Format_RGB32), QString()};
+LoadedPicture LoadBitmap(QIODevice& device, const QString& name) {
+    const qint64 size = device.size();
+    const GeometryOrReason read = ReadBmpGeometry(device.peek(bmp::kHeadBytes), size);
+    if (!read.geometry) return Failure(name, read.reason);
+    // The largest bitmap within the pixel limit; anything after it is never pixel data.
+    const qint64 wanted = std::min<qint64>(size, read.geometry->headersEnd + kMaxPictureBytes);
+    const QByteArray bytes = device.read(wanted);
+    if (bytes.size() != wanted) return Failure(name, QStringLiteral("the file could not be read."));
+    const QSize pixels(static_cast<int>(read.geometry->width),
+                       static_cast<int>(read.geometry->height));
+    QString failure;
+    const QImage dark = DecodeOver(bytes, pixels, 0x00, failure);
+    if (dark.isNull()) return Failure(name, failure);
+    {
+        const QImage light = DecodeOver(bytes, pixels, 0xFF, failure);
+        if (light.isNull()) return Failure(name, failure);
+        if (!SamePixels(dark, light)) {
+            return Failure(name, Damaged("not all of its pixels can be decoded"));
+        }
+    }
+    QImage image = dark.convertToFormat(QImage::Format_RGB32);
+    if (image.isNull()) return Failure(name, kOutOfMemory);
+    return {std::move(image), QString()};
+}
+
+QImage CentredCrop(const QImage& image, QSize size) {
+    const int width = std::min(image.width(), size.width());
+    const int height = std::min(image.height(), size.height());
+    // As the encoder centres: (target - source) / 2, truncated toward zero.
+    const QRect kept((image.width() - width) / 2, (image.height() - height) / 2, width, height);
+    return kept == image.rect() ? image : image.copy(kept);
 }
 
 TColor ImagePixelAt(const QImage& image, std::int32_t x, std::int32_t y) {

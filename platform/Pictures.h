@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QColor>
+#include <QIODevice>
 #include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -11,16 +13,26 @@
 
 namespace sigil {
 
-// Pictures larger than this in memory are refused before they are decoded.
-inline constexpr qint64 kMaxPictureBytes = 256ll * 1024 * 1024;
+// Pictures wider or higher than this are refused before they are decoded: far more than any
+// icon artwork needs, and it bounds what a hostile file can cost.
+inline constexpr int kMaxPictureSide = 2048;
+// The most one decoded picture may take.
+inline constexpr int kMaxPictureBytes = 4 * kMaxPictureSide * kMaxPictureSide;
 
 struct LoadedPicture {
     QImage image;   // Format_RGB32; null when loading failed
     QString error;  // plain words naming the file and the reason, when loading failed
 };
 
-// Reads a .bmp file. Never throws; a failure leaves image null and says why in error.
+// Reads a .bmp file. Never throws; a failure leaves image null and says why in error. A
+// picture is taken only when every one of its pixels could be decoded.
 LoadedPicture LoadBitmapFile(const QString& path);
+// The same from an open device; name is what messages call it.
+LoadedPicture LoadBitmap(QIODevice& device, const QString& name);
+
+// The middle of the picture, at most size large, cut as the encoder centres a picture in a
+// slot: all of the picture that a slot of that size ever shows or encodes.
+QImage CentredCrop(const QImage& image, QSize size);
 
 // The colour of an RGB32 pixel as 0x00BBGGRR; alpha is ignored, as a screen read ignores it.
 inline TColor ToTColor(QRgb pixel) {

@@ -30,11 +30,8 @@ private:
     // An empty slot gets its white picture on the first read, and keeps it.
     const QImage& Picture() {
         if (!IsDefined()) {
-            const PackKind& kind = set_.kind();
-            const bool high = resolution_ == Resolution::High;
-            set_.SetPicture(slot_, resolution_,
-                            WhitePicture(high ? kind.width : kind.lowWidth(),
-                                         high ? kind.height : kind.lowHeight()));
+            const QSize size = set_.NominalSize(resolution_);
+            set_.SetPicture(slot_, resolution_, WhitePicture(size.width(), size.height()));
         }
         return slot_.picture(resolution_);
     }
@@ -63,6 +60,11 @@ const IconSlot* IconSlotSet::SlotByTag(int tag) const {
     return &slots_[static_cast<std::size_t>(tag)];
 }
 
+QSize IconSlotSet::NominalSize(Resolution resolution) const {
+    return resolution == Resolution::High ? QSize(kind_.width, kind_.height)
+                                          : QSize(kind_.lowWidth(), kind_.lowHeight());
+}
+
 IconSlot* IconSlotSet::MutableSlot(int tag) { return const_cast<IconSlot*>(SlotByTag(tag)); }
 
 void IconSlotSet::SetPicture(IconSlot& slot, Resolution resolution, QImage picture) {
@@ -78,7 +80,8 @@ bool IconSlotSet::LoadPicture(int tag, Resolution resolution, const QString& pat
         ShowPlatformError(loaded.error);
         return false;
     }
-    SetPicture(*slot, resolution, std::move(loaded.image));
+    // A slot keeps no more of a large picture than it can show or encode.
+    SetPicture(*slot, resolution, CentredCrop(loaded.image, NominalSize(resolution)));
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -37,6 +38,8 @@ public:
     ~IconSlotSet() override;
 
     const PackKind& kind() const { return kind_; }
+    // The size of a slot's pictures in a pack.
+    QSize NominalSize(Resolution resolution) const;
     const IconSlot& slotAt(int index) const { return slots_[static_cast<std::size_t>(index)]; }
 
     // nullptr for a tag outside 0..14.

@@ -90,6 +90,56 @@ QByteArray MakeBmp(const BmpSpec& spec, const std::function<TColor(int, int)>& c
     return out;
 }
 
+TColor PaletteColour(int index) {
+    return static_cast<TColor>(index) | (static_cast<TColor>(255 - index) << 8) |
+           (static_cast<TColor>((index * 7) & 0xFF) << 16);
+}
+
+QByteArray BuildBmp(const RawBmp& spec) {
+    const bool core = spec.infoSize == 12;
+    const int entryBytes = core ? 3 : 4;
+    const qint64 masksAfter = spec.infoSize == 40 ? spec.masks.size() : 0;
+    const qint64 headersEnd = 14 + spec.infoSize + masksAfter + spec.paletteEntries * entryBytes;
+    const qint64 offset = spec.dataOffset >= 0 ? spec.dataOffset : headersEnd;
+    QByteArray out;
+    out.append("BM");
+    Put32(out, headersEnd + spec.pixels.size());
+    Put32(out, 0);
+    Put32(out, offset);
+    QByteArray info;
+    Put32(info, spec.infoSize);
+    if (core) {
+        Put16(info, spec.width);
+        Put16(info, spec.height);
+        Put16(info, 1);
+        Put16(info, spec.bitCount);
+    } else {
+        Put32(info, spec.width);
+        Put32(info, spec.height);
+        Put16(info, 1);
+        Put16(info, spec.bitCount);
+        Put32(info, spec.compression);
+        Put32(info, spec.pixels.size());
+        Put32(info, 2835);
+        Put32(info, 2835);
+        Put32(info, spec.coloursUsed >= 0 ? spec.coloursUsed : spec.paletteEntries);
+        Put32(info, 0);
+        if (spec.infoSize > 40) info.append(spec.masks);
+    }
+    info.resize(spec.infoSize, '\0');
+    out.append(info);
+    if (masksAfter) out.append(spec.masks);
+    for (int i = 0; i < spec.paletteEntries; ++i) {
+        const TColor colour = PaletteColour(i % 256);
+        out.append(static_cast<char>((colour >> 16) & 0xFF));
+        out.append(static_cast<char>((colour >> 8) & 0xFF));
+        out.append(static_cast<char>(colour & 0xFF));
+        if (!core) out.append('\0');
+    }
+    out.append(spec.pixels);
+    return out;
+}
+
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&

@@ -25,6 +25,24 @@ TColor PrimaryColour(int index);
 
 bool WriteFile(const QString& path, const QByteArray& bytes);
 
+// A bitmap put together field by field, for damaged and unusual files. The palette's entry i
+// is PaletteColour(i), a different colour for every index, so that a stray index shows.
+struct RawBmp {
+    quint32 infoSize = 40;  // 12 for an OS/2 header, whose fields are 16 bits
+    qint32 width = 6;
+    qint32 height = 4;  // negative for rows from the top
+    quint16 bitCount = 8;
+    quint32 compression = 0;  // 1 RLE8, 2 RLE4, 3 bit fields
+    int paletteEntries = 256;
+    qint64 coloursUsed = -1;  // what the header says; -1 for paletteEntries
+    QByteArray masks;         // after a 40-byte header, inside a larger one
+    QByteArray pixels;
+    qint64 dataOffset = -1;  // -1 for right after the headers
+};
+
+QByteArray BuildBmp(const RawBmp& spec);
+TColor PaletteColour(int index);
+
 }  // namespace sigil::testing
 
 #include <QStringList>

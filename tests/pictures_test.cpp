@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+#include <QImageReader>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "BmpFixtures.h"
 
@@ -10,8 +13,11 @@ namespace sigil {
 namespace {
 
 using testing::BmpSpec;
+using testing::BuildBmp;
 using testing::MakeBmp;
+using testing::PaletteColour;
 using testing::PrimaryColour;
+using testing::RawBmp;
 
 class BitDepthTest : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
@@ -67,12 +73,12 @@ TEST(LoadBitmapFileTest, UnreadableFilesSayWhyAndNameTheFile) {
         QByteArray bytes;
         const char* reason;
     } cases[] = {
-        {"absurd.bmp", absurd, "too large"},
+        {"absurd.bmp", absurd, "larger than the 2048 x 2048 pixels"},
         {"notes.bmp", "just some text, not a picture\n", "not a Windows bitmap"},
         {"empty.bmp", "", "empty"},
         {"cut.bmp", good.left(good.size() / 2), "damaged or incomplete"},
         {"header-only.bmp", good.left(20), "damaged or incomplete"},
-        {"huge.bmp", huge, "too large"},
+        {"huge.bmp", huge, "larger than the 2048 x 2048 pixels"},
     };
     for (const auto& c : cases) {
         const QString path = dir.filePath(c.name);
@@ -84,6 +90,197 @@ TEST(LoadBitmapFileTest, UnreadableFilesSayWhyAndNameTheFile) {
     }
     EXPECT_TRUE(LoadBitmapFile(dir.filePath("missing.bmp")).error.contains("does not exist"));
     EXPECT_TRUE(LoadBitmapFile(dir.path()).image.isNull());
+}
+
+QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
+
+// 6 x 4 pixels of RLE8 data, each row one run of the palette index 10 + its number from the
+// bottom, with an end-of-line after each row and the end-of-bitmap marker at the end.
+QByteArray CompleteRle8() {
+    QByteArray data;
+    for (int row = 0; row < 4; ++row) {
+        data.append(char(6)).append(char(10 + row)).append(Hex("0000"));
+    }
+    return data.append(Hex("0001"));
+}
+
+// A picture as Qt decodes it into an image filled first with the given byte.
+QImage DecodedOver(const QByteArray& bytes, int fill) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "bmp");
+    QImage image(QSize(reader.size().width(), std::abs(reader.size().height())),
+                 reader.imageFormat());
+    image.fill(fill);
+    reader.read(&image);
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(LoadBitmapTest, DamagedAndUnusualBitmapsAreReadExactlyOrRefusedWithTheirReason) {
+    using Pixels = std::function<TColor(int x, int y)>;
+    const Pixels rowIndex = [](int, int y) { return PaletteColour(10 + (3 - y)); };
+    const QByteArray rle8 = CompleteRle8();
+    const QByteArray rows24 = QByteArray(4 * 20, char(0x40));  // 6 x 4 pixels of 24 bits
+    const struct {
+        const char* name;
+        RawBmp spec;
+        const char* refusal;  // nullptr: read, with these pixels
+        Pixels pixels;
+    } cases[] = {
+        {"rle8", {.compression = 1, .pixels = rle8}, nullptr, rowIndex},
+        {"rle8 of two bytes without an end",
+         {.width = 44, .height = 44, .compression = 1, .pixels = Hex("0205")},
+         "not all of its pixels can be decoded",
+         {}},
+        {"rle8 ending early",
+         {.compression = 1, .pixels = rle8.left(8) + Hex("0001")},
+         "not all of its pixels can be decoded",
+         {}},
+        {"rle8 cut short",
+         {.compression = 1, .pixels = rle8.left(9)},
+         "not all of its pixels can be decoded",
+         {}},
+        {"rle8 jumping outside",
+         {.compression = 1,
+          .pixels = Hex("0602"
+                        "0002FFFF"
+                        "0001")},
+         "not all of its pixels can be decoded",
+         {}},
+        {"rle8 running past its rows",
+         {.compression = 1,
+          .pixels = Hex("FF07"
+                        "FF07"
+                        "0001")},
+         "not all of its pixels can be decoded",
+         {}},
+        {"index past the palette",
+         {.paletteEntries = 16, .pixels = QByteArray(32, char(200))},
+         nullptr,
+         [](int, int) { return TColor{0}; }},  // Qt reads such an index as black
+        {"rle8 skipping pixels",
+         {.compression = 1,
+          .pixels = Hex("0302"
+                        "0000") +
+                    rle8.mid(4)},
+         "not all of its pixels can be decoded",
+         {}},
+        {"rle4",
+         {.bitCount = 4,
+          .compression = 2,
+          .paletteEntries = 16,
+          .pixels = Hex("06AB0000"
+                        "06AB0000"
+                        "06AB0000"
+                        "06AB0000"
+                        "0001")},
+         nullptr,
+         [](int x, int) { return PaletteColour(x % 2 ? 0xB : 0xA); }},
+        {"rle4 cut short",
+         {.bitCount = 4, .compression = 2, .paletteEntries = 16, .pixels = Hex("06AB0000")},
+         "not all of its pixels can be decoded",
+         {}},
+        {"os/2 header",
+         {.infoSize = 12, .pixels = QByteArray(4 * 8, char(200))},
+         nullptr,
+         [](int, int) { return PaletteColour(200); }},
+        {"32-bit v5 bit fields",
+         {.infoSize = 124,
+          .bitCount = 32,
+          .compression = 3,
+          .paletteEntries = 0,
+          .masks = Hex("0000FF00"
+                       "00FF0000"
+                       "FF000000"
+                       "00000000"),
+          .pixels = QByteArray(4 * 24, char(0x80))},
+         nullptr,
+         [](int, int) { return TColor{0x00808080}; }},
+        {"16-bit 5-6-5 v4",
+         {.infoSize = 108,
+          .bitCount = 16,
+          .compression = 3,
+          .paletteEntries = 0,
+          .masks = Hex("00F80000"
+                       "E0070000"
+                       "1F000000"),
+          .pixels = QByteArray(4 * 12, char(0))},
+         nullptr,
+         [](int, int) { return TColor{0}; }},
+        {"16-bit masks after the header",
+         {.bitCount = 16,
+          .compression = 3,
+          .paletteEntries = 0,
+          .masks = Hex("00F80000"
+                       "E0070000"
+                       "1F000000"),
+          .pixels = QByteArray(4 * 12, char(0xFF))},
+         nullptr,
+         [](int, int) { return TColor{0x00F8FCF8}; }},  // Qt widens 5 and 6 bits by shifts
+        {"data offset 0, cut short",
+         {.bitCount = 24, .paletteEntries = 0, .pixels = rows24.left(30), .dataOffset = 0},
+         "does not start after its headers",
+         {}},
+        {"data offset inside the headers",
+         {.bitCount = 24, .paletteEntries = 0, .pixels = rows24, .dataOffset = 30},
+         "does not start after its headers",
+         {}},
+        {"24-bit cut short",
+         {.bitCount = 24, .paletteEntries = 0, .pixels = rows24.left(70)},
+         "pixel data is cut short",
+         {}},
+        {"headers only", {.bitCount = 24, .paletteEntries = 0}, "does not start after", {}},
+        {"huge palette count",
+         {.coloursUsed = 0x7FFFFFFF, .pixels = QByteArray(24, 0)},
+         "palette holds more colours",
+         {}},
+        {"1-bit with 256 colours",
+         {.bitCount = 1, .pixels = QByteArray(16, 0)},
+         "palette holds more colours",
+         {}},
+        {"palette cut short",
+         {.paletteEntries = 300, .coloursUsed = 300},
+         "palette holds more",
+         {}},
+        {"depth 7", {.bitCount = 7, .pixels = QByteArray(24, 0)}, "colour depth", {}},
+    };
+    for (const auto& c : cases) {
+        QBuffer file;
+        file.setData(BuildBmp(c.spec));
+        file.open(QIODevice::ReadOnly);
+        const LoadedPicture loaded = LoadBitmap(file, c.name);
+        if (c.refusal) {
+            EXPECT_TRUE(loaded.image.isNull()) << c.name;
+            EXPECT_TRUE(loaded.error.contains(c.refusal))
+                << c.name << ": " << loaded.error.toStdString();
+            EXPECT_TRUE(loaded.error.contains(c.name)) << loaded.error.toStdString();
+            continue;
+        }
+        ASSERT_FALSE(loaded.image.isNull()) << c.name << ": " << loaded.error.toStdString();
+        ASSERT_EQ(loaded.image.size(), QSize(6, 4)) << c.name;
+        // Whatever the background the decoder writes over, a picture taken is the same.
+        EXPECT_EQ(loaded.image, DecodedOver(file.data(), 0x55)) << c.name;
+        EXPECT_EQ(loaded.image, DecodedOver(file.data(), 0xAA)) << c.name;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 6; ++x) {
+                ASSERT_EQ(ImagePixelAt(loaded.image, x, y), c.pixels(x, y))
+                    << c.name << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST(CentredCropTest, KeepsWhatTheEncoderTakesOfALargerPicture) {
+    QImage picture(47, 10, QImage::Format_RGB32);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 47; ++x) picture.setPixel(x, y, qRgb(x, y, 0));
+    }
+    const QImage kept = CentredCrop(picture, QSize(44, 44));
+    ASSERT_EQ(kept.size(), QSize(44, 10));
+    EXPECT_EQ(kept.pixel(0, 0), qRgb(1, 0, 0)) << "the odd column is lost at the right";
+    EXPECT_EQ(kept.pixel(43, 9), qRgb(44, 9, 0));
+    EXPECT_EQ(CentredCrop(picture, QSize(50, 50)), picture);
 }
 
 TEST(SortedByFileNameTest, NaturalOrderOfFileNames) {
