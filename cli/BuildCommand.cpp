@@ -1,7 +1,6 @@
 // sigilwork-pack build: an icon pack from bitmap files, through the same slot set and
 // generation as the program's editor forms.
-#include <QDir>
-#include <QFileInfo>
+#include <filesystem>
 #include <map>
 
 #include "Commands.h"
@@ -49,9 +48,9 @@ public:
     int Show(const std::string& text, const std::string&, unsigned flags) override {
         if (flags & MB_OKCANCEL) return Ask(text);
         if (flags & MB_ICONERROR) {
-            err_ << "sigilwork-pack: " << text << "\n";
+            Complain(err_, text);
         } else {
-            out_ << text << "\n";
+            out_ << TerminalText(text) << "\n";
         }
         return IDOK;
     }
@@ -81,9 +80,7 @@ private:
 class StreamErrorDisplay final : public ErrorDisplay {
 public:
     explicit StreamErrorDisplay(std::ostream& err) : err_(err) {}
-    void Show(const QString& text) override {
-        err_ << "sigilwork-pack: " << text.toStdString() << "\n";
-    }
+    void Show(const QString& text) override { Complain(err_, text.toStdString()); }
 
 private:
     std::ostream& err_;
@@ -111,45 +108,74 @@ const QCommandLineOption kTransparentAll(QStringLiteral("transparent-all"), {},
                                          QStringLiteral("COLOUR"));
 const QCommandLineOption kYes(QStringLiteral("yes"));
 
-// The .bmp files of a directory in the order a file dialog lists them.
-std::optional<QStringList> BitmapsIn(const QString& directory) {
-    const QDir dir(directory);
-    if (!dir.exists()) return std::nullopt;
-    QStringList paths;
-    // Name filters ignore case unless told otherwise, so this takes .BMP files as well.
-    for (const QFileInfo& entry : dir.entryInfoList({QStringLiteral("*.bmp")}, QDir::Files)) {
-        paths << entry.filePath();
+// What went wrong with the options, and how the tool ends for it.
+struct Problem {
+    std::string text;
+    int status = kExitUsage;
+};
+
+bool HasBitmapExtension(const std::string& name) {
+    if (name.size() < 4) return false;
+    std::string extension = name.substr(name.size() - 4);
+    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return extension == ".bmp";
+}
+
+// The .bmp entries of a directory in the order a file dialog lists them. Listed with the
+// standard library, which gives names as their bytes: Qt's listing would turn a name that is
+// not UTF-8 into one that names no file. An entry that is no readable picture stays in the
+// list, so that loading it names it instead of moving every later picture up a slot.
+std::optional<Problem> BitmapsIn(const std::string& directory, QStringList& paths) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator entries(directory, error);
+    if (error) {
+        return Problem{"cannot read directory " + directory + ": " + error.message(), kExitFailed};
     }
-    return SortedByFileName(paths);
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        if (!HasBitmapExtension(name)) continue;
+        if (!IsUtf8(name)) {
+            return Problem{"the file name " + name + " in " + directory +
+                               " is not valid UTF-8, and such a name cannot be opened",
+                           kExitFailed};
+        }
+        names.push_back(entry.path().string());
+    }
+    for (const std::string& name : names) paths << QString::fromStdString(name);
+    paths = SortedByFileName(paths);
+    return std::nullopt;
 }
 
 // The pictures of one resolution, from the files named or the directory.
-std::optional<std::string> Pictures(const QCommandLineParser& parser,
-                                    const QCommandLineOption& files,
-                                    const QCommandLineOption& directory, const char* what,
-                                    QStringList& paths) {
+std::optional<Problem> Pictures(const QCommandLineParser& parser, const QCommandLineOption& files,
+                                const QCommandLineOption& directory, const char* what,
+                                QStringList& paths) {
     if (parser.isSet(files) && parser.isSet(directory)) {
-        return "give --" + files.names().first().toStdString() + " or --" +
-               directory.names().first().toStdString() + ", not both";
+        return Problem{"give --" + files.names().first().toStdString() + " or --" +
+                       directory.names().first().toStdString() + ", not both"};
     }
     if (parser.isSet(directory)) {
-        const QString dir = parser.value(directory);
-        const std::optional<QStringList> found = BitmapsIn(dir);
-        if (!found) return "directory " + dir.toStdString() + " does not exist";
-        paths = *found;
+        const std::string dir = parser.value(directory).toStdString();
+        std::error_code error;
+        if (!std::filesystem::is_directory(dir, error)) {
+            return Problem{"directory " + dir + " does not exist"};
+        }
+        if (auto problem = BitmapsIn(dir, paths)) return problem;
     } else {
         paths = parser.values(files);
     }
     if (paths.size() > kSlotCount) {
-        return std::to_string(paths.size()) + " " + what +
-               " pictures given, but a pack has 15 slots; nothing was written";
+        return Problem{std::to_string(paths.size()) + " " + what +
+                       " pictures given, but a pack has 15 slots; nothing was written"};
     }
     return std::nullopt;
 }
 
-std::optional<std::string> ReadTransparency(const QString& argument, BuildOptions& options) {
+std::optional<Problem> ReadTransparency(const QString& argument, BuildOptions& options) {
     const qsizetype equals = argument.indexOf('=');
-    if (equals < 0) return "--transparent takes SLOT=COLOUR";
+    if (equals < 0) return Problem{"--transparent takes SLOT=COLOUR"};
     const QString slotText = argument.left(equals);
     // Digits only: toInt would take "+3" or " 3" as well.
     const bool digits = !slotText.isEmpty() && slotText.size() <= 2 &&
@@ -157,29 +183,32 @@ std::optional<std::string> ReadTransparency(const QString& argument, BuildOption
                                     [](QChar c) { return c >= u'0' && c <= u'9'; });
     const int slot = digits ? slotText.toInt() : 0;
     if (slot < 1 || slot > kSlotCount) {
-        return "slot " + slotText.toStdString() + " is not 1 to 15";
+        return Problem{"slot " + slotText.toStdString() + " is not 1 to 15"};
     }
     const QString colourText = argument.mid(equals + 1);
     const std::optional<TColor> colour = ParseColour(colourText);
-    if (!colour) return "colour " + colourText.toStdString() + " is not #RRGGBB or a colour name";
+    if (!colour) {
+        return Problem{"colour " + colourText.toStdString() + " is not #RRGGBB or a colour name"};
+    }
     options.transparent[slot] = *colour;
     return std::nullopt;
 }
 
-std::optional<std::string> ReadOptions(const QCommandLineParser& parser, BuildOptions& options) {
-    if (!parser.isSet(kKind)) return "--kind is missing";
+std::optional<Problem> ReadOptions(const QCommandLineParser& parser, BuildOptions& options) {
+    if (!parser.isSet(kKind)) return Problem{"--kind is missing"};
     const std::optional<PackKind> kind = PackKindByName(parser.value(kKind).toStdString());
     if (!kind) {
-        return "unknown kind " + parser.value(kKind).toStdString() + " (large, small or category)";
+        return Problem{"unknown kind " + parser.value(kKind).toStdString() +
+                       " (large, small or category)"};
     }
     options.kind = *kind;
     options.output = parser.value(kOutput);
-    if (options.output.isEmpty()) return "-o OUTPUT is missing";
+    if (options.output.isEmpty()) return Problem{"-o OUTPUT is missing"};
     if (parser.isSet(kTransparentAll)) {
         options.transparentAll = ParseColour(parser.value(kTransparentAll));
         if (!options.transparentAll) {
-            return "colour " + parser.value(kTransparentAll).toStdString() +
-                   " is not #RRGGBB or a colour name";
+            return Problem{"colour " + parser.value(kTransparentAll).toStdString() +
+                           " is not #RRGGBB or a colour name"};
         }
     }
     for (const QString& argument : parser.values(kTransparent)) {
@@ -199,12 +228,16 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
     QCommandLineParser parser;
     parser.addOptions(
         {kKind, kOutput, kHigh, kLow, kHighDir, kLowDir, kTransparent, kTransparentAll, kYes});
-    if (const std::optional<int> done = ParseCommand(parser, args, 0, kBuildUsage, out, err)) {
+    if (const std::optional<int> done =
+            ParseCommand(parser, args, 0, kBuildUsage, out, err,
+                         {&kKind, &kOutput, &kHighDir, &kLowDir, &kTransparentAll})) {
         return *done;
     }
     BuildOptions options;
-    if (const std::optional<std::string> problem = ReadOptions(parser, options)) {
-        return Usage(err, *problem, kBuildUsage);
+    if (const std::optional<Problem> problem = ReadOptions(parser, options)) {
+        if (problem->status == kExitUsage) return Usage(err, problem->text, kBuildUsage);
+        Complain(err, problem->text);
+        return problem->status;
     }
 
     TerminalMessageBoxes messages(out, err, terminal, options.yes);

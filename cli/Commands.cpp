@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QStringList>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -10,16 +11,64 @@
 
 namespace sigil {
 
+namespace {
+
+std::string Escaped(char32_t value) {
+    char text[16];
+    std::snprintf(text, sizeof text, value < 0x100 ? "\\x%02X" : "\\u{%X}",
+                  static_cast<unsigned>(value));
+    return text;
+}
+
+}  // namespace
+
+bool IsUtf8(std::string_view bytes) {
+    const QString decoded = QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    return decoded.toUtf8() == QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+std::string TerminalText(std::string_view text) {
+    std::string shown;
+    if (!IsUtf8(text)) {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            shown += byte >= 0x20 && byte < 0x7F ? std::string(1, c) : Escaped(byte);
+        }
+        return shown;
+    }
+    const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    for (const char32_t codePoint : decoded.toUcs4()) {
+        const bool control = codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0);
+        // Format characters such as a right-to-left override can disguise what follows.
+        const bool hidden = QChar::category(codePoint) == QChar::Other_Format;
+        shown +=
+            control || hidden ? Escaped(codePoint) : QString::fromUcs4(&codePoint, 1).toStdString();
+    }
+    return shown;
+}
+
+void Complain(std::ostream& err, std::string_view text) {
+    err << "sigilwork-pack: " << TerminalText(text) << "\n";
+}
+
 int Usage(std::ostream& err, const std::string& problem, const char* usage) {
-    err << "sigilwork-pack: " << problem << "\n\n" << usage;
+    Complain(err, problem);
+    err << "\n" << usage;
     return kExitUsage;
 }
 
 std::optional<int> ParseCommand(QCommandLineParser& parser, const std::vector<std::string>& args,
                                 qsizetype positionalCount, const char* usage, std::ostream& out,
-                                std::ostream& err) {
+                                std::ostream& err,
+                                const std::vector<const QCommandLineOption*>& singleValued) {
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     parser.addOption(help);
+    // Qt would turn bytes that are not UTF-8 into U+FFFD, and such a name then names no file.
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        if (!IsUtf8(args[i])) {
+            return Usage(err, "the argument " + args[i] + " is not valid UTF-8", usage);
+        }
+    }
     // The parser skips the first word, as it would the program's name.
     QStringList words{QStringLiteral("sigilwork-pack")};
     for (std::size_t i = 1; i < args.size(); ++i) words << QString::fromStdString(args[i]);
@@ -27,6 +76,12 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const std::vector<st
     if (parser.isSet(help)) {
         out << usage;
         return kExitWritten;
+    }
+    for (const QCommandLineOption* option : singleValued) {
+        if (parser.values(*option).size() > 1) {
+            return Usage(err, "--" + option->names().last().toStdString() + " is given twice",
+                         usage);
+        }
     }
     if (parser.positionalArguments().size() != positionalCount) {
         return Usage(err, "wrong number of arguments", usage);
@@ -46,32 +101,30 @@ std::string ColourText(TColor colour) {
 
 std::optional<LoadedPack> LoadPack(const std::string& path, std::ostream& err) {
     std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        err << "sigilwork-pack: " << path << " is a directory\n";
+    const auto status = std::filesystem::status(path, error);
+    if (error) {
+        Complain(err, "cannot open " + path + ": " + error.message());
+        return std::nullopt;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        Complain(err, path + " is not a regular file");
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        err << "sigilwork-pack: cannot open " << path << "\n";
+        Complain(err, "cannot open " + path);
         return std::nullopt;
     }
-    const std::size_t limit = MaxIconPackBytes();
-    std::vector<std::uint8_t> bytes(limit + 1);
+    LoadedPack pack;
+    pack.fileSize = std::filesystem::file_size(path, error);
+    std::vector<std::uint8_t> bytes(MaxIconPackBytes());
     in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad()) {
-        err << "sigilwork-pack: cannot read " << path << "\n";
+    if (in.bad() || error) {
+        Complain(err, "cannot read " + path);
         return std::nullopt;
     }
     bytes.resize(static_cast<std::size_t>(in.gcount()));
-    LoadedPack pack;
-    pack.size = bytes.size();
-    pack.tooLarge = bytes.size() > limit;
-    pack.contents = ReadIconPack(bytes);
-    if (pack.tooLarge) {
-        pack.contents.problems.insert(pack.contents.problems.begin(),
-                                      {limit, "the file is longer than the largest icon pack (" +
-                                                  std::to_string(limit) + " bytes)"});
-    }
+    pack.contents = ReadIconPack(bytes, std::max<std::uintmax_t>(pack.fileSize, bytes.size()));
     return pack;
 }
 

@@ -1,5 +1,5 @@
-// The commands of sigilwork-pack and what they share: parsing a command's options, the
-// messages of bad usage, colours as people write them, and reading a pack.
+// The commands of sigilwork-pack and what they share: parsing a command's options, messages on
+// the terminal, colours as people write them, and reading a pack.
 #pragma once
 
 #include <QCommandLineParser>
@@ -8,6 +8,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Pdb_reader.h"
@@ -20,15 +21,26 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
 int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// Prints the problem and the usage; the exit status of bad usage.
+// Text that may hold bytes from files or arguments, made safe for a terminal: control
+// characters, and bytes that are not UTF-8, are shown as \xHH.
+std::string TerminalText(std::string_view text);
+
+// "sigilwork-pack: " and the text, safe for a terminal, on a line of its own.
+void Complain(std::ostream& err, std::string_view text);
+
+// Complains, then shows the usage; the exit status of bad usage.
 int Usage(std::ostream& err, const std::string& problem, const char* usage);
+
+bool IsUtf8(std::string_view bytes);
 
 // Parses a command's arguments (args[0] is the command) with --help added to its options.
 // Gives an exit status when the command is done already: its help shown, or bad usage,
-// including a number of positional arguments other than the given one.
+// including a number of positional arguments other than the given one and an option given
+// twice that takes one value.
 std::optional<int> ParseCommand(QCommandLineParser& parser, const std::vector<std::string>& args,
                                 qsizetype positionalCount, const char* usage, std::ostream& out,
-                                std::ostream& err);
+                                std::ostream& err,
+                                const std::vector<const QCommandLineOption*>& singleValued = {});
 
 // "#RRGGBB" or a colour name such as "magenta", to 0x00BBGGRR.
 std::optional<TColor> ParseColour(const QString& text);
@@ -36,8 +48,7 @@ std::optional<TColor> ParseColour(const QString& text);
 std::string ColourText(TColor colour);
 
 struct LoadedPack {
-    std::size_t size = 0;  // of what was read
-    bool tooLarge = false;
+    std::uintmax_t fileSize = 0;
     PackContents contents;
 };
 

@@ -51,7 +51,7 @@ void PrintProblems(const std::vector<PackProblem>& problems, std::ostream& out) 
     }
     out << "\n" << problems.size() << (problems.size() == 1 ? " problem:\n" : " problems:\n");
     for (const PackProblem& problem : problems) {
-        out << "  offset " << problem.offset << ": " << problem.text << "\n";
+        out << "  offset " << problem.offset << ": " << TerminalText(problem.text) << "\n";
     }
 }
 
@@ -67,13 +67,13 @@ int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!loaded) return kExitFailed;
     const PackContents& pack = loaded->contents;
 
-    out << "File:          " << path << " (" << loaded->size << (loaded->tooLarge ? "+" : "")
-        << " bytes)\n";
-    if (pack.headerRead) {
-        out << "Database name: " << Windows1252ToUtf8(pack.name) << "\n";
+    out << "File:          " << TerminalText(path) << " (" << loaded->fileSize << " bytes)\n";
+    if (pack.recognised) {
+        // The name and the type are the file's bytes, which may hold anything.
+        out << "Database name: " << TerminalText(Windows1252ToUtf8(pack.name)) << "\n";
         out << "Kind:          "
             << (pack.kind ? std::string(pack.kind->description) : "not an icon pack kind") << " (\""
-            << std::string(pack.typeCode.begin(), pack.typeCode.end()) << "\")\n";
+            << TerminalText(std::string(pack.typeCode.begin(), pack.typeCode.end())) << "\")\n";
         out << "Created:       " << DateText(pack.creationDate) << " UTC\n";
         out << "Records:       " << pack.recordCount << "\n";
     }

@@ -33,10 +33,22 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
         out << kVersion << "\n";
         return kExitWritten;
     }
-    if (command == "build") return RunBuild(args, out, err, terminal);
-    if (command == "inspect") return RunInspect(args, out, err);
-    if (command == "extract") return RunExtract(args, out, err);
-    return Usage(err, "unknown command " + command, kMainUsage);
+    int status = kExitUsage;
+    if (command == "build") {
+        status = RunBuild(args, out, err, terminal);
+    } else if (command == "inspect") {
+        status = RunInspect(args, out, err);
+    } else if (command == "extract") {
+        status = RunExtract(args, out, err);
+    } else {
+        return Usage(err, "unknown command " + command, kMainUsage);
+    }
+    // What a command told did not reach its reader: say so, and do not say all went well.
+    if (!out.flush()) {
+        Complain(err, "cannot write to standard output");
+        return kExitFailed;
+    }
+    return status;
 }
 
 }  // namespace sigil

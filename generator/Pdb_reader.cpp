@@ -163,16 +163,27 @@ std::size_t MaxIconPackBytes() {
     return pdb_header::kBytes + kSlotCount * (record_entry::kBytes + largest);
 }
 
-PackContents ReadIconPack(std::span<const std::uint8_t> file) {
+PackContents ReadIconPack(std::span<const std::uint8_t> file, std::uintmax_t fileSize) {
     PackContents pack;
     std::vector<PackProblem>& problems = pack.problems;
     Checker check(file, 0, problems, "");
+    const std::string sizeText = std::to_string(fileSize) + " bytes";
     if (file.size() < pdb_header::kBytes) {
-        check.Report(0, "the file is " + std::to_string(file.size()) +
-                            " bytes long, shorter than the 78-byte database header");
+        check.Report(0,
+                     "the file is " + sizeText + " long, shorter than the 78-byte database header");
         return pack;
     }
     pack.headerRead = true;
+    std::memcpy(pack.typeCode.data(), file.data() + pdb_header::kType, 4);
+    std::memcpy(pack.creator.data(), file.data() + pdb_header::kCreator, 4);
+    pack.kind = PackKindByTypeCode(pack.typeCode);
+    if (!pack.kind && pack.creator != kCreatorCode) {
+        check.Report(0,
+                     "this is not an icon pack: it has neither an icon pack's type nor the "
+                     "creator \"ob50\"");
+        return pack;
+    }
+    pack.recognised = true;
     const auto nameEnd =
         std::find(file.begin(), file.begin() + pdb_header::kNameBytes, std::uint8_t{0});
     pack.name.assign(file.begin(), nameEnd);
@@ -182,10 +193,7 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file) {
     pack.attributes = check.U16(pdb_header::kAttributes);
     pack.version = check.U16(pdb_header::kVersion);
     pack.creationDate = check.U32(pdb_header::kCreationDate);
-    std::memcpy(pack.typeCode.data(), file.data() + pdb_header::kType, 4);
-    std::memcpy(pack.creator.data(), file.data() + pdb_header::kCreator, 4);
     pack.recordCount = check.U16(pdb_header::kRecordCount);
-    pack.kind = PackKindByTypeCode(pack.typeCode);
 
     check.Expect32(pdb_header::kAppInfoOffset, 0, "application info offset");
     check.Expect32(pdb_header::kSortInfoOffset, 0, "sort info offset");
@@ -206,8 +214,7 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file) {
     if (listEnd > file.size()) {
         check.Report(file.size(), "the record list of " + std::to_string(count) +
                                       " entries ends at " + std::to_string(listEnd) +
-                                      ", past the end of the file (" + std::to_string(file.size()) +
-                                      " bytes)");
+                                      ", past the end of the file (" + sizeText + ")");
         return pack;
     }
     std::vector<std::uint32_t> offsets(count);
@@ -218,34 +225,49 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file) {
             entry + record_entry::kAttributes, 4,
             ("record " + std::to_string(i + 1) + " entry's attributes and unique ID").c_str());
     }
+    if (!pack.kind) return pack;
 
-    const std::optional<RecordLayout> layout =
-        pack.kind ? IconRecordLayout(pack.kind->width, pack.kind->height) : std::nullopt;
+    const RecordLayout layout = *IconRecordLayout(pack.kind->width, pack.kind->height);
+    const std::string kindText = std::string(pack.kind->description);
+    // Records evenly spaced at another length belong to another kind than the type says.
+    if (count >= 2 && offsets[0] == listEnd && offsets[1] > offsets[0]) {
+        const std::uint32_t spacing = offsets[1] - offsets[0];
+        bool even = spacing != layout.length;
+        for (std::size_t i = 2; even && i < count; ++i) {
+            even = offsets[i] - offsets[i - 1] == spacing;
+        }
+        if (even) {
+            check.Report(pdb_header::kType, "the records are " + std::to_string(spacing) +
+                                                " bytes long, expected " +
+                                                std::to_string(layout.length) + " for " + kindText);
+            return pack;
+        }
+    }
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t entry = pdb_header::kBytes + record_entry::kBytes * i;
         const std::string record = "record " + std::to_string(i + 1);
         const std::size_t start = offsets[i];
-        const std::size_t end = i + 1 < count ? offsets[i + 1] : file.size();
-        if (i == 0 && start != listEnd) {
+        const std::size_t expected = listEnd + i * layout.length;
+        if (start != expected) {
             check.Report(entry, record + " starts at " + std::to_string(start) + ", expected " +
-                                    std::to_string(listEnd) + " right after the record list");
+                                    std::to_string(expected) + " for " + kindText);
             continue;
         }
-        if (start > file.size() || end < start || end > file.size()) {
-            check.Report(entry, record + " offset " + std::to_string(start) +
-                                    " lies outside the file or before the previous record");
-            continue;
+        if (start + layout.length > file.size()) {
+            const bool later = i + 1 < count;
+            check.Report(entry, record + " ends at " + std::to_string(start + layout.length) +
+                                    ", past the end of the file (" + sizeText + ")" +
+                                    (later ? "; so do the records after it" : ""));
+            break;
         }
-        if (!layout) continue;
-        if (end - start != layout->length) {
-            check.Report(start, record + " is " + std::to_string(end - start) +
-                                    " bytes long, expected " + std::to_string(layout->length) +
-                                    " for " + std::string(pack.kind->description));
-            continue;
-        }
-        pack.iconSlots.push_back(ReadRecord(file.subspan(start, layout->length), start,
-                                            static_cast<int>(i + 1), *pack.kind, *layout,
-                                            problems));
+        pack.iconSlots.push_back(ReadRecord(file.subspan(start, layout.length), start,
+                                            static_cast<int>(i + 1), *pack.kind, layout, problems));
+    }
+    const std::size_t end = listEnd + count * layout.length;
+    if (fileSize > end) {
+        check.Report(std::min(end, file.size()), "the file goes on for " +
+                                                     std::to_string(fileSize - end) +
+                                                     " bytes after its last record");
     }
     return pack;
 }

@@ -45,6 +45,9 @@ struct PackContents {
     std::vector<PackSlot> iconSlots;  // the records that could be decoded, in file order
     std::vector<PackProblem> problems;
     bool headerRead = false;
+    // The header has an icon pack's type or creator; otherwise the file is something else
+    // altogether and its one problem says so.
+    bool recognised = false;
 
     bool ok() const { return problems.empty(); }
 };
@@ -52,6 +55,11 @@ struct PackContents {
 // The largest file that can be an icon pack (the largest kind, fifteen records).
 std::size_t MaxIconPackBytes();
 
-PackContents ReadIconPack(std::span<const std::uint8_t> file);
+// file holds the first bytes of a file of fileSize bytes (at least file.size()): all of it, or
+// as much as the largest icon pack can have.
+PackContents ReadIconPack(std::span<const std::uint8_t> file, std::uintmax_t fileSize);
+inline PackContents ReadIconPack(std::span<const std::uint8_t> file) {
+    return ReadIconPack(file, file.size());
+}
 
 }  // namespace sigil

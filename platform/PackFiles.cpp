@@ -1,13 +1,35 @@
 #include "PackFiles.h"
 
+#include <pthread.h>
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <csignal>
 
 namespace sigil {
 
 namespace {
+
+// Holds off the signals that end a program when asked to (Ctrl+C, kill, a closed terminal) for
+// its lifetime, so that a pack being written is either committed or cleaned away first; one
+// that came meanwhile is delivered when this ends.
+class HeldSignals {
+public:
+    HeldSignals() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    sigset_t previous_;
+};
 
 bool MayReplace(const QFileInfo& target) {
     if (!target.exists()) return true;
@@ -35,6 +57,7 @@ public:
     bool Commit() override { return !failed_ && file_.commit(); }
 
 private:
+    HeldSignals held_;  // first, so that it ends after the file is committed or removed
     QSaveFile file_;
     bool failed_ = false;
 };
@@ -80,6 +103,7 @@ private:
                 static_cast<std::size_t>(bytes.size())};
     }
 
+    HeldSignals held_;
     QString path_;
     QByteArray pending_;
 };

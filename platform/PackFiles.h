@@ -16,7 +16,8 @@ namespace sigil {
 // permissions. On top of it: an existing target must be a regular file with its owner-write
 // bit set, since QSaveFile asks access(), which grants root everything; and a writable pack in
 // a folder where no file can be created is written in place, from complete bytes, with the old
-// bytes written back if that write fails.
+// bytes written back if that write fails. While a pack is being written, SIGINT, SIGTERM and
+// SIGHUP wait until it is committed or its temporary removed.
 class PackFileService final : public PackOutputService {
 public:
     std::unique_ptr<PackOutput> Create(const std::string& path) override;

@@ -1,5 +1,8 @@
 #include "BmpFixtures.h"
 
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <vector>
 
@@ -138,6 +141,15 @@ QByteArray BuildBmp(const RawBmp& spec) {
     }
     out.append(spec.pixels);
     return out;
+}
+
+SmallDisk::SmallDisk(const char* options) {
+    mounted_ = geteuid() == 0 &&
+               mount("tmpfs", dir_.path().toLocal8Bit().constData(), "tmpfs", 0, options) == 0;
+}
+
+SmallDisk::~SmallDisk() {
+    if (mounted_) umount(dir_.path().toLocal8Bit().constData());
 }
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {

@@ -47,6 +47,7 @@ TColor PaletteColour(int index);
 
 #include <QStringList>
 #include <QTemporaryDir>
+#include <filesystem>
 
 #include "ErrorDisplay.h"
 #include "IconSlotSet.h"
@@ -62,6 +63,20 @@ public:
 
 private:
     ScopedErrorDisplay guard_;
+};
+
+// A small file system of its own in a scratch directory, for a full disk; only root may mount
+// one, so tests skip when mounted() is false.
+class SmallDisk {
+public:
+    explicit SmallDisk(const char* options);
+    ~SmallDisk();
+    bool mounted() const { return mounted_; }
+    std::filesystem::path path() const { return dir_.path().toStdString(); }
+
+private:
+    QTemporaryDir dir_;
+    bool mounted_ = false;
 };
 
 // Bitmap files of one pack kind's sizes in a scratch directory, each slot with the colours of

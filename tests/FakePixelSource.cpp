@@ -1,5 +1,8 @@
 #include "FakePixelSource.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <ostream>
@@ -133,6 +136,18 @@ std::vector<std::string> ScratchDirectory::FileNames() const {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+bool AsPlainUser(const std::function<bool()>& check) {
+    if (geteuid() != 0) return check();
+    const pid_t child = fork();
+    if (child == 0) {
+        const bool switched = setgid(65534) == 0 && setuid(65534) == 0;
+        _exit(switched && check() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {

@@ -100,6 +100,10 @@ private:
     std::filesystem::path path_;
 };
 
+// Runs the check as a user without root's right to read and write anywhere: as it is when not
+// root, else in a child process that has become "nobody". True when the check held.
+bool AsPlainUser(const std::function<bool()>& check);
+
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "BmpFixtures.h"
@@ -182,19 +186,22 @@ TEST(PackToolTest, DamagedPacksAreReportedWithTheirProblem) {
         {"empty", {}, "offset 0: the file is 0 bytes long"},
         {"half a header", truncated(40), "shorter than the 78-byte database header"},
         {"header only", truncated(78), "offset 78: the record list of 15 entries ends at 198"},
-        {"cut in a record", truncated(5000), "record 2 offset 5102 lies outside the file"},
-        {"one byte short", truncated(73757), "record 15 is 4903 bytes long, expected 4904"},
+        {"cut in a record", truncated(5000),
+         "offset 78: record 1 ends at 5102, past the end of the file (5000 bytes); so do the "
+         "records after it\n"},
+        {"one byte short", truncated(73757),
+         "offset 190: record 15 ends at 73758, past the end of the file (73757 bytes)\n"},
         {"fourteen records", changed(76, {0, 14}), "number of records is 14"},
         {"gap before the first record", changed(78, {0, 0, 0, 200}),
          "record 1 starts at 200, expected 198"},
         {"record offset moved", changed(78 + 8 * 3, {0, 0, 0x3B, 0x80}),
-         "record 3 is 5226 bytes long"},
+         "1 problem:\n  offset 102: record 4 starts at 15232, expected 14910 for large app icons"},
         {"wrong separator", changed(198 + 992 + 8, {0x00}), "slot 1: separator pixel size is 0"},
         {"wrong flags", changed(198 + 4904 + 6, {0x20, 0x00}), "slot 2: low-density flags"},
         {"wrong transparent value", changed(198 + 992 + 16 + 18, {0x12}),
          "slot 1: transparent value"},
         {"wrong kind for the sizes", changed(60, {'Q', 'v', 'c', 'i'}),
-         "record 1 is 4904 bytes long, expected 876 for category icons"},
+         "the records are 4904 bytes long, expected 876 for category icons"},
         {"unknown type", changed(60, {'a', 'b', 'c', 'd'}), "type \"abcd\" is no icon pack kind"},
         {"creator", changed(64, {'x'}), "creator \"xb50\""},
         {"entry attributes", changed(78 + 8 + 4, {0x40}), "record 2 entry's attributes"},
@@ -205,7 +212,7 @@ TEST(PackToolTest, DamagedPacksAreReportedWithTheirProblem) {
              big.resize(200000, 0);
              return big;
          }(),
-         "longer than the largest icon pack"},
+         "1 problem:\n  offset 73758: the file goes on for 126242 bytes after its last record"},
     };
     for (const auto& c : cases) {
         const QString path = files.OutputPath(QString("damaged-%1.pdb").arg(c.name));
@@ -257,7 +264,11 @@ TEST(PackToolTest, UsageErrorsExitWithTwo) {
         {"inspect"},
         {"inspect", "a", "b"},
         {"extract", "a"},
-        {"extract", "--force", "a", "b"},
+        {"extract", "--forcefully", "a", "b"},
+        {"build", "--kind", "large", "--kind", "small", "-o", out},
+        {"build", "--kind", "large", "-o", out, "--output", out + "2"},
+        {"build", "--kind", "large", "-o", out, "--high", "caf\xE9.bmp"},
+        {"inspect", "caf\xE9.pdb"},
     };
     for (const auto& args : cases) {
         const ToolRun run = Tool(args);
@@ -344,6 +355,145 @@ TEST(PackToolTest, SamePackAsTheSlotSetGivesDateAside) {
     std::fill(fromCli.begin() + 36, fromCli.begin() + 40, 0);  // the creation date
     std::fill(fromSlots.begin() + 36, fromSlots.begin() + 40, 0);
     EXPECT_EQ(fromCli, fromSlots);
+}
+
+TEST(PackToolTest, PictureDirectoriesNameEveryEntryThatIsNoPicture) {
+    SlotFiles files(kCategoryIcons);
+    const std::string pack = Str(files.OutputPath("p"));
+    const auto build = [&](const std::string& dir) {
+        return Tool({"build", "--kind", "category", "-o", pack, "--yes", "--high-dir", dir});
+    };
+    const std::string base = Str(files.OutputPath(""));
+    const struct {
+        const char* name;
+        std::function<void(const std::string& dir)> plant;
+        const char* said;
+    } cases[] = {
+        {"fifo", [](const std::string& dir) { mkfifo((dir + "/b.bmp").c_str(), 0644); },
+         "\"b.bmp\": it is not a regular file"},
+        {"directory",
+         [](const std::string& dir) { QDir().mkpath(QString::fromStdString(dir + "/b.bmp")); },
+         "\"b.bmp\": it is not a regular file"},
+        {"dangling link",
+         [](const std::string& dir) { symlink("nowhere.bmp", (dir + "/b.bmp").c_str()); },
+         "\"b.bmp\": the file does not exist"},
+        {"link loop", [](const std::string& dir) { symlink("b.bmp", (dir + "/b.bmp").c_str()); },
+         "\"b.bmp\": the file does not exist"},
+        {"name not UTF-8",
+         [](const std::string& dir) { testing::WriteFileBytes(dir + "/caf\xE9.bmp", {1}); },
+         "caf\\xE9.bmp in "},
+    };
+    for (const auto& c : cases) {
+        const std::string dir = base + c.name;
+        QDir().mkpath(QString::fromStdString(dir));
+        testing::WriteFile(QString::fromStdString(dir + "/a.bmp"),
+                           testing::MakeBmp({18, 18, 24, false}, [](int, int) { return kWhite; }));
+        c.plant(dir);
+        const ToolRun run = build(dir);
+        EXPECT_EQ(run.status, kExitFailed) << c.name << ": " << run.err;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(pack + ".pdb"))) << c.name;
+    }
+    // A folder that cannot be read is not an empty one.
+    const std::string locked = base + "locked";
+    QDir().mkpath(QString::fromStdString(locked));
+    chmod(locked.c_str(), 0);
+    EXPECT_TRUE(testing::AsPlainUser([&] {
+        const ToolRun run = build(locked);
+        return run.status == kExitFailed &&
+               run.err.find("cannot read directory") != std::string::npos;
+    }));
+    chmod(locked.c_str(), 0755);
+}
+
+TEST(PackToolTest, NamesThatAreNotUtf8AreShownEscaped) {
+    const ToolRun run = Tool({"build", "--kind", "large", "-o", "caf\xE9", "--yes"});
+    EXPECT_EQ(run.status, kExitUsage);
+    EXPECT_NE(run.err.find("caf\\xE9 is not valid UTF-8"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\xE9'), std::string::npos);
+}
+
+TEST(PackToolTest, InspectShowsTheFilesBytesEscapedAndNoPackInOneLine) {
+    SlotFiles files(kCategoryIcons);
+    // A name that would retitle the terminal if it reached it as it is.
+    const std::string hostile =
+        Str(files.OutputPath("a\x1B]0;owned\x07"
+                             "b"));
+    ASSERT_EQ(Tool({"build", "--kind", "category", "-o", hostile, "--yes"}).status, kExitWritten);
+    const ToolRun inspected = Tool({"inspect", hostile + ".pdb"});
+    EXPECT_EQ(inspected.out.find('\x1B'), std::string::npos)
+        << "no raw escape reaches the terminal";
+    EXPECT_EQ(inspected.out.find('\x07'), std::string::npos);
+    EXPECT_NE(inspected.out.find("Database name: a\\x1B]0;owned\\x07b\n"), std::string::npos)
+        << inspected.out;
+
+    const QString bitmap = files.Write("icon.bmp", 0, Resolution::High);
+    const ToolRun notAPack = Tool({"inspect", Str(bitmap)});
+    EXPECT_EQ(notAPack.status, kExitFailed);
+    EXPECT_NE(notAPack.out.find("1 problem:\n  offset 0: this is not an icon pack"),
+              std::string::npos)
+        << notAPack.out;
+    EXPECT_EQ(notAPack.out.find("Database name"), std::string::npos);
+}
+
+TEST(PackToolTest, OutputThatCannotBeWrittenFailsTheCommand) {
+    SlotFiles files(kCategoryIcons);
+    const std::string pack = Str(files.OutputPath("p"));
+    ASSERT_EQ(Tool({"build", "--kind", "category", "-o", pack, "--yes"}).status, kExitWritten);
+    std::ostream lost(nullptr);  // takes nothing, as standard output on a full disk
+    std::ostringstream err;
+    EXPECT_EQ(RunPackTool({"inspect", pack + ".pdb"}, lost, err, nullptr), kExitFailed);
+    EXPECT_NE(err.str().find("cannot write to standard output"), std::string::npos);
+}
+
+TEST(PackToolTest, ExtractWritesOnlyNewRegularFilesInItsFolder) {
+    SlotFiles files(kCategoryIcons);
+    const std::string pack = Str(files.OutputPath("p"));
+    ASSERT_EQ(Tool({"build", "--kind", "category", "-o", pack, "--yes"}).status, kExitWritten);
+    const std::string out = Str(files.OutputPath("out"));
+    const std::string elsewhere = Str(files.OutputPath("elsewhere.txt"));
+    testing::WriteFileBytes(elsewhere, {'k', 'e', 'e', 'p'});
+    QDir().mkpath(QString::fromStdString(out));
+    for (const bool force : {false, true}) {
+        std::vector<std::string> args = {"extract", pack + ".pdb", out};
+        if (force) args.insert(args.begin() + 1, "--force");
+        symlink(elsewhere.c_str(), (out + "/slot03-low.png").c_str());
+        const ToolRun linked = Tool(args);
+        EXPECT_EQ(linked.status, kExitFailed);
+        EXPECT_NE(linked.err.find("slot03-low.png exists and is not a regular file"),
+                  std::string::npos)
+            << linked.err;
+        unlink((out + "/slot03-low.png").c_str());
+        mkfifo((out + "/slot07-high.png").c_str(), 0644);
+        EXPECT_EQ(Tool(args).status, kExitFailed) << "a FIFO is refused, not opened";
+        unlink((out + "/slot07-high.png").c_str());
+    }
+    EXPECT_EQ(ReadFileBytes(elsewhere), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+    EXPECT_EQ(QDir(QString::fromStdString(out)).entryList(QDir::Files).size(), 0);
+
+    ASSERT_EQ(Tool({"extract", pack + ".pdb", out}).status, kExitWritten);
+    const ToolRun again = Tool({"extract", pack + ".pdb", out});
+    EXPECT_EQ(again.status, kExitFailed);
+    EXPECT_NE(again.err.find("exists; --force replaces it"), std::string::npos);
+    EXPECT_EQ(Tool({"extract", "--force", pack + ".pdb", out}).status, kExitWritten);
+}
+
+TEST(PackToolTest, ExtractOnAFullDiskFailsAndLeavesOnlyWholePictures) {
+    testing::SmallDisk disk("size=16k");
+    if (!disk.mounted()) GTEST_SKIP() << "only root can mount a small disk";
+    SlotFiles files(kLargeAppIcons);
+    const std::string pack = Str(files.OutputPath("p"));
+    // Thirty pictures take far more than the disk's 16 KiB, however well PNG packs them.
+    ASSERT_EQ(Tool({"build", "--kind", "large", "-o", pack, "--yes"}).status, kExitWritten);
+    const ToolRun run = Tool({"extract", pack + ".pdb", disk.path().string()});
+    EXPECT_EQ(run.status, kExitFailed);
+    EXPECT_NE(run.err.find("cannot write " + disk.path().string() + "/slot"), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.out.find("Wrote"), std::string::npos);
+    for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
+        EXPECT_FALSE(QImage(QString::fromStdString(entry.path().string())).isNull())
+            << entry.path() << " is cut short";
+    }
 }
 
 }  // namespace

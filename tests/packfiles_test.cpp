@@ -3,16 +3,17 @@
 #include "PackFiles.h"
 
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
+#include "BmpFixtures.h"
 #include "FakePixelSource.h"
 #include "Generator.h"
 #include "Messages.h"
@@ -21,11 +22,13 @@ namespace sigil {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::AsPlainUser;
 using testing::Error;
 using testing::FilledSlots;
 using testing::Information;
 using testing::ReadFileBytes;
 using testing::RecordingMessageBoxes;
+using testing::SmallDisk;
 using testing::WriteFileBytes;
 
 const std::vector<std::uint8_t> kOldPack = {'o', 'l', 'd', ' ', 'p', 'a', 'c', 'k'};
@@ -50,38 +53,6 @@ std::vector<std::string> FileNames(const fs::path& dir) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-// Runs the check as a user without root's right to write anywhere: as is when not root, else
-// in a child process that has become "nobody".
-bool AsPlainUser(const std::function<bool()>& check) {
-    if (geteuid() != 0) return check();
-    const pid_t child = fork();
-    if (child == 0) {
-        const bool switched = setgid(65534) == 0 && setuid(65534) == 0;
-        _exit(switched && check() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-// A small file system of its own, for a full disk; only root may mount one.
-class SmallDisk {
-public:
-    explicit SmallDisk(const char* size) {
-        mounted_ = geteuid() == 0 &&
-                   mount("tmpfs", dir_.path().toLocal8Bit().constData(), "tmpfs", 0, size) == 0;
-    }
-    ~SmallDisk() {
-        if (mounted_) umount(dir_.path().toLocal8Bit().constData());
-    }
-    bool mounted() const { return mounted_; }
-    fs::path path() const { return dir_.path().toStdString(); }
-
-private:
-    QTemporaryDir dir_;
-    bool mounted_ = false;
-};
 
 TEST(PackFilesTest, ExistingPackIsReplacedWholeAndKeepsItsPermissions) {
     QTemporaryDir dir;
@@ -145,6 +116,36 @@ TEST(PackFilesTest, LongestNamesForANewPackAndForReplacingOne) {
     EXPECT_EQ(replaced.shown, std::vector{Error(text::kCannotWriteRecord)});
     EXPECT_EQ(ReadFileBytes(base / (name + ".pdb")), kOldPack);
     EXPECT_EQ(FileNames(base), std::vector<std::string>{name + ".pdb"});
+}
+
+// In a child: writes half a pack, is sent SIGTERM, then commits or not; gives how it ended.
+int InterruptedWrite(const fs::path& target, bool commit) {
+    const pid_t child = fork();
+    if (child == 0) {
+        PackFileService files;
+        std::unique_ptr<PackOutput> output = files.Create(target.string());
+        const std::vector<std::uint8_t> half(5000, 1);
+        const bool wrote = output && output->Write(half);
+        raise(SIGTERM);
+        if (commit) output->Commit();
+        output.reset();
+        _exit(wrote ? 0 : 1);  // reached only if the signal was lost
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFSIGNALED(status) ? WTERMSIG(status) : -1;
+}
+
+TEST(PackFilesTest, TerminatedWriteLeavesNoTemporaryAndTheOldPackOrTheNewOne) {
+    QTemporaryDir dir;
+    const fs::path target = fs::path(dir.path().toStdString()) / "beach.pdb";
+    WriteFileBytes(target, kOldPack);
+    EXPECT_EQ(InterruptedWrite(target, false), SIGTERM);
+    EXPECT_EQ(ReadFileBytes(target), kOldPack);
+    EXPECT_EQ(FileNames(target.parent_path()), std::vector<std::string>{"beach.pdb"});
+    EXPECT_EQ(InterruptedWrite(target, true), SIGTERM) << "the signal waits for the commit";
+    EXPECT_EQ(ReadFileBytes(target).size(), 5000u);
+    EXPECT_EQ(FileNames(target.parent_path()), std::vector<std::string>{"beach.pdb"});
 }
 
 // A device that takes at most `room` bytes and then reports short writes, with no error.
