@@ -47,7 +47,7 @@ constexpr int kColoursUsed = 46;  // 4: palette entries, 0 for all the depth all
 
 constexpr quint32 kCoreHeaderBytes = 12;
 constexpr quint32 kInfoHeaderBytes = 40;
-constexpr quint32 kUncompressed = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6;
+constexpr quint32 kUncompressed = 0, kBitFields = 3, kAlphaBitFields = 6;
 // The headers' largest size and the largest palette, which is all that is read before decoding.
 constexpr int kHeadBytes = kFileHeaderBytes + 124 + 256 * 4 + 16;
 }  // namespace bmp
@@ -234,7 +234,9 @@ LoadedPicture LoadBitmap(QIODevice& device, const QString& name) {
     QString failure;
     const QImage dark = DecodeOver(bytes, pixels, 0x00, failure);
     if (dark.isNull()) return Failure(name, failure);
-    {
+    // Uncompressed data of the full length covers every pixel; compressed data may leave some
+    // alone, which a second decode over another background shows.
+    if (!read.geometry->uncompressed()) {
         const QImage light = DecodeOver(bytes, pixels, 0xFF, failure);
         if (light.isNull()) return Failure(name, failure);
         if (!SamePixels(dark, light)) {

@@ -3,11 +3,13 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFutureWatcher>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "ApplicationTitle.h"
 #include "Pictures.h"
@@ -23,10 +25,14 @@ QMessageBox::Icon IconFor(unsigned flags) {
     return QMessageBox::NoIcon;
 }
 
-// A pane beside the file list that shows the picture under the cursor and its size.
+// A pane beside the file list that shows the picture under the cursor and its size. Pictures
+// are read on a worker thread, so that a large or slow file never holds up the dialog; only the
+// one asked for last is shown.
 class PicturePreview final : public QWidget {
 public:
     explicit PicturePreview(QWidget* parent) : QWidget(parent) {
+        connect(&reading_, &QFutureWatcher<LoadedPicture>::finished, this,
+                [this] { Show(reading_.result()); });
         auto* layout = new QVBoxLayout(this);
         picture_ = new QLabel(this);
         picture_->setAlignment(Qt::AlignCenter);
@@ -41,7 +47,13 @@ public:
     }
 
     void ShowFile(const QString& path) {
-        const LoadedPicture loaded = LoadBitmapFile(path);
+        picture_->clear();
+        size_->clear();
+        reading_.setFuture(QtConcurrent::run([path] { return LoadBitmapFile(path); }));
+    }
+
+private:
+    void Show(const LoadedPicture& loaded) {
         if (loaded.image.isNull()) {
             picture_->clear();
             size_->clear();
@@ -56,9 +68,9 @@ public:
             QString("%1 x %2 pixels").arg(loaded.image.width()).arg(loaded.image.height()));
     }
 
-private:
     QLabel* picture_;
     QLabel* size_;
+    QFutureWatcher<LoadedPicture> reading_;
 };
 
 void PreparePictureDialog(QFileDialog& dialog, QFileDialog::FileMode mode) {

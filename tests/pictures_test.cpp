@@ -1,6 +1,8 @@
 #include "Pictures.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QBuffer>
 #include <QImageReader>
@@ -8,6 +10,7 @@
 #include <functional>
 
 #include "BmpFixtures.h"
+#include "FakePixelSource.h"
 
 namespace sigil {
 namespace {
@@ -75,6 +78,10 @@ TEST(LoadBitmapFileTest, UnreadableFilesSayWhyAndNameTheFile) {
     } cases[] = {
         {"absurd.bmp", absurd, "larger than the 2048 x 2048 pixels"},
         {"notes.bmp", "just some text, not a picture\n", "not a Windows bitmap"},
+        {"letter.bmp",
+         "BMW is a car, and this is a letter about one, long enough to look like a "
+         "bitmap's headers.\n",
+         "not a Windows bitmap"},
         {"empty.bmp", "", "empty"},
         {"cut.bmp", good.left(good.size() / 2), "damaged or incomplete"},
         {"header-only.bmp", good.left(20), "damaged or incomplete"},
@@ -89,7 +96,26 @@ TEST(LoadBitmapFileTest, UnreadableFilesSayWhyAndNameTheFile) {
         EXPECT_TRUE(loaded.error.contains(c.reason)) << loaded.error.toStdString();
     }
     EXPECT_TRUE(LoadBitmapFile(dir.filePath("missing.bmp")).error.contains("does not exist"));
-    EXPECT_TRUE(LoadBitmapFile(dir.path()).image.isNull());
+}
+
+TEST(LoadBitmapFileTest, WhatIsNoRegularFileIsRefusedWithoutBeingRead) {
+    QTemporaryDir dir;
+    const QString fifo = dir.filePath("fifo.bmp"), loop = dir.filePath("loop.bmp");
+    ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0644), 0);
+    ASSERT_EQ(symlink("loop.bmp", loop.toLocal8Bit().constData()), 0);
+    // Opening a FIFO or reading a device would never end.
+    for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
+        const LoadedPicture loaded = LoadBitmapFile(path);
+        EXPECT_TRUE(loaded.error.contains("it is not a regular file"))
+            << loaded.error.toStdString();
+    }
+    EXPECT_TRUE(LoadBitmapFile(loop).error.contains("does not exist")) << "a link to itself";
+    const QString locked = dir.filePath("locked.bmp");
+    ASSERT_TRUE(testing::WriteFile(
+        locked, MakeBmp({4, 4, 24, false}, [](int, int) { return 0x00FF0000u; })));
+    chmod(locked.toLocal8Bit().constData(), 0);
+    EXPECT_TRUE(testing::AsPlainUser(
+        [&] { return LoadBitmapFile(locked).error.contains("cannot be opened"); }));
 }
 
 QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }
