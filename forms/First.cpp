@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ApplicationTitle.h"
 #include "FormStyle.h"
 #include "Main.h"
 #include "Main2.h"
@@ -98,6 +99,21 @@ bool TFirstForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TFirstForm::closeEvent(QCloseEvent* event) {
+    // Work that is in no pack yet is not dropped without a word.
+    QStringList holding;
+    for (IconPackEditor* editor :
+         std::initializer_list<IconPackEditor*>{LargeAppForm, SmallAppForm, CatForm}) {
+        if (editor && editor->HoldsChanges()) holding << editor->KindTitle();
+    }
+    if (!holding.isEmpty() &&
+        ShowMessageBox(QString("%1 hold changes that are not in a pack yet. Quit anyway?")
+                           .arg(holding.join(QStringLiteral(", ")))
+                           .toStdString(),
+                       kApplicationTitle.toStdString(),
+                       MB_ICONQUESTION | MB_OKCANCEL) == IDCANCEL) {
+        event->ignore();
+        return;
+    }
     event->accept();
     QCoreApplication::quit();
 }

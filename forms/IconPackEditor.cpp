@@ -1,5 +1,6 @@
 #include "IconPackEditor.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -16,6 +17,7 @@
 #include "Generator.h"
 #include "Instructions.h"
 #include "Pictures.h"
+#include "SlotHistory.h"
 
 namespace sigil {
 
@@ -91,7 +93,35 @@ IconPackEditor::IconPackEditor(const EditorFormSpec& spec, Dialogs& dialogs, QWi
     ApplyFormStyle(this);
     setFixedSize(spec.clientSize);
     move(spec.position);
+    // Enough to undo a session's work; each step keeps only the slots it changed.
+    history_.setUndoLimit(100);
+    BuildHistoryActions();
     FormCreate();
+}
+
+QString IconPackEditor::KindTitle() const {
+    // The caption's part after "Orbidex 5: ".
+    const QString caption = spec_.caption;
+    return caption.mid(caption.indexOf(QStringLiteral(": ")) + 2);
+}
+
+void IconPackEditor::BuildHistoryActions() {
+    QAction* undo = history_.createUndoAction(this);
+    undo->setShortcut(QKeySequence::Undo);
+    QAction* redo = history_.createRedoAction(this);
+    // X11's Redo is Ctrl+Shift+Z only; Ctrl+Y is what most users press.
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y);
+    if (!redoKeys.contains(ctrlY)) redoKeys << ctrlY;
+    redo->setShortcuts(redoKeys);
+    for (QAction* action : {undo, redo}) {
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+    }
+}
+
+void IconPackEditor::Record(const QString& text, const std::function<void()>& change) {
+    RecordSlotChange(history_, slotSet_, text, change);
 }
 
 IconPackEditor::~IconPackEditor() = default;
@@ -198,6 +228,15 @@ void IconPackEditor::BuildButtons() {
     statusLine_->setSizeGripEnabled(false);
     statusLine_->setGeometry(0, spec_.clientSize.height() - kStatusLineHeight,
                              spec_.clientSize.width(), kStatusLineHeight);
+    // Lasting, at the right end, where neither hints nor clearing the message reach.
+    changesMark_ = new QLabel(statusLine_);
+    changesMark_->setObjectName(QStringLiteral("ChangesMark"));
+    statusLine_->addPermanentWidget(changesMark_);
+    const auto showMark = [this](bool clean) {
+        changesMark_->setText(clean ? QString() : QStringLiteral("Changes not in a pack yet"));
+    };
+    connect(&history_, &QUndoStack::cleanChanged, changesMark_, showMark);
+    showMark(history_.isClean());
 }
 
 void IconPackEditor::FormCreate() {
@@ -243,7 +282,8 @@ void IconPackEditor::LoadInto(QObject* sender, Resolution resolution) {
     const int tag = TagOf(sender);
     if (!slotSet_.SlotByTag(tag)) return;
     if (const std::optional<QString> path = dialogs_.OpenPicture(this, kOpenPictureTitle)) {
-        slotSet_.LoadPicture(tag, resolution, *path);
+        Record(QStringLiteral("Load picture"),
+               [&] { slotSet_.LoadPicture(tag, resolution, *path); });
     }
 }
 
@@ -258,14 +298,15 @@ void IconPackEditor::CheckBoxClick(QObject* sender) {
     if (checkBox->isChecked()) {
         if (const std::optional<TColor> colour = dialogs_.ChooseColour(this, lastColour_)) {
             lastColour_ = *colour;
-            slotSet_.SetTransparency(tag, true, *colour);
+            Record(QStringLiteral("Transparency"),
+                   [&] { slotSet_.SetTransparency(tag, true, *colour); });
             return;
         }
         // Unticking runs this handler again, which switches the slot off.
         checkBox->setChecked(false);
         return;
     }
-    slotSet_.SetTransparency(tag, false);
+    Record(QStringLiteral("No transparency"), [&] { slotSet_.SetTransparency(tag, false); });
 }
 
 void IconPackEditor::TranspHiBtnClick() {
@@ -273,12 +314,15 @@ void IconPackEditor::TranspHiBtnClick() {
     if (!colour) return;
     lastColour_ = *colour;
     // ShowSlot ticks each box with its handler blocked, so no colour dialog per slot.
-    slotSet_.SetTransparencyForAll(*colour);
+    Record(QStringLiteral("Transparency for all"),
+           [&] { slotSet_.SetTransparencyForAll(*colour); });
 }
 
 void IconPackEditor::LoadAllOf(Resolution resolution) {
     const QStringList paths = dialogs_.OpenPictures(this, kOpenPicturesTitle);
-    if (!paths.isEmpty()) slotSet_.LoadAll(resolution, paths);
+    if (!paths.isEmpty()) {
+        Record(QStringLiteral("Load all"), [&] { slotSet_.LoadAll(resolution, paths); });
+    }
 }
 
 void IconPackEditor::LoadHiBtnClick() { LoadAllOf(Resolution::High); }
@@ -287,7 +331,8 @@ void IconPackEditor::LoadLoBtnClick() { LoadAllOf(Resolution::Low); }
 
 void IconPackEditor::SaveBtnClick() {
     if (const std::optional<QString> path = dialogs_.AskSavePath(this, kSaveTitle)) {
-        GenerateIconPack(slotSet_.MakeRequest(*path));
+        // Not a step of the history: the slots as they are now are in a pack.
+        if (GenerateIconPack(slotSet_.MakeRequest(*path)).written()) history_.setClean();
     }
 }
 

@@ -7,8 +7,10 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <QUndoStack>
 #include <QWidget>
 #include <array>
+#include <functional>
 
 #include "IconSlotSet.h"
 
@@ -43,6 +45,12 @@ public:
 
     const EditorFormSpec& spec() const { return spec_; }
     IconSlotSet& slotSet() { return slotSet_; }
+    // Every change to the slots is a step of it; a generated pack marks its clean state.
+    QUndoStack& history() { return history_; }
+    // The slots hold changes that are in no pack yet.
+    bool HoldsChanges() const { return !history_.isClean(); }
+    // "Large App Icons": the kind as the user knows it.
+    QString KindTitle() const;
 
     // Builds the slots, buttons and status line. Showing the form does it first, so that the
     // hidden forms cost nothing at start-up; calling it again does nothing.
@@ -82,13 +90,17 @@ private:
     void LoadInto(QObject* sender, Resolution resolution);
     void LoadAllOf(Resolution resolution);
     void ShowSlot(int tag);
+    void BuildHistoryActions();
+    void Record(const QString& text, const std::function<void()>& change);
 
     EditorFormSpec spec_;
     Dialogs& dialogs_;
     IconSlotSet slotSet_;
     std::array<SlotWidgets, kSlotCount> slotWidgets_;
     QStatusBar* statusLine_ = nullptr;
+    QLabel* changesMark_ = nullptr;
     TColor lastColour_ = kWhite;
+    QUndoStack history_;
 };
 
 // "44x44": the caption of a size.

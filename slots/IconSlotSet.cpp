@@ -109,6 +109,16 @@ void IconSlotSet::SetTransparencyForAll(TColor colour) {
     for (int tag = 0; tag < kSlotCount; ++tag) SetTransparency(tag, true, colour);
 }
 
+void IconSlotSet::Restore(int tag, const IconSlot& contents) {
+    IconSlot* slot = MutableSlot(tag);
+    if (!slot) return;
+    slot->highPicture = contents.highPicture;
+    slot->lowPicture = contents.lowPicture;
+    slot->transparent = contents.transparent;
+    slot->transparentColour = contents.transparent ? contents.transparentColour : kWhite;
+    emit slotChanged(tag);
+}
+
 GenerationRequest IconSlotSet::MakeRequest(const QString& outputPath) {
     GenerationRequest request;
     request.outputPath = outputPath.toStdString();

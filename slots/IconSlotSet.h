@@ -28,6 +28,11 @@ struct IconSlot {
     const QImage& picture(Resolution resolution) const {
         return resolution == Resolution::High ? highPicture : lowPicture;
     }
+    // The same pictures, flag and colour.
+    bool SameContents(const IconSlot& other) const {
+        return highPicture == other.highPicture && lowPicture == other.lowPicture &&
+               transparent == other.transparent && transparentColour == other.transparentColour;
+    }
 };
 
 class IconSlotSet final : public QObject {
@@ -56,6 +61,9 @@ public:
     // Off always means white.
     void SetTransparency(int tag, bool on, TColor colour = kWhite);
     void SetTransparencyForAll(TColor colour);
+
+    // Puts back the pictures, flag and colour of a slot as slotAt gave them before.
+    void Restore(int tag, const IconSlot& contents);
 
     // The snapshot for a generation. Its picture handles stay valid while this set lives; an
     // empty slot read through them receives a white picture of its nominal size.

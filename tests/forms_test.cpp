@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "AppWindows.h"
 #include "BmpFixtures.h"
@@ -20,6 +21,7 @@
 #include "Pack_kinds.h"
 #include "Pictures.h"
 #include "ScriptedDialogs.h"
+#include "SlotHistory.h"
 
 namespace sigil {
 namespace {
@@ -307,6 +309,121 @@ TEST_F(FormsTest, ClosingTheChooserEndsTheEventLoopWithEditorsOpen) {
     });
     EXPECT_EQ(QApplication::exec(), 0);
     EXPECT_FALSE(stuck);
+}
+
+// The window in front, so that its shortcuts take keys as they do for a user.
+void Activate(QWidget& window) {
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+TEST_F(FormsTest, UndoAndRedoOfEachKindOfStepRestoreTheSlotsExactly) {
+    SlotFiles files(kLargeAppIcons);
+    Activate(large);
+    const auto snapshot = [this] {
+        std::vector<IconSlot> all;
+        for (int tag = 0; tag < kSlotCount; ++tag) all.push_back(large.slotSet().slotAt(tag));
+        return all;
+    };
+    const auto same = [](const std::vector<IconSlot>& a, const std::vector<IconSlot>& b) {
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            if (!a[i].SameContents(b[i])) return false;
+        }
+        return true;
+    };
+    dialogs.pictureAnswers.push_back(files.Write("one.bmp", 4, Resolution::High));
+    dialogs.picturesAnswers.push_back(files.WriteAll(Resolution::Low, 15));
+    dialogs.colourAnswers = {TColor{0x000000FF}, TColor{0x00336699}};
+    const std::vector<std::function<void()>> steps = {
+        [&] {
+            QTest::mouseClick(Find<QWidget>(&large, "GroupBox5"), Qt::LeftButton, {}, {20, 30});
+        },
+        [&] { Find<QPushButton>(&large, "LoadLoBtn")->click(); },
+        [&] { Find<QCheckBox>(&large, "CheckBox3")->click(); },
+        [&] { Find<QPushButton>(&large, "TranspHiBtn")->click(); },
+        [&] { Find<QCheckBox>(&large, "CheckBox9")->click(); },  // off again
+    };
+    std::vector<std::vector<IconSlot>> states = {snapshot()};
+    for (const auto& step : steps) {
+        step();
+        states.push_back(snapshot());
+    }
+    ASSERT_EQ(large.history().count(), 5) << "Load all and Transparency for all are one step each";
+    const QKeySequence undo(Qt::CTRL | Qt::Key_Z);
+    const QKeySequence redoKeys[] = {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                     QKeySequence(Qt::CTRL | Qt::Key_Y)};
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+        QTest::keySequence(&large, undo);
+        ASSERT_TRUE(same(snapshot(), states[i - 1])) << "after undoing step " << i;
+    }
+    EXPECT_TRUE(Find<QLabel>(&large, "Image9")->pixmap().isNull()) << "the box is empty again";
+    EXPECT_FALSE(Find<QCheckBox>(&large, "CheckBox3")->isChecked());
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        QTest::keySequence(&large, redoKeys[i % 2]);  // both keys, as xcb binds them
+        ASSERT_TRUE(same(snapshot(), states[i])) << "after redoing step " << i;
+    }
+    EXPECT_TRUE(Find<QCheckBox>(&large, "CheckBox3")->isChecked());
+    EXPECT_EQ(BoxColour(&large, 8), QColor(0x99, 0x66, 0x33));
+
+    // A new change after an undo drops what could have been redone.
+    QTest::keySequence(&large, undo);
+    dialogs.colourAnswers.push_back(TColor{0x0000FF00});
+    Find<QCheckBox>(&large, "CheckBox1")->click();
+    EXPECT_FALSE(large.history().canRedo());
+}
+
+TEST_F(FormsTest, PackGeneratedAfterAnUndoIsThePackOfBeforeTheStep) {
+    SlotFiles files(kCategoryIcons);
+    dialogs.picturesAnswers = {files.WriteAll(Resolution::High, 15),
+                               files.WriteAll(Resolution::Low, 15)};
+    Find<QPushButton>(&category, "LoadHiBtn")->click();
+    Find<QPushButton>(&category, "LoadLoBtn")->click();
+    dialogs.savePathAnswers = {files.OutputPath("before"), files.OutputPath("after")};
+    Find<QPushButton>(&category, "SaveBtn")->click();
+    EXPECT_FALSE(category.HoldsChanges()) << "a generated pack is the clean state";
+    dialogs.colourAnswers.push_back(TColor{0x00FF00FF});
+    Find<QPushButton>(&category, "TranspHiBtn")->click();
+    EXPECT_TRUE(category.HoldsChanges());
+    EXPECT_EQ(Find<QLabel>(&category, "ChangesMark")->text(), "Changes not in a pack yet");
+    category.history().undo();
+    EXPECT_FALSE(category.HoldsChanges()) << "back at the clean state";
+    EXPECT_TRUE(Find<QLabel>(&category, "ChangesMark")->text().isEmpty());
+    Find<QPushButton>(&category, "SaveBtn")->click();
+    std::vector<std::uint8_t> before =
+        testing::ReadFileBytes(files.OutputPath("before.pdb").toStdString());
+    std::vector<std::uint8_t> after =
+        testing::ReadFileBytes(files.OutputPath("after.pdb").toStdString());
+    ASSERT_EQ(before.size(), 13338u);
+    std::copy_n("after\0", 6, before.begin());  // the names differ, and the dates
+    std::fill(before.begin() + 36, before.begin() + 40, 0);
+    std::fill(after.begin() + 36, after.begin() + 40, 0);
+    EXPECT_EQ(before, after);
+}
+
+TEST_F(FormsTest, ClosingTheChooserAsksOnlyWhenWorkWouldBeLost) {
+    // No changes: it quits at once, as ever.
+    QTimer::singleShot(0, &first, [this] { first.close(); });
+    EXPECT_EQ(QApplication::exec(), 0);
+    EXPECT_TRUE(boxes.shown.empty());
+
+    SlotFiles files(kLargeAppIcons);
+    dialogs.picturesAnswers = {files.WriteAll(Resolution::High, 2)};
+    Find<QPushButton>(&large, "LoadHiBtn")->click();
+    dialogs.colourAnswers.push_back(TColor{0x00FF00FF});
+    Find<QPushButton>(&category, "TranspHiBtn")->click();
+    boxes.shown.clear();
+    testing::RecordingMessageBoxes cancel({IDCANCEL});
+    first.show();
+    EXPECT_FALSE(first.close()) << "Cancel keeps the program running";
+    ASSERT_EQ(cancel.shown.size(), 1u);
+    EXPECT_EQ(cancel.shown[0].text,
+              "Large App Icons, Category Icons hold changes that are not in a pack yet. Quit "
+              "anyway?");
+    EXPECT_EQ(cancel.shown[0].caption, "OB 5 Sigilwork");
+    EXPECT_EQ(cancel.shown[0].flags, MB_ICONQUESTION | MB_OKCANCEL);
+    EXPECT_TRUE(first.isVisible());
+    EXPECT_EQ(large.slotSet().slotAt(1).highPicture.isNull(), false);
 }
 
 class FormGenerationTest : public FormsTest, public ::testing::WithParamInterface<int> {};
