@@ -4,17 +4,44 @@
 #include <QIcon>
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <string_view>
 
 #include "AppWindows.h"
 #include "PackFiles.h"
 #include "QtServices.h"
+#include "Version.h"
 
 namespace {
 
+constexpr char kUsage[] =
+    "Usage: sigilwork [--help | --version]\n"
+    "Opens the Sigilwork windows, which build Orbidex 5 icon packs for Palm OS handhelds.\n"
+    "sigilwork-pack does the same from a script.\n";
+
+// --help and --version are answered before any window system is needed, so that they work
+// on a terminal without a display. Everything else is Qt's, as ever.
+std::optional<int> AnswerInformationOption(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--version") {
+            std::printf("sigilwork %s\n", sigil::kVersion);
+            return 0;
+        }
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+    return std::nullopt;
+}
+
 int Run(int argc, char** argv) {
+    if (const std::optional<int> answered = AnswerInformationOption(argc, argv)) return *answered;
     using namespace sigil;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("sigilwork"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("sigilwork"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/sigilwork.png")));
     // The chooser's close ends the program even while other windows are open.

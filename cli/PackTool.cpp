@@ -1,12 +1,11 @@
 #include "PackTool.h"
 
 #include "Commands.h"
+#include "Version.h"
 
 namespace sigil {
 
 namespace {
-
-constexpr char kVersion[] = "sigilwork-pack 1.0.0";
 
 constexpr char kMainUsage[] =
     "Usage: sigilwork-pack COMMAND [OPTIONS]\n"
@@ -30,7 +29,7 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
         return kExitWritten;
     }
     if (command == "--version") {
-        out << kVersion << "\n";
+        out << "sigilwork-pack " << kVersion << "\n";
         return kExitWritten;
     }
     int status = kExitUsage;

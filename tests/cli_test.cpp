@@ -278,7 +278,7 @@ TEST(PackToolTest, UsageErrorsExitWithTwo) {
         EXPECT_NE(run.err.find("sigilwork-pack: "), std::string::npos) << line;
     }
     EXPECT_FALSE(QFileInfo::exists(files.OutputPath("pack.pdb")));
-    EXPECT_EQ(Tool({"--version"}).out, "sigilwork-pack 1.0.0\n");
+    EXPECT_EQ(Tool({"--version"}).out, "sigilwork-pack " SIGILWORK_VERSION "\n");
     for (const char* command : {"build", "inspect", "extract"}) {
         const ToolRun help = Tool({command, "--help"});
         EXPECT_EQ(help.status, 0);
