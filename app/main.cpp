@@ -9,14 +9,16 @@
 
 #include "AppWindows.h"
 #include "PackFiles.h"
+#include "PackOpening.h"
 #include "QtServices.h"
 #include "Version.h"
 
 namespace {
 
 constexpr char kUsage[] =
-    "Usage: sigilwork [--help | --version]\n"
-    "Opens the Sigilwork windows, which build Orbidex 5 icon packs for Palm OS handhelds.\n"
+    "Usage: sigilwork [--help | --version] [PACK.pdb ...]\n"
+    "Opens the Sigilwork windows, which build Orbidex 5 icon packs for Palm OS handhelds,\n"
+    "and each PACK given in the editor of its kind.\n"
     "sigilwork-pack does the same from a script.\n";
 
 // --help and --version are answered before any window system is needed, so that they work
@@ -57,6 +59,8 @@ int Run(int argc, char** argv) {
 
     AppWindows windows(dialogs);
     windows.ShowChooser();
+    // Packs named on the command line open in the editors of their kinds.
+    for (const QString& path : QApplication::arguments().mid(1)) OpenIconPack(path);
     QApplication::exec();
     return 0;
 }

@@ -1,7 +1,7 @@
 // sigilwork-pack build: an icon pack from bitmap files, through the same slot set and
 // generation as the program's editor forms.
+#include <array>
 #include <filesystem>
-#include <map>
 
 #include "Commands.h"
 #include "ErrorDisplay.h"
@@ -24,8 +24,11 @@ constexpr char kBuildUsage[] =
     "                           category (18x18 and 9x9) icons\n"
     "  -o, --output OUTPUT      the pack; its extension becomes .pdb and its base name\n"
     "                           the database name\n"
-    "  --high FILE              the next slot's high-density picture (repeatable)\n"
-    "  --low FILE               the next slot's low-density picture (repeatable)\n"
+    "  --base PACK              start from the slots of PACK, a pack of the same kind\n"
+    "  --high FILE              the next free slot's high-density picture (repeatable)\n"
+    "  --high N=FILE            slot N's high-density picture (a file named \"3=a.bmp\"\n"
+    "                           is given as ./3=a.bmp)\n"
+    "  --low FILE, --low N=FILE the same for the low-density pictures\n"
     "  --high-dir DIR           the .bmp files of DIR in name order as high-density pictures\n"
     "  --low-dir DIR            the same for the low-density pictures\n"
     "  --transparent SLOT=COLOUR\n"
@@ -33,6 +36,9 @@ constexpr char kBuildUsage[] =
     "                           colour is #RRGGBB or a name such as magenta\n"
     "  --transparent-all COLOUR\n"
     "                           the same for every slot (a --transparent for a slot wins)\n"
+    "  --opaque N               no transparent colour in slot N\n"
+    "  --slot N=OTHER.pdb:M     slot M of the pack OTHER (pictures, transparency and\n"
+    "                           colour) as slot N\n"
     "  --yes                    build even when pictures are missing (they become white)\n"
     "  --                       ends the options\n"
     "\n"
@@ -47,7 +53,7 @@ public:
 
     int Show(const std::string& text, const std::string&, unsigned flags) override {
         if (flags & MB_OKCANCEL) return Ask(text);
-        if (flags & MB_ICONERROR) {
+        if ((flags & MB_ICONMASK) == MB_ICONERROR) {
             Complain(err_, text);
         } else {
             out_ << TerminalText(text) << "\n";
@@ -86,11 +92,19 @@ private:
     std::ostream& err_;
 };
 
+// What a slot of the pack is to hold besides what the base pack gives it.
+struct SlotPlan {
+    std::optional<QString> high, low;
+    std::optional<PackSlot> copied;  // from --slot
+    std::optional<bool> transparent;
+    TColor colour = kWhite;
+};
+
 struct BuildOptions {
     PackKind kind{};
     QString output;
-    QStringList high, low;
-    std::map<int, TColor> transparent;
+    std::optional<PackContents> base;
+    std::array<SlotPlan, kSlotCount> plans;
     std::optional<TColor> transparentAll;
     bool yes = false;
 };
@@ -107,6 +121,9 @@ const QCommandLineOption kTransparent(QStringLiteral("transparent"), {},
 const QCommandLineOption kTransparentAll(QStringLiteral("transparent-all"), {},
                                          QStringLiteral("COLOUR"));
 const QCommandLineOption kYes(QStringLiteral("yes"));
+const QCommandLineOption kBase(QStringLiteral("base"), {}, QStringLiteral("PACK"));
+const QCommandLineOption kOpaque(QStringLiteral("opaque"), {}, QStringLiteral("N"));
+const QCommandLineOption kSlot(QStringLiteral("slot"), {}, QStringLiteral("N=OTHER:M"));
 
 // What went wrong with the options, and how the tool ends for it.
 struct Problem {
@@ -148,49 +165,184 @@ std::optional<Problem> BitmapsIn(const std::string& directory, QStringList& path
     return std::nullopt;
 }
 
-// The pictures of one resolution, from the files named or the directory.
+// "N" of 1 to 15, as an argument gives it.
+std::optional<int> SlotNumber(const QString& text) {
+    // Digits only: toInt would take "+3" or " 3" as well.
+    const bool digits =
+        !text.isEmpty() && text.size() <= 2 &&
+        std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const int number = digits ? text.toInt() : 0;
+    if (number < 1 || number > kSlotCount) return std::nullopt;
+    return number;
+}
+
+// An argument of the "N=..." forms: numbered when the text before its first "=" is all digits.
+struct SlotArgument {
+    bool numbered = false;
+    int number = 0;
+    QString value;
+};
+
+// Nothing when the argument is numbered with a number outside 1 to 15.
+std::optional<SlotArgument> ReadSlotArgument(const QString& argument) {
+    const qsizetype equals = argument.indexOf('=');
+    const QString before = equals < 0 ? QString() : argument.left(equals);
+    const bool digits = !before.isEmpty() && std::all_of(before.begin(), before.end(), [](QChar c) {
+        return c >= u'0' && c <= u'9';
+    });
+    if (!digits) return SlotArgument{false, 0, argument};
+    const std::optional<int> number = SlotNumber(before);
+    if (!number) return std::nullopt;
+    return SlotArgument{true, *number, argument.mid(equals + 1)};
+}
+
+// A sound pack of the kind being built, for --base and --slot.
+std::optional<PackContents> ReadSourcePack(const QString& path, const PackKind& kind,
+                                           Problem& problem) {
+    ReadPack read = ReadPackFile(path);
+    problem.status = kExitFailed;
+    if (!read.contents) {
+        problem.text = read.error.toStdString();
+        return std::nullopt;
+    }
+    if (read.contents->kind && read.contents->kind->typeCode != kind.typeCode) {
+        problem.text = path.toStdString() + " is a pack of " +
+                       std::string(read.contents->kind->description) + ", not of " +
+                       std::string(kind.description);
+        return std::nullopt;
+    }
+    if (!read.contents->ok()) {
+        problem.text = path.toStdString() +
+                       " is not a sound icon pack; sigilwork-pack inspect lists its problems";
+        return std::nullopt;
+    }
+    return std::move(read.contents);
+}
+
+// Which slots the numbered forms, --slot and a directory have named, per resolution.
+struct NamedSlots {
+    std::array<bool, kSlotCount> high{}, low{};
+
+    bool& At(bool isHigh, int number) {
+        return (isHigh ? high : low)[static_cast<std::size_t>(number - 1)];
+    }
+};
+
+std::optional<Problem> Name(NamedSlots& named, bool high, int number) {
+    bool& taken = named.At(high, number);
+    if (taken) {
+        return Problem{"slot " + std::to_string(number) + " is given two " +
+                       (high ? "high" : "low") + "-density pictures"};
+    }
+    taken = true;
+    return std::nullopt;
+}
+
+std::string TooMany(qsizetype count, const char* what) {
+    return std::to_string(count) + " " + what +
+           " pictures given, but a pack has 15 slots; nothing was written";
+}
+
+// The pictures of one resolution: numbered files, and a directory's or in-order files, the
+// in-order ones going into the slots that nothing else names, from slot 1 on.
 std::optional<Problem> Pictures(const QCommandLineParser& parser, const QCommandLineOption& files,
-                                const QCommandLineOption& directory, const char* what,
-                                QStringList& paths) {
-    if (parser.isSet(files) && parser.isSet(directory)) {
-        return Problem{"give --" + files.names().first().toStdString() + " or --" +
-                       directory.names().first().toStdString() + ", not both"};
+                                const QCommandLineOption& directory, bool high, NamedSlots& named,
+                                BuildOptions& options) {
+    const char* what = high ? "high-density" : "low-density";
+    const std::string filesOption = "--" + files.names().first().toStdString();
+    const auto assign = [&](int number, const QString& path) -> std::optional<Problem> {
+        if (auto problem = Name(named, high, number)) return problem;
+        SlotPlan& plan = options.plans[static_cast<std::size_t>(number - 1)];
+        (high ? plan.high : plan.low) = path;
+        return std::nullopt;
+    };
+    QStringList inOrder;
+    for (const QString& argument : parser.values(files)) {
+        const std::optional<SlotArgument> read = ReadSlotArgument(argument);
+        if (!read) {
+            return Problem{filesOption + " " + argument.toStdString() +
+                           ": the slot is not 1 to 15"};
+        }
+        if (read->numbered) {
+            if (auto problem = assign(read->number, read->value)) return problem;
+        } else {
+            inOrder << read->value;
+        }
     }
     if (parser.isSet(directory)) {
+        if (!inOrder.isEmpty()) {
+            return Problem{"give " + filesOption + " FILE or --" +
+                           directory.names().first().toStdString() + ", not both"};
+        }
         const std::string dir = parser.value(directory).toStdString();
         std::error_code error;
         if (!std::filesystem::is_directory(dir, error)) {
             return Problem{"directory " + dir + " does not exist"};
         }
+        QStringList paths;
         if (auto problem = BitmapsIn(dir, paths)) return problem;
-    } else {
-        paths = parser.values(files);
+        // A directory's pictures name slots 1, 2, ... as the files of a dialog would.
+        if (paths.size() > kSlotCount) return Problem{TooMany(paths.size(), what)};
+        for (int i = 0; i < paths.size(); ++i) {
+            if (auto problem = assign(i + 1, paths[i])) return problem;
+        }
     }
-    if (paths.size() > kSlotCount) {
-        return Problem{std::to_string(paths.size()) + " " + what +
-                       " pictures given, but a pack has 15 slots; nothing was written"};
+    int next = 1;
+    for (const QString& path : inOrder) {
+        while (next <= kSlotCount && named.At(high, next)) ++next;
+        if (next > kSlotCount) return Problem{TooMany(inOrder.size(), what)};
+        if (auto problem = assign(next, path)) return problem;
     }
     return std::nullopt;
 }
 
-std::optional<Problem> ReadTransparency(const QString& argument, BuildOptions& options) {
-    const qsizetype equals = argument.indexOf('=');
-    if (equals < 0) return Problem{"--transparent takes SLOT=COLOUR"};
-    const QString slotText = argument.left(equals);
-    // Digits only: toInt would take "+3" or " 3" as well.
-    const bool digits = !slotText.isEmpty() && slotText.size() <= 2 &&
-                        std::all_of(slotText.begin(), slotText.end(),
-                                    [](QChar c) { return c >= u'0' && c <= u'9'; });
-    const int slot = digits ? slotText.toInt() : 0;
-    if (slot < 1 || slot > kSlotCount) {
-        return Problem{"slot " + slotText.toStdString() + " is not 1 to 15"};
+std::optional<Problem> ReadSlotCopies(const QCommandLineParser& parser, NamedSlots& named,
+                                      BuildOptions& options) {
+    for (const QString& argument : parser.values(kSlot)) {
+        const std::optional<SlotArgument> read = ReadSlotArgument(argument);
+        // M is what follows the last ":", so that the pack's own name may hold one.
+        const qsizetype colon = read && read->numbered ? read->value.lastIndexOf(':') : -1;
+        const std::optional<int> from =
+            colon > 0 ? SlotNumber(read->value.mid(colon + 1)) : std::nullopt;
+        if (!from) {
+            return Problem{"--slot " + argument.toStdString() +
+                           ": give N=OTHER.pdb:M with N and M from 1 to 15"};
+        }
+        for (const bool high : {true, false}) {
+            if (auto problem = Name(named, high, read->number)) return problem;
+        }
+        Problem problem;
+        const std::optional<PackContents> other =
+            ReadSourcePack(read->value.left(colon), options.kind, problem);
+        if (!other) return problem;
+        options.plans[static_cast<std::size_t>(read->number - 1)].copied =
+            other->iconSlots[static_cast<std::size_t>(*from - 1)];
     }
-    const QString colourText = argument.mid(equals + 1);
-    const std::optional<TColor> colour = ParseColour(colourText);
-    if (!colour) {
-        return Problem{"colour " + colourText.toStdString() + " is not #RRGGBB or a colour name"};
+    return std::nullopt;
+}
+
+std::optional<Problem> ReadTransparency(const QCommandLineParser& parser, BuildOptions& options) {
+    for (const QString& argument : parser.values(kTransparent)) {
+        const qsizetype equals = argument.indexOf('=');
+        if (equals < 0) return Problem{"--transparent takes SLOT=COLOUR"};
+        const QString slotText = argument.left(equals);
+        const std::optional<int> slot = SlotNumber(slotText);
+        if (!slot) return Problem{"slot " + slotText.toStdString() + " is not 1 to 15"};
+        const QString colourText = argument.mid(equals + 1);
+        const std::optional<TColor> colour = ParseColour(colourText);
+        if (!colour) {
+            return Problem{"colour " + colourText.toStdString() +
+                           " is not #RRGGBB or a colour name"};
+        }
+        SlotPlan& plan = options.plans[static_cast<std::size_t>(*slot - 1)];
+        plan.transparent = true;
+        plan.colour = *colour;
     }
-    options.transparent[slot] = *colour;
+    for (const QString& argument : parser.values(kOpaque)) {
+        const std::optional<int> slot = SlotNumber(argument);
+        if (!slot) return Problem{"--opaque " + argument.toStdString() + ": not a slot of 1 to 15"};
+        options.plans[static_cast<std::size_t>(*slot - 1)].transparent = false;
+    }
     return std::nullopt;
 }
 
@@ -211,14 +363,46 @@ std::optional<Problem> ReadOptions(const QCommandLineParser& parser, BuildOption
                            " is not #RRGGBB or a colour name"};
         }
     }
-    for (const QString& argument : parser.values(kTransparent)) {
-        if (auto problem = ReadTransparency(argument, options)) return problem;
-    }
+    if (auto problem = ReadTransparency(parser, options)) return problem;
     options.yes = parser.isSet(kYes);
-    if (auto problem = Pictures(parser, kHigh, kHighDir, "high-density", options.high)) {
-        return problem;
+    NamedSlots named;
+    if (auto problem = ReadSlotCopies(parser, named, options)) return problem;
+    if (auto problem = Pictures(parser, kHigh, kHighDir, true, named, options)) return problem;
+    if (auto problem = Pictures(parser, kLow, kLowDir, false, named, options)) return problem;
+    if (parser.isSet(kBase)) {
+        Problem problem;
+        options.base = ReadSourcePack(parser.value(kBase), options.kind, problem);
+        if (!options.base) return problem;
     }
-    return Pictures(parser, kLow, kLowDir, "low-density", options.low);
+    return std::nullopt;
+}
+
+// Fills the slot set as the options say: the base pack, the colour for all, the copied slots,
+// the pictures, and last the transparency of single slots. False when a picture fails.
+bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet) {
+    if (options.base) {
+        for (const PackSlot& packSlot : options.base->iconSlots) {
+            slotSet.TakePackSlot(packSlot.number - 1, packSlot);
+        }
+    }
+    if (options.transparentAll) slotSet.SetTransparencyForAll(*options.transparentAll);
+    for (int tag = 0; tag < kSlotCount; ++tag) {
+        const SlotPlan& plan = options.plans[static_cast<std::size_t>(tag)];
+        if (plan.copied) slotSet.TakePackSlot(tag, *plan.copied);
+    }
+    for (const bool high : {true, false}) {
+        for (int tag = 0; tag < kSlotCount; ++tag) {
+            const SlotPlan& plan = options.plans[static_cast<std::size_t>(tag)];
+            const std::optional<QString>& path = high ? plan.high : plan.low;
+            const Resolution resolution = high ? Resolution::High : Resolution::Low;
+            if (path && !slotSet.LoadPicture(tag, resolution, *path)) return false;
+        }
+    }
+    for (int tag = 0; tag < kSlotCount; ++tag) {
+        const SlotPlan& plan = options.plans[static_cast<std::size_t>(tag)];
+        if (plan.transparent) slotSet.SetTransparency(tag, *plan.transparent, plan.colour);
+    }
+    return true;
 }
 
 }  // namespace
@@ -226,11 +410,11 @@ std::optional<Problem> ReadOptions(const QCommandLineParser& parser, BuildOption
 int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
              std::istream* terminal) {
     QCommandLineParser parser;
-    parser.addOptions(
-        {kKind, kOutput, kHigh, kLow, kHighDir, kLowDir, kTransparent, kTransparentAll, kYes});
+    parser.addOptions({kKind, kOutput, kHigh, kLow, kHighDir, kLowDir, kTransparent,
+                       kTransparentAll, kYes, kBase, kOpaque, kSlot});
     if (const std::optional<int> done =
             ParseCommand(parser, args, 0, kBuildUsage, out, err,
-                         {&kKind, &kOutput, &kHighDir, &kLowDir, &kTransparentAll})) {
+                         {&kKind, &kOutput, &kHighDir, &kLowDir, &kTransparentAll, &kBase})) {
         return *done;
     }
     BuildOptions options;
@@ -248,14 +432,7 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
     ScopedPackOutputService packFileGuard(packFiles);
 
     IconSlotSet slotSet(options.kind);
-    if (!slotSet.LoadAll(Resolution::High, options.high) ||
-        !slotSet.LoadAll(Resolution::Low, options.low)) {
-        return kExitFailed;
-    }
-    if (options.transparentAll) slotSet.SetTransparencyForAll(*options.transparentAll);
-    for (const auto& [slot, colour] : options.transparent) {
-        slotSet.SetTransparency(slot - 1, true, colour);
-    }
+    if (!FillSlots(options, slotSet)) return kExitFailed;
     return GenerateIconPack(slotSet.MakeRequest(options.output)).written() ? kExitWritten
                                                                            : kExitFailed;
 }

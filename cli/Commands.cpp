@@ -3,9 +3,8 @@
 #include <QColor>
 #include <QStringList>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 
+#include "PackFiles.h"
 #include "PackTool.h"
 #include "Pictures.h"
 
@@ -100,32 +99,12 @@ std::string ColourText(TColor colour) {
 }
 
 std::optional<LoadedPack> LoadPack(const std::string& path, std::ostream& err) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (error) {
-        Complain(err, "cannot open " + path + ": " + error.message());
+    ReadPack read = ReadPackFile(QString::fromStdString(path));
+    if (!read.contents) {
+        Complain(err, read.error.toStdString());
         return std::nullopt;
     }
-    if (!std::filesystem::is_regular_file(status)) {
-        Complain(err, path + " is not a regular file");
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        Complain(err, "cannot open " + path);
-        return std::nullopt;
-    }
-    LoadedPack pack;
-    pack.fileSize = std::filesystem::file_size(path, error);
-    std::vector<std::uint8_t> bytes(MaxIconPackBytes());
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (in.bad() || error) {
-        Complain(err, "cannot read " + path);
-        return std::nullopt;
-    }
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    pack.contents = ReadIconPack(bytes, std::max<std::uintmax_t>(pack.fileSize, bytes.size()));
-    return pack;
+    return LoadedPack{read.fileSize, std::move(*read.contents)};
 }
 
 }  // namespace sigil

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -11,6 +13,7 @@
 #include "Main.h"
 #include "Main2.h"
 #include "Main3.h"
+#include "PackOpening.h"
 #include "Pack_kinds.h"
 #include "ui_First.h"
 
@@ -80,6 +83,7 @@ TFirstForm::TFirstForm(QWidget* parent)
     auto* notice = new QLabel(kMakersNotice, ui_->StatusBar1);
     notice->setContentsMargins(3, 0, 0, 0);
     ui_->StatusBar1->addWidget(notice);
+    setAcceptDrops(true);
 }
 
 TFirstForm::~TFirstForm() = default;
@@ -96,6 +100,13 @@ bool TFirstForm::eventFilter(QObject* watched, QEvent* event) {
         if (watched == ui_->Image3) CatBtnClick();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void TFirstForm::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(*event); }
+
+void TFirstForm::dropEvent(QDropEvent* event) {
+    for (const QString& path : DroppedFiles(*event)) OpenIconPack(path);
+    event->acceptProposedAction();
 }
 
 void TFirstForm::closeEvent(QCloseEvent* event) {

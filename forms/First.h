@@ -29,6 +29,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing the chooser ends the program, whatever other windows are open.
     void closeEvent(QCloseEvent* event) override;
+    // A pack dropped on the chooser opens in the editor of its kind.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     std::unique_ptr<Ui::TFirstForm> ui_;

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include "FormStyle.h"
 #include "Generator.h"
 #include "Instructions.h"
+#include "PackOpening.h"
 #include "Pictures.h"
 #include "SlotHistory.h"
 
@@ -114,10 +117,41 @@ void IconPackEditor::BuildHistoryActions() {
     const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y);
     if (!redoKeys.contains(ctrlY)) redoKeys << ctrlY;
     redo->setShortcuts(redoKeys);
-    for (QAction* action : {undo, redo}) {
+    auto* open = new QAction(QStringLiteral("Open Icon Pack"), this);
+    open->setShortcut(QKeySequence::Open);
+    connect(open, &QAction::triggered, this, &IconPackEditor::OpenBtnClick);
+    for (QAction* action : {undo, redo, open}) {
         action->setShortcutContext(Qt::WindowShortcut);
         addAction(action);
     }
+    setAcceptDrops(true);
+}
+
+void IconPackEditor::OpenPack(const PackContents& pack, const QString& path) {
+    CreateComponents();
+    Record(QStringLiteral("Open icon pack"), [&] {
+        for (const PackSlot& packSlot : pack.iconSlots) {
+            slotSet_.TakePackSlot(packSlot.number - 1, packSlot);
+        }
+    });
+    history_.setClean();
+    packPath_ = path;
+    Present(this);
+}
+
+void IconPackEditor::OpenBtnClick() {
+    if (const std::optional<QString> path =
+            dialogs_.OpenPack(this, QStringLiteral("Open Icon Pack"))) {
+        OpenIconPack(*path);
+    }
+}
+
+void IconPackEditor::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(*event); }
+
+void IconPackEditor::dropEvent(QDropEvent* event) {
+    // A dropped pack opens as a pack wherever it lands, a slot's box included.
+    for (const QString& path : DroppedFiles(*event)) OpenIconPack(path);
+    event->acceptProposedAction();
 }
 
 void IconPackEditor::Record(const QString& text, const std::function<void()>& change) {
@@ -206,6 +240,9 @@ void IconPackEditor::BuildButtons() {
          &IconPackEditor::CloseBtnClick},
         {"HelpBtn", "Instructions", "View instructions", QStyle::SP_DialogHelpButton,
          &IconPackEditor::HelpBtnClick},
+        // Below the buttons above, in the column's free area.
+        {"OpenBtn", "Open Icon Pack", "Open an icon pack to change it (Ctrl+O)",
+         QStyle::SP_DialogOpenButton, &IconPackEditor::OpenBtnClick},
     };
     int top = kButtonTop;
     for (const auto& spec : buttons) {
@@ -330,9 +367,13 @@ void IconPackEditor::LoadHiBtnClick() { LoadAllOf(Resolution::High); }
 void IconPackEditor::LoadLoBtnClick() { LoadAllOf(Resolution::Low); }
 
 void IconPackEditor::SaveBtnClick() {
-    if (const std::optional<QString> path = dialogs_.AskSavePath(this, kSaveTitle)) {
+    if (const std::optional<QString> path = dialogs_.AskSavePath(this, kSaveTitle, packPath_)) {
         // Not a step of the history: the slots as they are now are in a pack.
-        if (GenerateIconPack(slotSet_.MakeRequest(*path)).written()) history_.setClean();
+        const GenerationResult result = GenerateIconPack(slotSet_.MakeRequest(*path));
+        if (result.written()) {
+            history_.setClean();
+            packPath_ = QString::fromStdString(result.filePath);
+        }
     }
 }
 

@@ -52,6 +52,10 @@ public:
     // "Large App Icons": the kind as the user knows it.
     QString KindTitle() const;
 
+    // Fills every slot from the pack, as one step that is also the clean state, and shows the
+    // editor. The save dialog then suggests the pack's file.
+    void OpenPack(const PackContents& pack, const QString& path);
+
     // Builds the slots, buttons and status line. Showing the form does it first, so that the
     // hidden forms cost nothing at start-up; calling it again does nothing.
     void CreateComponents();
@@ -69,9 +73,12 @@ public slots:
     void SaveBtnClick();
     void CloseBtnClick();
     void HelpBtnClick();
+    void OpenBtnClick();
 
 protected:
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -101,6 +108,7 @@ private:
     QLabel* changesMark_ = nullptr;
     TColor lastColour_ = kWhite;
     QUndoStack history_;
+    QString packPath_;  // of the pack opened or written last
 };
 
 // "44x44": the caption of a size.

@@ -20,8 +20,12 @@ public:
     // when cancelled.
     virtual QStringList OpenPictures(QWidget* parent, const QString& title) = 0;
     virtual std::optional<TColor> ChooseColour(QWidget* parent, TColor start) = 0;
-    // Any path the user typed; no filter, no default extension, no overwrite question.
-    virtual std::optional<QString> AskSavePath(QWidget* parent, const QString& title) = 0;
+    // Any path the user typed; no filter, no default extension, no overwrite question. The
+    // dialog starts at the suggested file when there is one.
+    virtual std::optional<QString> AskSavePath(QWidget* parent, const QString& title,
+                                               const QString& suggestion) = 0;
+    // One existing icon pack (.pdb), or nothing when cancelled.
+    virtual std::optional<QString> OpenPack(QWidget* parent, const QString& title) = 0;
 };
 
 }  // namespace sigil

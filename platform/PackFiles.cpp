@@ -110,6 +110,37 @@ private:
 
 }  // namespace
 
+ReadPack ReadPackFile(const QString& path) {
+    ReadPack read;
+    const QFileInfo info(path);
+    const QString named = "\"" + info.fileName() + "\"";
+    if (!info.exists()) {
+        read.error = named + " does not exist";
+        return read;
+    }
+    // A FIFO or a device would be read forever.
+    if (!info.isFile()) {
+        read.error = named + " is not a regular file";
+        return read;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        read.error = named + " cannot be opened: " + file.errorString();
+        return read;
+    }
+    read.fileSize = static_cast<std::uintmax_t>(file.size());
+    const QByteArray bytes = file.read(static_cast<qint64>(MaxIconPackBytes()));
+    if (file.error() != QFileDevice::NoError) {
+        read.error = named + " cannot be read: " + file.errorString();
+        return read;
+    }
+    read.contents = ReadIconPack(
+        std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                  static_cast<std::size_t>(bytes.size())),
+        std::max<std::uintmax_t>(read.fileSize, static_cast<std::uintmax_t>(bytes.size())));
+    return read;
+}
+
 bool WriteFully(QIODevice& device, std::span<const std::uint8_t> bytes) {
     const auto size = static_cast<qint64>(bytes.size());
     return device.write(reinterpret_cast<const char*>(bytes.data()), size) == size;

@@ -3,9 +3,12 @@
 #pragma once
 
 #include <QIODevice>
+#include <QString>
+#include <optional>
 #include <span>
 
 #include "Pack_output.h"
+#include "Pdb_reader.h"
 
 namespace sigil {
 
@@ -22,6 +25,15 @@ class PackFileService final : public PackOutputService {
 public:
     std::unique_ptr<PackOutput> Create(const std::string& path) override;
 };
+
+struct ReadPack {
+    std::optional<PackContents> contents;  // none when the file could not be read
+    std::uintmax_t fileSize = 0;
+    QString error;  // why not, naming the file
+};
+
+// Reads and checks a pack, reading no more of the file than the largest pack can hold.
+ReadPack ReadPackFile(const QString& path);
 
 // Writes all the bytes; a short write with no error is a failure as well.
 bool WriteFully(QIODevice& device, std::span<const std::uint8_t> bytes);

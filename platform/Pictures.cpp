@@ -9,6 +9,8 @@
 #include <cstring>
 #include <optional>
 
+#include "Bmpresource.h"
+
 namespace sigil {
 
 namespace {
@@ -270,6 +272,19 @@ void ReadImageRow(const QImage& image, std::int32_t x, std::int32_t y, std::span
     for (std::int64_t column = first; column < last; ++column) {
         out[static_cast<std::size_t>(column - x)] = ToTColor(row[column]);
     }
+}
+
+QImage PackPicture(const DecodedBitmap& bitmap) {
+    QImage image(bitmap.width, bitmap.height, QImage::Format_RGB32);
+    if (image.isNull()) return image;
+    for (int y = 0; y < bitmap.height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < bitmap.width; ++x) {
+            row[x] = ToQRgb(
+                RGB565ToColor(bitmap.pixels[static_cast<std::size_t>(y) * bitmap.width + x]));
+        }
+    }
+    return image;
 }
 
 QImage WhitePicture(int width, int height) {

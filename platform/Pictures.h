@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "Pdb_reader.h"
 #include "Types.h"
 
 namespace sigil {
@@ -49,6 +50,10 @@ inline QColor ToQColor(TColor colour) { return QColor::fromRgb(ToQRgb(colour)); 
 // PixelAt and ReadRow over an RGB32 image: kNoPixel outside it.
 TColor ImagePixelAt(const QImage& image, std::int32_t x, std::int32_t y);
 void ReadImageRow(const QImage& image, std::int32_t x, std::int32_t y, std::span<TColor> out);
+
+// A bitmap of an icon pack as a picture: each 5-6-5 pixel widened to 8 bits a channel, which
+// the encoder turns back into the same 5-6-5 value.
+QImage PackPicture(const DecodedBitmap& bitmap);
 
 // A white picture of the given size, as an empty slot receives when it is read.
 QImage WhitePicture(int width, int height);

@@ -19,10 +19,18 @@ namespace sigil {
 namespace {
 
 QMessageBox::Icon IconFor(unsigned flags) {
-    if (flags & MB_ICONERROR) return QMessageBox::Critical;
-    if (flags & MB_ICONQUESTION) return QMessageBox::Question;
-    if (flags & MB_ICONINFORMATION) return QMessageBox::Information;
-    return QMessageBox::NoIcon;
+    switch (flags & MB_ICONMASK) {
+        case MB_ICONERROR:
+            return QMessageBox::Critical;
+        case MB_ICONQUESTION:
+            return QMessageBox::Question;
+        case MB_ICONWARNING:
+            return QMessageBox::Warning;
+        case MB_ICONINFORMATION:
+            return QMessageBox::Information;
+        default:
+            return QMessageBox::NoIcon;
+    }
 }
 
 // A pane beside the file list that shows the picture under the cursor and its size. Pictures
@@ -134,11 +142,24 @@ std::optional<TColor> QtDialogs::ChooseColour(QWidget* parent, TColor start) {
     return ToTColor(chosen.rgb());
 }
 
-std::optional<QString> QtDialogs::AskSavePath(QWidget* parent, const QString& title) {
+std::optional<QString> QtDialogs::AskSavePath(QWidget* parent, const QString& title,
+                                              const QString& suggestion) {
     QFileDialog dialog(parent, title);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setFileMode(QFileDialog::AnyFile);
+    if (!suggestion.isEmpty()) dialog.selectFile(suggestion);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        return std::nullopt;
+    }
+    return dialog.selectedFiles().first();
+}
+
+std::optional<QString> QtDialogs::OpenPack(QWidget* parent, const QString& title) {
+    QFileDialog dialog(parent, title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({QStringLiteral("Icon packs (*.pdb)"), QStringLiteral("All files (*)")});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }

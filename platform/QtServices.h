@@ -25,7 +25,9 @@ public:
     std::optional<QString> OpenPicture(QWidget* parent, const QString& title) override;
     QStringList OpenPictures(QWidget* parent, const QString& title) override;
     std::optional<TColor> ChooseColour(QWidget* parent, TColor start) override;
-    std::optional<QString> AskSavePath(QWidget* parent, const QString& title) override;
+    std::optional<QString> AskSavePath(QWidget* parent, const QString& title,
+                                       const QString& suggestion) override;
+    std::optional<QString> OpenPack(QWidget* parent, const QString& title) override;
 };
 
 }  // namespace sigil

@@ -119,6 +119,15 @@ void IconSlotSet::Restore(int tag, const IconSlot& contents) {
     emit slotChanged(tag);
 }
 
+void IconSlotSet::TakePackSlot(int tag, const PackSlot& packSlot) {
+    IconSlot contents;
+    contents.highPicture = PackPicture(packSlot.high);
+    contents.lowPicture = PackPicture(packSlot.low);
+    contents.transparent = packSlot.transparent;
+    contents.transparentColour = packSlot.transparentColour;
+    Restore(tag, contents);
+}
+
 GenerationRequest IconSlotSet::MakeRequest(const QString& outputPath) {
     GenerationRequest request;
     request.outputPath = outputPath.toStdString();

@@ -11,6 +11,7 @@
 #include <array>
 #include <memory>
 
+#include "Pdb_reader.h"
 #include "Types.h"
 
 namespace sigil {
@@ -64,6 +65,9 @@ public:
 
     // Puts back the pictures, flag and colour of a slot as slotAt gave them before.
     void Restore(int tag, const IconSlot& contents);
+
+    // Fills the slot with what a pack's slot holds, exactly as it would encode it again.
+    void TakePackSlot(int tag, const PackSlot& packSlot);
 
     // The snapshot for a generation. Its picture handles stay valid while this set lives; an
     // empty slot read through them receives a white picture of its nominal size.

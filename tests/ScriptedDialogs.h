@@ -15,8 +15,10 @@ public:
     std::deque<QStringList> picturesAnswers;
     std::deque<std::optional<TColor>> colourAnswers;
     std::deque<std::optional<QString>> savePathAnswers;
+    std::deque<std::optional<QString>> packAnswers;
 
     QStringList titles;                // of every file dialog, in order
+    QStringList saveSuggestions;       // of every save dialog, in order
     std::vector<TColor> colourStarts;  // of every colour dialog, in order
 
     std::optional<QString> OpenPicture(QWidget*, const QString& title) override {
@@ -31,9 +33,15 @@ public:
         colourStarts.push_back(start);
         return Next(colourAnswers).value_or(std::nullopt);
     }
-    std::optional<QString> AskSavePath(QWidget*, const QString& title) override {
+    std::optional<QString> AskSavePath(QWidget*, const QString& title,
+                                       const QString& suggestion) override {
         titles << title;
+        saveSuggestions << suggestion;
         return Next(savePathAnswers).value_or(std::nullopt);
+    }
+    std::optional<QString> OpenPack(QWidget*, const QString& title) override {
+        titles << title;
+        return Next(packAnswers).value_or(std::nullopt);
     }
 
 private:

@@ -1,0 +1,94 @@
+#include "PackOpening.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QUrl>
+
+#include "ApplicationTitle.h"
+#include "ErrorDisplay.h"
+#include "Main.h"
+#include "Main2.h"
+#include "Main3.h"
+#include "PackFiles.h"
+
+namespace sigil {
+
+namespace {
+
+IconPackEditor* EditorOfKind(const PackKind& kind) {
+    for (IconPackEditor* editor :
+         std::initializer_list<IconPackEditor*>{LargeAppForm, SmallAppForm, CatForm}) {
+        if (editor && editor->spec().kind.typeCode == kind.typeCode) return editor;
+    }
+    return nullptr;
+}
+
+QString ProblemList(const std::vector<PackProblem>& problems) {
+    QStringList lines;
+    for (std::size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) {
+        lines << QString("offset %1: %2")
+                     .arg(problems[i].offset)
+                     .arg(QString::fromStdString(problems[i].text));
+    }
+    if (problems.size() > kProblemsShown) {
+        lines << QString("and %1 more").arg(problems.size() - kProblemsShown);
+    }
+    return lines.join('\n');
+}
+
+// A pack opens when its kind is known and every one of its fifteen records could be read;
+// what else breaks the format's rules is told, not refused.
+bool Opens(const PackContents& pack) { return pack.kind && pack.iconSlots.size() == kSlotCount; }
+
+}  // namespace
+
+bool OpenIconPack(const QString& path) {
+    const QString named = "\"" + QFileInfo(path).fileName() + "\"";
+    const ReadPack read = ReadPackFile(path);
+    if (!read.contents) {
+        ShowPlatformError("Cannot open the icon pack: " + read.error + ".");
+        return false;
+    }
+    const PackContents& pack = *read.contents;
+    IconPackEditor* editor = pack.kind ? EditorOfKind(*pack.kind) : nullptr;
+    if (!Opens(pack) || !editor) {
+        ShowPlatformError("Cannot open " + named + ": it is not a sound icon pack.\n\n" +
+                          ProblemList(pack.problems));
+        return false;
+    }
+    if (editor->HoldsChanges() &&
+        ShowMessageBox("This editor holds changes that are not in a pack yet. Open the pack "
+                       "anyway?",
+                       kApplicationTitle.toStdString(),
+                       MB_ICONQUESTION | MB_OKCANCEL) == IDCANCEL) {
+        return false;
+    }
+    editor->OpenPack(pack, path);
+    if (!pack.ok()) {
+        ShowMessageBox((named + " was opened, but it breaks these rules of the format:\n\n" +
+                        ProblemList(pack.problems))
+                           .toStdString(),
+                       kApplicationTitle.toStdString(), MB_ICONWARNING);
+    }
+    return true;
+}
+
+QStringList DroppedFiles(const QDropEvent& event) {
+    QStringList files;
+    if (!event.mimeData()) return files;
+    for (const QUrl& url : event.mimeData()->urls()) {
+        if (url.isLocalFile()) files << url.toLocalFile();
+    }
+    return files;
+}
+
+void AcceptFileDrag(QDragEnterEvent& event) {
+    const QMimeData* data = event.mimeData();
+    if (data && data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile()) {
+        event.acceptProposedAction();
+    }
+}
+
+}  // namespace sigil
