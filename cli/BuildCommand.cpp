@@ -296,8 +296,17 @@ std::optional<Problem> Pictures(const QCommandLineParser& parser, const QCommand
     return std::nullopt;
 }
 
+// A --slot copy: which slot of which pack goes where.
+struct SlotCopy {
+    int number;
+    QString pack;
+    int from;
+};
+
+// The --slot copies, their slots named for both resolutions; their packs are read later, once
+// the whole command line is known to be sound.
 std::optional<Problem> ReadSlotCopies(const QCommandLineParser& parser, NamedSlots& named,
-                                      BuildOptions& options) {
+                                      std::vector<SlotCopy>& copies) {
     for (const QString& argument : parser.values(kSlot)) {
         const std::optional<SlotArgument> read = ReadSlotArgument(argument);
         // M is what follows the last ":", so that the pack's own name may hold one.
@@ -311,12 +320,7 @@ std::optional<Problem> ReadSlotCopies(const QCommandLineParser& parser, NamedSlo
         for (const bool high : {true, false}) {
             if (auto problem = Name(named, high, read->number)) return problem;
         }
-        Problem problem;
-        const std::optional<PackContents> other =
-            ReadSourcePack(read->value.left(colon), options.kind, problem);
-        if (!other) return problem;
-        options.plans[static_cast<std::size_t>(read->number - 1)].copied =
-            other->iconSlots[static_cast<std::size_t>(*from - 1)];
+        copies.push_back({read->number, read->value.left(colon), *from});
     }
     return std::nullopt;
 }
@@ -366,9 +370,17 @@ std::optional<Problem> ReadOptions(const QCommandLineParser& parser, BuildOption
     if (auto problem = ReadTransparency(parser, options)) return problem;
     options.yes = parser.isSet(kYes);
     NamedSlots named;
-    if (auto problem = ReadSlotCopies(parser, named, options)) return problem;
+    std::vector<SlotCopy> copies;
+    if (auto problem = ReadSlotCopies(parser, named, copies)) return problem;
     if (auto problem = Pictures(parser, kHigh, kHighDir, true, named, options)) return problem;
     if (auto problem = Pictures(parser, kLow, kLowDir, false, named, options)) return problem;
+    for (const SlotCopy& copy : copies) {
+        Problem problem;
+        const std::optional<PackContents> other = ReadSourcePack(copy.pack, options.kind, problem);
+        if (!other) return problem;
+        options.plans[static_cast<std::size_t>(copy.number - 1)].copied =
+            other->iconSlots[static_cast<std::size_t>(copy.from - 1)];
+    }
     if (parser.isSet(kBase)) {
         Problem problem;
         options.base = ReadSourcePack(parser.value(kBase), options.kind, problem);

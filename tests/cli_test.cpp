@@ -496,6 +496,104 @@ TEST(PackToolTest, ExtractOnAFullDiskFailsAndLeavesOnlyWholePictures) {
     }
 }
 
+std::vector<std::uint8_t> Undated(const std::string& path) {
+    std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    if (bytes.size() > 44) std::fill(bytes.begin() + 36, bytes.begin() + 44, 0);
+    return bytes;
+}
+
+// The bytes of record `slot` (1 to 15) of a pack file.
+std::vector<std::uint8_t> RecordOf(const std::vector<std::uint8_t>& pack, int slot) {
+    const std::size_t start = LoadBE32(pack, 78 + 8 * (slot - 1));
+    const std::size_t end = slot < 15 ? LoadBE32(pack, 78 + 8 * slot) : pack.size();
+    return {pack.begin() + static_cast<std::ptrdiff_t>(start),
+            pack.begin() + static_cast<std::ptrdiff_t>(end)};
+}
+
+TEST(PackToolTest, BaseSlotAndNumberedPicturesChangeOnlyTheSlotsTheyName) {
+    SlotFiles files(kSmallAppIcons);
+    QDir().mkpath(files.OutputPath("again"));
+    std::vector<std::string> args = {
+        "build",         "--kind",    "small", "-o", Str(files.OutputPath("base")),
+        "--transparent", "4=#00FF00", "--yes"};
+    for (const QString& path : files.WriteAll(Resolution::High, 15)) {
+        args.insert(args.end(), {"--high", Str(path)});
+    }
+    ASSERT_EQ(Tool(args).status, kExitWritten);
+    const std::string base = Str(files.OutputPath("base.pdb"));
+    // Built again from itself under the same name: the same file but for its dates.
+    ASSERT_EQ(Tool({"build", "--kind", "small", "--base", base, "-o",
+                    Str(files.OutputPath("again/base"))})
+                  .status,
+              kExitWritten);
+    EXPECT_EQ(Undated(Str(files.OutputPath("again/base.pdb"))), Undated(base));
+
+    const std::string other = Str(files.OutputPath("other"));
+    ASSERT_EQ(Tool({"build", "--kind", "small", "-o", other, "--yes", "--transparent-all",
+                    "#0000FF", "--high", Str(files.Write("o.bmp", 9, Resolution::High))})
+                  .status,
+              kExitWritten);
+    const std::string changed = Str(files.OutputPath("again/changed"));
+    const ToolRun run = Tool({"build", "--kind", "small", "--base", base, "-o", changed, "--high",
+                              "3=" + Str(files.Write("three.bmp", 12, Resolution::High)), "--slot",
+                              "6=" + other + ".pdb:1", "--opaque", "4"});
+    ASSERT_EQ(run.status, kExitWritten) << run.err;
+    const std::vector<std::uint8_t> was = ReadFileBytes(base),
+                                    now = ReadFileBytes(changed + ".pdb");
+    for (int slot = 1; slot <= 15; ++slot) {
+        const bool named = slot == 3 || slot == 4 || slot == 6;
+        EXPECT_EQ(RecordOf(now, slot) == RecordOf(was, slot), !named) << "slot " << slot;
+    }
+    EXPECT_EQ(RecordOf(now, 6), RecordOf(ReadFileBytes(other + ".pdb"), 1));
+    const PackContents pack = ReadIconPack(now);
+    EXPECT_FALSE(pack.iconSlots[3].transparent);
+    EXPECT_EQ(pack.iconSlots[2].high.pixels[0], ColorToRGB565(SampleColour(12, true, 0, 0)));
+}
+
+TEST(PackToolTest, NumberedPictureRulesAndPacksOfAnotherKind) {
+    SlotFiles files(kCategoryIcons);
+    const std::string a = Str(files.Write("a.bmp", 1, Resolution::High));
+    const std::string b = Str(files.Write("b.bmp", 2, Resolution::High));
+    const std::string out = Str(files.OutputPath("p"));
+    const std::vector<std::string> common = {"build", "--kind", "category", "-o", out, "--yes"};
+    const auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = common;
+        args.insert(args.end(), more.begin(), more.end());
+        return Tool(args);
+    };
+    for (const auto& bad : std::vector<std::vector<std::string>>{
+             {"--high", "0=" + a},
+             {"--high", "16=" + a},
+             {"--high", "2=" + a, "--high", "2=" + b},
+             {"--low", "1=" + a, "--slot", "1=" + out + ".pdb:2"},
+             {"--slot", "3=" + out + ".pdb"},
+             {"--opaque", "x"},
+         }) {
+        EXPECT_EQ(with(bad).status, kExitUsage) << bad[0] << " " << bad[1];
+    }
+    // In-order pictures take the slots nothing else names.
+    ASSERT_EQ(with({"--high", a, "--high", "1=" + b, "--high", a}).status, kExitWritten);
+    const PackContents pack = ReadIconPack(ReadFileBytes(out + ".pdb"));
+    EXPECT_EQ(pack.iconSlots[0].high.pixels[0], ColorToRGB565(SampleColour(2, true, 0, 0)));
+    EXPECT_EQ(pack.iconSlots[1].high.pixels[0], ColorToRGB565(SampleColour(1, true, 0, 0)));
+    EXPECT_EQ(pack.iconSlots[2].high.pixels[0], ColorToRGB565(SampleColour(1, true, 0, 0)));
+    // A file named "3=a.bmp" is given with its folder.
+    const QString previousDirectory = QDir::currentPath();
+    QDir::setCurrent(files.OutputPath(""));
+    ASSERT_TRUE(QFile::copy(QString::fromStdString(a), "3=a.bmp"));
+    EXPECT_EQ(with({"--high", "./3=a.bmp"}).status, kExitWritten);
+    QDir::setCurrent(previousDirectory);
+
+    const std::string large = Str(files.OutputPath("large"));
+    ASSERT_EQ(Tool({"build", "--kind", "large", "-o", large, "--yes"}).status, kExitWritten);
+    const ToolRun refused = with({"--base", large + ".pdb"});
+    EXPECT_EQ(refused.status, kExitFailed);
+    EXPECT_NE(refused.err.find("is a pack of large app icons, not of category icons"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(with({"--slot", "2=" + large + ".pdb:1"}).status, kExitFailed);
+}
+
 }  // namespace
 
 void PrintTo(const PackKind& kind, std::ostream* out) { *out << kind.name; }

@@ -5,12 +5,15 @@
 #include <QEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <functional>
+#include <sstream>
 
 #include "AppWindows.h"
 #include "BmpFixtures.h"
@@ -18,6 +21,8 @@
 #include "ByteOrder.h"
 #include "FakePixelSource.h"
 #include "Messages.h"
+#include "PackOpening.h"
+#include "PackTool.h"
 #include "Pack_kinds.h"
 #include "Pictures.h"
 #include "ScriptedDialogs.h"
@@ -424,6 +429,141 @@ TEST_F(FormsTest, ClosingTheChooserAsksOnlyWhenWorkWouldBeLost) {
     EXPECT_EQ(cancel.shown[0].flags, MB_ICONQUESTION | MB_OKCANCEL);
     EXPECT_TRUE(first.isVisible());
     EXPECT_EQ(large.slotSet().slotAt(1).highPicture.isNull(), false);
+}
+
+// A pack made by the tool from pictures of odd sizes, with transparency in some slots.
+QString ToolPack(SlotFiles& files, const PackKind& kind, const QString& name) {
+    std::vector<std::string> args = {"build",
+                                     "--kind",
+                                     std::string(kind.name),
+                                     "-o",
+                                     files.OutputPath(name).toStdString(),
+                                     "--yes",
+                                     "--transparent",
+                                     "2=#FF00FF",
+                                     "--transparent",
+                                     "9=#123456"};
+    for (int slot = 1; slot <= 14; ++slot) {
+        const QString high = files.Write(QString("h%1.bmp").arg(slot), slot, Resolution::High);
+        args.insert(args.end(), {"--high", high.toStdString()});
+    }
+    const QString odd = files.OutputPath("odd.bmp");
+    testing::WriteFile(odd, testing::MakeBmp({kind.width + 3, 5, 24, false}, [](int x, int y) {
+                           return SampleColour(3, false, x, y);
+                       }));
+    args.insert(args.end(), {"--low", odd.toStdString()});
+    std::ostringstream out, err;
+    EXPECT_EQ(RunPackTool(args, out, err, nullptr), 0) << err.str();
+    return files.OutputPath(name + ".pdb");
+}
+
+std::vector<std::uint8_t> Undated(const QString& path) {
+    std::vector<std::uint8_t> bytes = testing::ReadFileBytes(path.toStdString());
+    if (bytes.size() > 44) std::fill(bytes.begin() + 36, bytes.begin() + 44, 0);
+    return bytes;
+}
+
+TEST_F(FormsTest, OpenedPackGeneratedAgainUnderItsNameIsTheSameFileButForItsDates) {
+    for (IconPackEditor* editor :
+         std::initializer_list<IconPackEditor*>{&large, &small, &category}) {
+        SlotFiles files(editor->spec().kind);
+        const QString pack = ToolPack(files, editor->spec().kind, "Beach");
+        const std::vector<std::uint8_t> original = Undated(pack);
+        ASSERT_TRUE(OpenIconPack(pack));
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_FALSE(editor->HoldsChanges()) << "an opened pack is the clean state";
+        EXPECT_TRUE(Find<QCheckBox>(editor, "CheckBox2")->isChecked());
+        dialogs.savePathAnswers.push_back(pack);
+        Find<QPushButton>(editor, "SaveBtn")->click();
+        EXPECT_EQ(dialogs.saveSuggestions.last(), pack) << "the dialog suggests the pack";
+        EXPECT_EQ(Undated(pack), original) << editor->objectName().toStdString();
+    }
+    EXPECT_TRUE(errors.shown.isEmpty());
+}
+
+TEST_F(FormsTest, ChangingOneSlotOfAnOpenedPackChangesOnlyItsRecord) {
+    SlotFiles files(kSmallAppIcons);
+    const QString pack = ToolPack(files, kSmallAppIcons, "Forest");
+    const std::vector<std::uint8_t> before = Undated(pack);
+    dialogs.packAnswers.push_back(pack);
+    Activate(small);
+    QTest::keySequence(&small, QKeySequence::Open);
+    ASSERT_EQ(dialogs.titles.last(), "Open Icon Pack");
+    dialogs.pictureAnswers.push_back(files.Write("new.bmp", 11, Resolution::High));
+    QTest::mouseClick(Find<QWidget>(&small, "GroupBox8"), Qt::LeftButton, {}, {20, 30});  // slot 3
+    EXPECT_TRUE(small.HoldsChanges());
+    dialogs.savePathAnswers.push_back(pack);
+    Find<QPushButton>(&small, "SaveBtn")->click();
+    const std::vector<std::uint8_t> after = Undated(pack);
+    ASSERT_EQ(after.size(), before.size());
+    const std::size_t slot3 = 198 + 2 * 1416;
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (i < slot3 || i >= slot3 + 1416) {
+            ASSERT_EQ(after[i], before[i]) << "byte " << i;
+        }
+    }
+    EXPECT_NE(after, before);
+}
+
+TEST_F(FormsTest, PacksThatCannotOpenChangeNothingAndChangesAreAskedAbout) {
+    SlotFiles files(kCategoryIcons);
+    const QString pack = ToolPack(files, kCategoryIcons, "Cats");
+    const QString damaged = files.OutputPath("damaged.pdb");
+    std::vector<std::uint8_t> bytes = testing::ReadFileBytes(pack.toStdString());
+    bytes.resize(5000);
+    testing::WriteFileBytes(damaged.toStdString(), bytes);
+    dialogs.colourAnswers.push_back(TColor{0x0000FF00});
+    Find<QPushButton>(&category, "TranspHiBtn")->click();
+    EXPECT_FALSE(OpenIconPack(damaged));
+    ASSERT_EQ(errors.shown.size(), 1);
+    EXPECT_TRUE(errors.shown[0].contains("\"damaged.pdb\": it is not a sound icon pack"));
+    EXPECT_TRUE(errors.shown[0].contains("record 6 ends at"));
+    EXPECT_EQ(category.history().count(), 1) << "nothing changed";
+
+    {
+        testing::RecordingMessageBoxes cancel({IDCANCEL});
+        EXPECT_FALSE(OpenIconPack(pack));
+        ASSERT_EQ(cancel.shown.size(), 1u);
+        EXPECT_EQ(cancel.shown[0].text,
+                  "This editor holds changes that are not in a pack yet. Open the pack anyway?");
+        EXPECT_EQ(cancel.shown[0].caption, "OB 5 Sigilwork");
+        EXPECT_EQ(category.slotSet().slotAt(0).transparentColour, 0x0000FF00u) << "kept";
+    }
+    testing::RecordingMessageBoxes yes({IDOK});
+    EXPECT_TRUE(OpenIconPack(pack));
+    EXPECT_EQ(category.slotSet().slotAt(0).transparentColour, kWhite);
+    category.history().undo();
+    EXPECT_EQ(category.slotSet().slotAt(0).transparentColour, 0x0000FF00u) << "opening is a step";
+
+    // A pack of another tool's making, with its filler bytes set, opens with a warning.
+    bytes = testing::ReadFileBytes(pack.toStdString());
+    bytes[198 + 24 + 162] = 0x5A;
+    testing::WriteFileBytes(damaged.toStdString(), bytes);
+    testing::RecordingMessageBoxes warned({IDOK, IDOK});
+    EXPECT_TRUE(OpenIconPack(damaged));
+    ASSERT_FALSE(warned.shown.empty());
+    EXPECT_EQ(warned.shown.back().flags, MB_ICONWARNING);
+    EXPECT_NE(warned.shown.back().text.find("alignment filler"), std::string::npos);
+}
+
+TEST_F(FormsTest, APackDroppedOnABoxOpensInTheEditorOfItsKind) {
+    SlotFiles files(kLargeAppIcons);
+    const QString pack = ToolPack(files, kLargeAppIcons, "Dropped");
+    small.show();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(pack)});
+    // The box does not take drops, so the editor under it does.
+    QWidget* box = Find<QWidget>(&small, "GroupBox5");
+    const QPoint at = box->mapTo(&small, QPoint(10, 10));
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&small, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&small, &drop);
+    EXPECT_TRUE(large.isVisible());
+    EXPECT_FALSE(large.slotSet().slotAt(0).highPicture.isNull());
+    EXPECT_TRUE(small.slotSet().slotAt(0).highPicture.isNull());
+    EXPECT_EQ(Find<QPushButton>(&large, "OpenBtn")->geometry(), QRect(608, 204, 128, 25));
 }
 
 class FormGenerationTest : public FormsTest, public ::testing::WithParamInterface<int> {};
