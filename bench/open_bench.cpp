@@ -1,0 +1,88 @@
+// From start-up to an editor on the screen: shown empty, against shown with a pack opened
+// into it as `sigilwork PACK.pdb` does. Goal: opening at most 1.1 times the empty showing.
+// Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include "AppWindows.h"
+#include "Dialogs.h"
+#include "Generator.h"
+#include "PackFiles.h"
+#include "PackOpening.h"
+#include "Pack_kinds.h"
+
+namespace {
+
+using namespace sigil;
+
+class NoDialogs final : public Dialogs {
+public:
+    std::optional<QString> OpenPicture(QWidget*, const QString&) override { return {}; }
+    QStringList OpenPictures(QWidget*, const QString&) override { return {}; }
+    std::optional<TColor> ChooseColour(QWidget*, TColor) override { return {}; }
+    std::optional<QString> AskSavePath(QWidget*, const QString&, const QString&) override {
+        return {};
+    }
+    std::optional<QString> OpenPack(QWidget*, const QString&) override { return {}; }
+};
+
+class Silent final : public MessageBoxService {
+public:
+    int Show(const std::string&, const std::string&, unsigned) override { return IDOK; }
+};
+
+// A large app pack of fifteen coloured slots.
+QString SamplePack(const QTemporaryDir& dir) {
+    IconSlotSet slotSet(kLargeAppIcons);
+    for (int tag = 0; tag < kSlotCount; ++tag) {
+        IconSlot contents;
+        contents.highPicture = QImage(44, 44, QImage::Format_RGB32);
+        contents.highPicture.fill(QColor::fromHsv(tag * 20, 200, 220));
+        contents.lowPicture = contents.highPicture.scaled(22, 22);
+        slotSet.Restore(tag, contents);
+    }
+    PackFileService files;
+    ScopedPackOutputService guard(files);
+    const QString path = dir.filePath(QStringLiteral("sample"));
+    GenerateIconPack(slotSet.MakeRequest(path));
+    return path + QStringLiteral(".pdb");
+}
+
+void ShowEditorEmpty(benchmark::State& state) {
+    NoDialogs dialogs;
+    for (auto _ : state) {
+        AppWindows windows(dialogs);
+        windows.ShowChooser();
+        windows.large().show();
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(ShowEditorEmpty)->Unit(benchmark::kMillisecond);
+
+void OpenPackIntoEditor(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString pack = SamplePack(dir);
+    NoDialogs dialogs;
+    Silent boxes;
+    ScopedMessageBoxService guard(boxes);
+    for (auto _ : state) {
+        AppWindows windows(dialogs);
+        windows.ShowChooser();
+        if (!OpenIconPack(pack)) state.SkipWithError("the pack did not open");
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(OpenPackIntoEditor)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
