@@ -1,17 +1,55 @@
-// The yardsticks for start-up: a bare Qt Widgets window of the chooser's size and title, and,
-// built with WITH_TEXT, the same window with one line of text, which starts Qt's font machinery.
+// The yardsticks for start-up and for an editor's first showing. Without arguments: a window
+// of the chooser's title and size with a label and a button, which loads fonts as the chooser
+// does. With WIDGETS TITLE: the same, and its button shows a second window of that title holding
+// as many widgets as an editor form, of the same classes.
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
 #include <QWidget>
+#include <memory>
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Sigilwork for Orbidex 5"));
     window.resize(353, 206);
-#ifdef WITH_TEXT
-    new QLabel(QStringLiteral("Please choose which  Icon Pack do you want to create"), &window);
-#endif
+    auto* label =
+        new QLabel(QStringLiteral("Please choose which  Icon Pack do you want to create"), &window);
+    label->setGeometry(8, 8, 340, 21);
+    auto* button = new QPushButton(QStringLiteral("Large App's Icons"), &window);
+    button->setGeometry(8, 152, 106, 25);
+
+    std::unique_ptr<QWidget> second;
+    if (argc > 2) {
+        const QString title = QString::fromLocal8Bit(argv[2]);
+        QObject::connect(button, &QPushButton::clicked, [&second, title] {
+            second = std::make_unique<QWidget>();
+            second->setWindowTitle(title);
+            second->setFixedSize(743, 349);
+            // As an editor: fifteen slots of an outer box, two picture boxes with an image
+            // each and a check box; seven buttons, a panel and a status line.
+            for (int slot = 0; slot < 15; ++slot) {
+                auto* outer = new QGroupBox(QString::number(slot + 1), second.get());
+                outer->setGeometry(4 + 120 * (slot % 5), 4 + 108 * (slot / 5), 117, 105);
+                for (int box = 0; box < 2; ++box) {
+                    auto* picture = new QGroupBox(QStringLiteral("44x44"), outer);
+                    picture->setGeometry(8 + 56 * box, 16, 53, 61);
+                    new QLabel(picture);
+                }
+                (new QCheckBox(QStringLiteral("Transparency"), outer))->setGeometry(8, 80, 97, 17);
+            }
+            for (int i = 0; i < 7; ++i) {
+                (new QPushButton(QStringLiteral("Generate Icon Pack"), second.get()))
+                    ->setGeometry(608, 12 + 32 * i, 128, 25);
+            }
+            new QLabel(QStringLiteral("Made with Sigilwork"), second.get());
+            (new QStatusBar(second.get()))->setGeometry(0, 326, 743, 23);
+            second->show();
+        });
+    }
     window.show();
     return QApplication::exec();
 }

@@ -1,43 +1,81 @@
 #!/usr/bin/env bash
-# Time from process start to the chooser being mapped, and peak memory, of sigilwork against a
-# bare Qt Widgets window built here, alternating runs on one Xvfb server.
+# Time to first paint and peak memory of sigilwork against Qt yardsticks, on a private Xvfb:
+#   start-up: the chooser against a window with a label and a button;
+#   each editor's first showing, from the click on its chooser button, against a window that
+#   a button shows with as many widgets of the same classes.
+# Runs are paired (sigilwork, yardstick, sigilwork, ...) on one pinned core. Goal: at most 1.05
+# times the yardstick in time and in memory.
 # Usage: bench/startup.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-15}
-scripts/install-deps xvfb xauth libxcb1-dev >/dev/null
+core=${BENCH_CORE:-1}
+trap 'echo "startup.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
+scripts/install-deps xvfb xauth libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev >/dev/null
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target sigilwork >/dev/null
 work=$(mktemp -d)
-trap 'kill $xvfb 2>/dev/null || true; rm -rf "$work"' EXIT
-cc -O2 -o "$work/first_window" bench/first_window.c -lxcb
-# shellcheck disable=SC2046
-g++ -O2 -fPIC -o "$work/bare_window" bench/bare_window.cpp $(pkg-config --cflags --libs Qt6Widgets)
-# shellcheck disable=SC2046
-g++ -O2 -fPIC -DWITH_TEXT -o "$work/text_window" bench/bare_window.cpp \
-    $(pkg-config --cflags --libs Qt6Widgets)
-
-Xvfb :91 -screen 0 1280x1024x24 >/dev/null 2>&1 &
-xvfb=$!
-export DISPLAY=:91 QT_QPA_PLATFORM=xcb
-sleep 1
-title="Sigilwork for Orbidex 5"
-for _ in $(seq "$runs"); do
-    "$work/first_window" "$title" "$work/bare_window" >>"$work/bare"
-    "$work/first_window" "$title" "$work/text_window" >>"$work/text"
-    "$work/first_window" "$title" "$build/app/sigilwork" >>"$work/app"
-done 2>/dev/null
-
-median() { sort -n | awk '{v[NR]=$1} END{print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-report() {
-    local name=$1 file=$2
-    printf '%-12s start %7.1f ms   peak %7d KiB\n' "$name" \
-        "$(cut -d' ' -f1 "$file" | median)" "$(cut -d' ' -f2 "$file" | median)"
+xvfb=""
+finish() {
+    # The server is waited for, so that its lock is gone before anything starts another.
+    if [ -n "$xvfb" ]; then
+        kill "$xvfb" 2>/dev/null || true
+        wait "$xvfb" 2>/dev/null || true
+    fi
+    rm -rf "$work"
 }
-report "bare window" "$work/bare"
-report "with text" "$work/text"
-report "sigilwork" "$work/app"
-awk -v a="$(cut -d' ' -f1 "$work/app" | median)" -v b="$(cut -d' ' -f1 "$work/bare" | median)" \
-    -v m="$(cut -d' ' -f2 "$work/app" | median)" -v n="$(cut -d' ' -f2 "$work/bare" | median)" \
-    'BEGIN{printf "ratio        start %.2f          peak %.2f   (goal: at most 1.25 each)\n", a/b, m/n}'
+trap finish EXIT
+cc -O2 -o "$work/first_paint" bench/first_paint.c -lxcb -lxcb-damage -lxcb-xtest
+# shellcheck disable=SC2046
+g++ -O2 -fPIC -o "$work/yardstick" bench/bare_window.cpp $(pkg-config --cflags --libs Qt6Widgets)
+
+# Xvfb picks a free display itself and says which.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { echo "startup.sh: Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
+
+chooser="Sigilwork for Orbidex 5"
+measure() {  # log, then first_paint's arguments
+    local log=$1
+    shift
+    taskset -c "$core" "$work/first_paint" "$@" >>"$work/$log" ||
+        { echo "startup.sh: a run of $log failed: $*"; exit 1; }
+}
+editors=("Large App Icons:60,164:Sigilwork fo Orbidex 5: Large App Icons"
+         "Small App Icons:176,164:Sigilwork for Orbidex 5: Small App Icons"
+         "Category Icons:292,164:Sigilwork for Orbidex 5: Category Icons")
+for _ in $(seq "$runs"); do
+    measure app-start "$chooser" "$build/app/sigilwork"
+    measure yard-start "$chooser" "$work/yardstick"
+    for editor in "${editors[@]}"; do
+        IFS=: read -r name at title <<<"$editor"
+        measure "app-$name" --click "$at" "$title" "$chooser" "$build/app/sigilwork"
+        measure "yard-$name" --click 60,164 "$title" "$chooser" "$work/yardstick" widgets "$title"
+    done
+done
+
+stats() {  # file column: median (min-max)
+    cut -d' ' -f"$2" "$1" | sort -n |
+        awk '{v[NR]=$1} END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%s (%s-%s)", m, v[1], v[NR]}'
+}
+median() { cut -d' ' -f"$2" "$1" | sort -n | awk '{v[NR]=$1} END{print (NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2}'; }
+compare() {  # label app-log yard-log time-column
+    printf '%-16s sigilwork %-22s ms  yardstick %-22s ms  ratio %.2f\n' "$1" \
+        "$(stats "$work/$2" "$4")" "$(stats "$work/$3" "$4")" \
+        "$(echo "$(median "$work/$2" "$4") / $(median "$work/$3" "$4")" | bc -l)"
+}
+compare "chooser" app-start yard-start 1
+for editor in "${editors[@]}"; do
+    IFS=: read -r name _ _ <<<"$editor"
+    compare "$name" "app-$name" "yard-$name" 2
+done
+printf 'peak memory      sigilwork %s KiB  yardstick %s KiB  ratio %.2f (at the chooser)\n' \
+    "$(stats "$work/app-start" 3)" "$(stats "$work/yard-start" 3)" \
+    "$(echo "$(median "$work/app-start" 3) / $(median "$work/yard-start" 3)" | bc -l)"
+printf 'peak memory      with the large editor shown: sigilwork %s KiB  yardstick %s KiB\n' \
+    "$(stats "$work/app-Large App Icons" 3)" "$(stats "$work/yard-Large App Icons" 3)"
+echo "goal: every ratio at most 1.05"

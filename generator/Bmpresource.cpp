@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "ByteOrder.h"
@@ -20,21 +21,54 @@ void FillPixels(std::span<std::uint8_t> dest, std::int64_t count, std::uint16_t 
         StoreBE16(dest, static_cast<std::size_t>(2 * i), pixel);
 }
 
-// Reads count pixels of source row sy from column sx0 on into dest, in chunks so that no
-// buffer is allocated.
-void CopyRow(std::span<std::uint8_t> dest, PixelSource& source, std::int64_t sx0,
-             std::int64_t count, std::int64_t sy, std::uint16_t pad) {
-    std::array<TColor, 128> chunk;
-    while (count > 0) {
-        const auto n = static_cast<std::size_t>(std::min<std::int64_t>(count, chunk.size()));
-        source.ReadRow(static_cast<std::int32_t>(sx0), static_cast<std::int32_t>(sy),
-                       std::span<TColor>(chunk.data(), n));
-        for (std::size_t i = 0; i < n; ++i) {
-            StoreBE16(dest, 2 * i, chunk[i] == kNoPixel ? pad : ColorToRGB565(chunk[i]));
+// Pixels read and converted in one run: several whole rows of any icon (at most 512 wide).
+constexpr std::size_t kRunPixels = 1024;
+
+std::uint16_t FileOrder(std::uint16_t value) {
+    if constexpr (std::endian::native == std::endian::big) return value;
+    return static_cast<std::uint16_t>((value >> 8) | (value << 8));
+}
+
+// A run of pixels as big-endian 5-6-5, the no-pixel marker as the pad value (already in file
+// order). Plain arithmetic over plain arrays, so that the compiler makes vector code of it at
+// the usual Release flags, for any x86-64.
+void ConvertRun565(const TColor* in, std::size_t count, std::uint16_t filePad, std::uint8_t* out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t c = in[i];
+        // As ColorToRGB565: the top 5, 6 and 5 bits of red, green and blue.
+        const std::uint32_t value = ((c & 0xF8u) << 8) | ((c >> 5) & 0x7E0u) | ((c >> 19) & 0x1Fu);
+        const std::uint16_t fileOrder = FileOrder(static_cast<std::uint16_t>(value));
+        const std::uint16_t pixel = c == kNoPixel ? filePad : fileOrder;
+        std::memcpy(out + 2 * i, &pixel, 2);
+    }
+}
+
+// Source rows sy0 ... sy0 + rows - 1 from column sx on, width pixels of each, converted into
+// dest, whose rows are width pixels apart. The rows are read into one run, so that a picture
+// that fills the target's width is converted in long runs rather than row by row.
+void CopyRows(std::span<std::uint8_t> dest, std::size_t destRowBytes, PixelSource& source,
+              std::int64_t sx, std::int64_t width, std::int64_t sy0, std::int64_t rows,
+              std::uint16_t pad) {
+    std::array<TColor, kRunPixels> run;
+    const std::uint16_t filePad = FileOrder(pad);
+    const auto w = static_cast<std::size_t>(width);
+    // Rows back to back in dest can share a run; others, or very wide ones, go one by one.
+    const bool backToBack = 2 * w == destRowBytes;
+    const std::size_t rowsPerRun = backToBack ? std::max<std::size_t>(1, kRunPixels / w) : 1;
+    for (std::int64_t done = 0; done < rows;) {
+        const std::size_t batch =
+            std::min<std::size_t>(rowsPerRun, static_cast<std::size_t>(rows - done));
+        for (std::size_t at = 0; at < w; at += kRunPixels) {
+            const std::size_t part = std::min(w - at, kRunPixels);
+            for (std::size_t r = 0; r < batch; ++r) {
+                source.ReadRow(static_cast<std::int32_t>(sx + static_cast<std::int64_t>(at)),
+                               static_cast<std::int32_t>(sy0 + done + static_cast<std::int64_t>(r)),
+                               std::span<TColor>(run.data() + r * part, part));
+            }
+            ConvertRun565(run.data(), batch * part, filePad,
+                          dest.data() + static_cast<std::size_t>(done) * destRowBytes + 2 * at);
         }
-        dest = dest.subspan(2 * n);
-        sx0 += static_cast<std::int64_t>(n);
-        count -= static_cast<std::int64_t>(n);
+        done += static_cast<std::int64_t>(batch);
     }
 }
 
@@ -96,17 +130,25 @@ void CopyPixels565(std::span<std::uint8_t> dest, std::int32_t tw, std::int32_t t
     const std::int64_t x0 = std::clamp<std::int64_t>(dx, 0, tw);
     const std::int64_t x1 = std::clamp<std::int64_t>(dx + sw, x0, tw);
 
+    const std::int64_t y0 = std::clamp<std::int64_t>(dy, 0, th);
+    const std::int64_t y1 = std::clamp<std::int64_t>(dy + sh, y0, th);
+    const auto row = [&](std::int64_t y) {
+        return dest.subspan(static_cast<std::size_t>(y * rowBytes),
+                            static_cast<std::size_t>(rowBytes));
+    };
+    // Rows above and below the picture, and the columns left and right of it, take the pad.
     for (std::int64_t y = 0; y < th; ++y) {
-        const std::span<std::uint8_t> row = dest.subspan(static_cast<std::size_t>(y * rowBytes),
-                                                         static_cast<std::size_t>(rowBytes));
-        const std::int64_t sy = y - dy;
-        if (sy < 0 || sy >= sh) {
-            FillPixels(row, tw, pad);
-            continue;
+        if (y < y0 || y >= y1) {
+            FillPixels(row(y), tw, pad);
+        } else {
+            FillPixels(row(y), x0, pad);
+            FillPixels(row(y).subspan(static_cast<std::size_t>(2 * x1)), tw - x1, pad);
         }
-        FillPixels(row, x0, pad);
-        CopyRow(row.subspan(static_cast<std::size_t>(2 * x0)), *source, x0 - dx, x1 - x0, sy, pad);
-        FillPixels(row.subspan(static_cast<std::size_t>(2 * x1)), tw - x1, pad);
+    }
+    if (y1 > y0 && x1 > x0) {
+        CopyRows(row(y0).subspan(static_cast<std::size_t>(2 * x0)),
+                 static_cast<std::size_t>(rowBytes), *source, x0 - dx, x1 - x0, y0 - dy, y1 - y0,
+                 pad);
     }
 }
 

@@ -48,13 +48,18 @@ TColor FakePixelSource::PixelAt(std::int32_t x, std::int32_t y) {
 void FakePixelSource::ReadRow(std::int32_t x, std::int32_t y, std::span<TColor> out) {
     // Rows are copied directly, as a real picture's scan lines would be.
     MakeWhiteIfEmpty();
-    std::fill(out.begin(), out.end(), kNoPixel);
-    if (y < 0 || y >= extent_.height) return;
-    const std::int64_t first = std::max<std::int64_t>(x, 0);
-    const std::int64_t last = std::min<std::int64_t>(std::int64_t{x} + out.size(), extent_.width);
-    if (first >= last) return;
-    const TColor* row = pixels_.data() + static_cast<std::size_t>(y) * extent_.width;
-    std::copy(row + first, row + last, out.begin() + (first - x));
+    const bool rowInside = y >= 0 && y < extent_.height;
+    const std::int64_t end = std::int64_t{x} + static_cast<std::int64_t>(out.size());
+    const std::int64_t first = rowInside ? std::clamp<std::int64_t>(x, 0, extent_.width) : 0;
+    const std::int64_t last = rowInside ? std::clamp<std::int64_t>(end, first, extent_.width) : 0;
+    // Outside the picture, before and after the part inside it, there is no pixel.
+    const auto before =
+        static_cast<std::ptrdiff_t>(std::clamp<std::int64_t>(first - x, 0, end - x));
+    std::fill(out.begin(), out.begin() + before, kNoPixel);
+    const TColor* row =
+        pixels_.data() + (rowInside ? static_cast<std::size_t>(y) * extent_.width : 0);
+    std::copy(row + first, row + last, out.begin() + before);
+    std::fill(out.begin() + before + (last - first), out.end(), kNoPixel);
 }
 
 std::ostream& operator<<(std::ostream& out, const ShownMessage& message) {
