@@ -65,8 +65,9 @@ void CopyRows(std::span<std::uint8_t> dest, std::size_t destRowBytes, PixelSourc
                                static_cast<std::int32_t>(sy0 + done + static_cast<std::int64_t>(r)),
                                std::span<TColor>(run.data() + r * part, part));
             }
-            ConvertRun565(run.data(), batch * part, filePad,
-                          dest.data() + static_cast<std::size_t>(done) * destRowBytes + 2 * at);
+            const std::span<std::uint8_t> out =
+                dest.subspan(static_cast<std::size_t>(done) * destRowBytes + 2 * at);
+            ConvertRun565(run.data(), batch * part, filePad, out.data());
         }
         done += static_cast<std::int64_t>(batch);
     }
@@ -146,7 +147,8 @@ void CopyPixels565(std::span<std::uint8_t> dest, std::int32_t tw, std::int32_t t
         }
     }
     if (y1 > y0 && x1 > x0) {
-        CopyRows(row(y0).subspan(static_cast<std::size_t>(2 * x0)),
+        // From the picture's first pixel in the target to the end of the target.
+        CopyRows(dest.subspan(static_cast<std::size_t>(y0 * rowBytes + 2 * x0)),
                  static_cast<std::size_t>(rowBytes), *source, x0 - dx, x1 - x0, y0 - dy, y1 - y0,
                  pad);
     }
