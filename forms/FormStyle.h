@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QIcon>
 #include <QString>
 
 class QWidget;
@@ -16,6 +17,13 @@ QFont FormFont();
 
 // The form font, and the face colour of buttons as the background.
 void ApplyFormStyle(QWidget* form);
+
+// The small pictures of the editors' buttons.
+enum class Glyph { Folder, OpenPack, Transparency, Save, Close, Help };
+
+// Drawn here rather than taken from the style, whose icons are PNG files decoded at every first
+// showing: that cost more than all the rest of an editor's widgets together.
+QIcon GlyphIcon(Glyph glyph);
 
 // Shows the window, or brings it to the front when it is already shown.
 void Present(QWidget* window);

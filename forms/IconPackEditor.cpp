@@ -12,7 +12,6 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStyle>
 
 #include "Dialogs.h"
 #include "FormStyle.h"
@@ -223,30 +222,28 @@ void IconPackEditor::BuildButtons() {
         const char* name;
         QString caption;
         QString hint;
-        QStyle::StandardPixmap glyph;
+        Glyph glyph;
         void (IconPackEditor::*handler)();
     } buttons[] = {
         {"LoadHiBtn", "Load all " + SizeCaption(kind.width, kind.height),
-         "load images for every Hi-Res icon", QStyle::SP_DirOpenIcon,
-         &IconPackEditor::LoadHiBtnClick},
+         "load images for every Hi-Res icon", Glyph::Folder, &IconPackEditor::LoadHiBtnClick},
         {"LoadLoBtn", "Load all " + SizeCaption(kind.lowWidth(), kind.lowHeight()),
-         "Load image for every Low-Res icon", QStyle::SP_DirOpenIcon,
-         &IconPackEditor::LoadLoBtnClick},
+         "Load image for every Low-Res icon", Glyph::Folder, &IconPackEditor::LoadLoBtnClick},
         {"TranspHiBtn", "Transparency for all ", "Select transparency fo every icon",
-         QStyle::SP_DialogApplyButton, &IconPackEditor::TranspHiBtnClick},
-        {"SaveBtn", "Generate Icon Pack", "Generate Icon Pack", QStyle::SP_DialogSaveButton,
+         Glyph::Transparency, &IconPackEditor::TranspHiBtnClick},
+        {"SaveBtn", "Generate Icon Pack", "Generate Icon Pack", Glyph::Save,
          &IconPackEditor::SaveBtnClick},
-        {"CloseBtn", "Close form", "Return to startup form", QStyle::SP_DialogCloseButton,
+        {"CloseBtn", "Close form", "Return to startup form", Glyph::Close,
          &IconPackEditor::CloseBtnClick},
-        {"HelpBtn", "Instructions", "View instructions", QStyle::SP_DialogHelpButton,
+        {"HelpBtn", "Instructions", "View instructions", Glyph::Help,
          &IconPackEditor::HelpBtnClick},
         // Below the buttons above, in the column's free area.
-        {"OpenBtn", "Open Icon Pack", "Open an icon pack to change it (Ctrl+O)",
-         QStyle::SP_DialogOpenButton, &IconPackEditor::OpenBtnClick},
+        {"OpenBtn", "Open Icon Pack", "Open an icon pack to change it (Ctrl+O)", Glyph::OpenPack,
+         &IconPackEditor::OpenBtnClick},
     };
     int top = kButtonTop;
     for (const auto& spec : buttons) {
-        auto* button = new QPushButton(style()->standardIcon(spec.glyph), spec.caption, this);
+        auto* button = new QPushButton(GlyphIcon(spec.glyph), spec.caption, this);
         button->setObjectName(spec.name);
         button->setGeometry(QRect(QPoint(kButtonLeft, top), kButtonSize));
         SetHint(button, spec.hint);
