@@ -43,6 +43,43 @@ void ConvertRun565(const TColor* in, std::size_t count, std::uint16_t filePad, s
     }
 }
 
+// Pixels as they lie in memory, every one a pixel, as big-endian 5-6-5: the same arithmetic as
+// ConvertRun565 with no marker to look for, over the source's own words.
+template <PixelRows::Order order>
+void ConvertPixels565(const std::uint32_t* in, std::size_t count, std::uint8_t* out) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint32_t c = in[i];
+        const std::uint32_t value =
+            order == PixelRows::Order::TColor
+                ? ((c & 0xF8u) << 8) | ((c >> 5) & 0x7E0u) | ((c >> 19) & 0x1Fu)
+                : ((c >> 8) & 0xF800u) | ((c >> 5) & 0x7E0u) | ((c >> 3) & 0x1Fu);
+        const std::uint16_t pixel = FileOrder(static_cast<std::uint16_t>(value));
+        std::memcpy(out + 2 * i, &pixel, 2);
+    }
+}
+
+// The same from the source's own rows: rows that lie back to back in the source and in dest
+// make one run.
+void CopyRowsInPlace(std::span<std::uint8_t> dest, std::size_t destRowBytes, const PixelRows& rows,
+                     std::int64_t sx, std::int64_t width, std::int64_t sy0, std::int64_t count) {
+    const auto w = static_cast<std::size_t>(width);
+    const bool oneRun = 2 * w == destRowBytes && rows.stride == w;
+    const auto convert = rows.order == PixelRows::Order::TColor
+                             ? &ConvertPixels565<PixelRows::Order::TColor>
+                             : &ConvertPixels565<PixelRows::Order::Xrgb>;
+    const std::uint32_t* start =
+        rows.first + static_cast<std::size_t>(sy0) * rows.stride + static_cast<std::size_t>(sx);
+    if (oneRun) {
+        convert(start, w * static_cast<std::size_t>(count), dest.data());
+        return;
+    }
+    for (std::int64_t r = 0; r < count; ++r) {
+        const std::span<std::uint8_t> out =
+            dest.subspan(static_cast<std::size_t>(r) * destRowBytes);
+        convert(start + static_cast<std::size_t>(r) * rows.stride, w, out.data());
+    }
+}
+
 // Source rows sy0 ... sy0 + rows - 1 from column sx on, width pixels of each, converted into
 // dest, whose rows are width pixels apart. The rows are read into one run, so that a picture
 // that fills the target's width is converted in long runs rather than row by row.
@@ -138,7 +175,8 @@ void CopyPixels565(std::span<std::uint8_t> dest, std::int32_t tw, std::int32_t t
                             static_cast<std::size_t>(rowBytes));
     };
     // Rows above and below the picture, and the columns left and right of it, take the pad.
-    for (std::int64_t y = 0; y < th; ++y) {
+    const bool padded = y0 > 0 || y1 < th || x0 > 0 || x1 < tw;
+    for (std::int64_t y = 0; padded && y < th; ++y) {
         if (y < y0 || y >= y1) {
             FillPixels(row(y), tw, pad);
         } else {
@@ -148,9 +186,15 @@ void CopyPixels565(std::span<std::uint8_t> dest, std::int32_t tw, std::int32_t t
     }
     if (y1 > y0 && x1 > x0) {
         // From the picture's first pixel in the target to the end of the target.
-        CopyRows(dest.subspan(static_cast<std::size_t>(y0 * rowBytes + 2 * x0)),
-                 static_cast<std::size_t>(rowBytes), *source, x0 - dx, x1 - x0, y0 - dy, y1 - y0,
-                 pad);
+        const std::span<std::uint8_t> first =
+            dest.subspan(static_cast<std::size_t>(y0 * rowBytes + 2 * x0));
+        if (const std::optional<PixelRows> rows = source->Rows()) {
+            CopyRowsInPlace(first, static_cast<std::size_t>(rowBytes), *rows, x0 - dx, x1 - x0,
+                            y0 - dy, y1 - y0);
+            return;
+        }
+        CopyRows(first, static_cast<std::size_t>(rowBytes), *source, x0 - dx, x1 - x0, y0 - dy,
+                 y1 - y0, pad);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "File_path.h"
 #include "Messages.h"
 #include "Pdb_header.h"
+#include "Pdb_layout.h"
 #include "Pdb_record.h"
 
 namespace sigil {
@@ -89,6 +90,11 @@ std::optional<std::vector<std::uint8_t>> EncodeIconPack(const GenerationRequest&
         return std::nullopt;
     }
     MemorySink sink;
+    std::size_t size = pdb_header::kBytes;
+    for (std::size_t i = 0; i < RecCount(*recList); ++i) {
+        size += record_entry::kBytes + RecAt(*recList, i).length;
+    }
+    sink.bytes.reserve(size);
     EncodePdbFile(sink, databaseName, request.typeCode, *recList, creationDate);
     return std::move(sink.bytes);
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,6 +41,18 @@ struct Extent {
     std::int32_t height = 0;
 };
 
+// A picture's pixels as they lie in memory, for sources that keep them so: a 32-bit word a
+// pixel, rows `stride` words apart, every word a pixel of the picture (none is kNoPixel).
+struct PixelRows {
+    enum class Order {
+        TColor,  // 0x00BBGGRR
+        Xrgb,    // 0xAARRGGBB, alpha ignored
+    };
+    const std::uint32_t* first = nullptr;  // pixel (0, 0)
+    std::size_t stride = 0;
+    Order order = Order::TColor;
+};
+
 // Read access to one slot picture. Reading a slot that holds no picture gives it a white
 // picture of its nominal size first, which then stays in the slot; that is why the reads are
 // not const.
@@ -59,6 +72,10 @@ public:
     // Reads out.size() pixels of row y from column x on, each as PixelAt would give it.
     // Sources with direct access to their rows override this; the default asks PixelAt.
     virtual void ReadRow(std::int32_t x, std::int32_t y, std::span<TColor> out);
+
+    // The rows themselves, which lets the encoder convert them without a copy, valid until
+    // the picture changes; nothing for sources that do not keep their pixels so.
+    virtual std::optional<PixelRows> Rows() { return std::nullopt; }
 };
 
 // The snapshot of one editor form's fifteen slots.

@@ -55,6 +55,12 @@ void ReadImageRow(const QImage& image, std::int32_t x, std::int32_t y, std::span
 // the encoder turns back into the same 5-6-5 value.
 QImage PackPicture(const DecodedBitmap& bitmap);
 
+// The rows of an RGB32 image as the encoder reads them.
+inline PixelRows ImageRows(const QImage& image) {
+    return {reinterpret_cast<const std::uint32_t*>(image.constBits()),
+            static_cast<std::size_t>(image.bytesPerLine()) / 4, PixelRows::Order::Xrgb};
+}
+
 // A white picture of the given size, as an empty slot receives when it is read.
 QImage WhitePicture(int width, int height);
 

@@ -26,6 +26,8 @@ public:
         ReadImageRow(Picture(), x, y, out);
     }
 
+    std::optional<PixelRows> Rows() override { return ImageRows(Picture()); }
+
 private:
     // An empty slot gets its white picture on the first read, and keeps it.
     const QImage& Picture() {

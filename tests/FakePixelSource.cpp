@@ -45,6 +45,13 @@ TColor FakePixelSource::PixelAt(std::int32_t x, std::int32_t y) {
     return pixels_[static_cast<std::size_t>(y * extent_.width + x)];
 }
 
+std::optional<PixelRows> FakePixelSource::Rows() {
+    MakeWhiteIfEmpty();
+    if (rowsHidden_) return std::nullopt;
+    return PixelRows{pixels_.data(), static_cast<std::size_t>(extent_.width),
+                     PixelRows::Order::TColor};
+}
+
 void FakePixelSource::ReadRow(std::int32_t x, std::int32_t y, std::span<TColor> out) {
     // Rows are copied directly, as a real picture's scan lines would be.
     MakeWhiteIfEmpty();

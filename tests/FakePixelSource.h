@@ -33,12 +33,16 @@ public:
     Extent Size() override;
     TColor PixelAt(std::int32_t x, std::int32_t y) override;
     void ReadRow(std::int32_t x, std::int32_t y, std::span<TColor> out) override;
+    std::optional<PixelRows> Rows() override;
+    // Makes Rows give nothing, so that the encoder reads through ReadRow as for other sources.
+    void HideRows() { rowsHidden_ = true; }
 
 private:
     FakePixelSource() = default;
     void MakeWhiteIfEmpty();
 
     bool defined_ = false;
+    bool rowsHidden_ = false;
     Extent extent_;
     std::vector<TColor> pixels_;
 };

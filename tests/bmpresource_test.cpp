@@ -197,6 +197,21 @@ TEST(CopyPixels565Test, ReadsEveryPixelThroughPixelAtWhenRowsAreNotOverridden) {
     EXPECT_EQ(viaPixelAt, viaRows);
 }
 
+TEST(CopyPixels565Test, RowsInMemoryGiveTheSameBytesAsRowsRead) {
+    // Smaller, equal, larger and odd sizes, each way, so that every crop and pad is taken.
+    for (const auto& [w, h] : {std::pair{44, 44}, {40, 30}, {45, 45}, {47, 12}, {3, 50}, {1, 1}}) {
+        const auto colour = [](std::int32_t x, std::int32_t y) {
+            return static_cast<TColor>((x * 73 + y * 151) * 2654435761u) & 0x00FFFFFFu;
+        };
+        FakePixelSource inMemory(w, h, colour), read(w, h, colour);
+        read.HideRows();
+        std::vector<std::uint8_t> a(2 * 44 * 44), b(2 * 44 * 44);
+        CopyPixels565(a, 44, 44, &inMemory, 0x00FF00FF);
+        CopyPixels565(b, 44, 44, &read, 0x00FF00FF);
+        EXPECT_EQ(a, b) << w << " x " << h;
+    }
+}
+
 TEST(MakeIconRecordTest, EmptySlotGivesWhiteAndKeepsTheWhitePicture) {
     FakePixelSource high = FakePixelSource::Empty(30, 18);
     FakePixelSource low = FakePixelSource::Empty(15, 9);
