@@ -97,7 +97,6 @@ IconPackEditor::IconPackEditor(const EditorFormSpec& spec, Dialogs& dialogs, QWi
     move(spec.position);
     // Enough to undo a session's work; each step keeps only the slots it changed.
     history_.setUndoLimit(100);
-    BuildHistoryActions();
     FormCreate();
 }
 
@@ -161,6 +160,9 @@ IconPackEditor::~IconPackEditor() = default;
 
 void IconPackEditor::CreateComponents() {
     if (statusLine_) return;
+    // The shortcuts and drops matter only once the form is shown, so start-up does not wait
+    // for them either.
+    BuildHistoryActions();
     BuildSlots();
     BuildButtons();
     for (int tag = 0; tag < kSlotCount; ++tag) ShowSlot(tag);
