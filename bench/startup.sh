@@ -62,20 +62,27 @@ stats() {  # file column: median (min-max)
     cut -d' ' -f"$2" "$1" | sort -n |
         awk '{v[NR]=$1} END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%s (%s-%s)", m, v[1], v[NR]}'
 }
-median() { cut -d' ' -f"$2" "$1" | sort -n | awk '{v[NR]=$1} END{print (NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2}'; }
+# The ratio of each pair of runs, which were made one right after the other: its median and
+# the range of the middle 80 %, steadier than a ratio of medians on a busy machine.
+paired() {  # app-log yard-log column
+    paste -d' ' <(cut -d' ' -f"$3" "$1") <(cut -d' ' -f"$3" "$2") | awk '{print $1 / $2}' |
+        sort -n | awk '{v[NR]=$1} END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2;
+            lo=v[int(NR*0.1)+1]; hi=v[int(NR*0.9)+(NR*0.9==int(NR*0.9)?0:1)];
+            printf "%.2f (%.2f-%.2f)", m, lo, hi}'
+}
 compare() {  # label app-log yard-log time-column
-    printf '%-16s sigilwork %-22s ms  yardstick %-22s ms  ratio %.2f\n' "$1" \
+    printf '%-16s sigilwork %-22s ms  yardstick %-22s ms  paired ratio %s\n' "$1" \
         "$(stats "$work/$2" "$4")" "$(stats "$work/$3" "$4")" \
-        "$(echo "$(median "$work/$2" "$4") / $(median "$work/$3" "$4")" | bc -l)"
+        "$(paired "$work/$2" "$work/$3" "$4")"
 }
 compare "chooser" app-start yard-start 1
 for editor in "${editors[@]}"; do
     IFS=: read -r name _ _ <<<"$editor"
     compare "$name" "app-$name" "yard-$name" 2
 done
-printf 'peak memory      sigilwork %s KiB  yardstick %s KiB  ratio %.2f (at the chooser)\n' \
+printf 'peak memory      sigilwork %s KiB  yardstick %s KiB  paired ratio %s (at the chooser)\n' \
     "$(stats "$work/app-start" 3)" "$(stats "$work/yard-start" 3)" \
-    "$(echo "$(median "$work/app-start" 3) / $(median "$work/yard-start" 3)" | bc -l)"
+    "$(paired "$work/app-start" "$work/yard-start" 3)"
 printf 'peak memory      with the large editor shown: sigilwork %s KiB  yardstick %s KiB\n' \
     "$(stats "$work/app-Large App Icons" 3)" "$(stats "$work/yard-Large App Icons" 3)"
-echo "goal: every ratio at most 1.05"
+echo "goal: every paired ratio at most 1.05"
