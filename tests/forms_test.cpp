@@ -564,6 +564,19 @@ TEST_F(FormsTest, APackDroppedOnABoxOpensInTheEditorOfItsKind) {
     EXPECT_FALSE(large.slotSet().slotAt(0).highPicture.isNull());
     EXPECT_TRUE(small.slotSet().slotAt(0).highPicture.isNull());
     EXPECT_EQ(Find<QPushButton>(&large, "OpenBtn")->geometry(), QRect(608, 204, 128, 25));
+
+    // On the chooser as well.
+    SlotFiles categoryFiles(kCategoryIcons);
+    QMimeData cats;
+    cats.setUrls({QUrl::fromLocalFile(ToolPack(categoryFiles, kCategoryIcons, "Cats"))});
+    QDragEnterEvent toChooser(QPoint(20, 20), Qt::CopyAction, &cats, Qt::LeftButton,
+                              Qt::NoModifier);
+    QApplication::sendEvent(&first, &toChooser);
+    QDropEvent onChooser(QPoint(20, 20), Qt::CopyAction, &cats, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&first, &onChooser);
+    EXPECT_TRUE(category.isVisible());
+    EXPECT_TRUE(category.slotSet().slotAt(0).transparentColour == kWhite);
+    EXPECT_TRUE(category.slotSet().slotAt(1).transparent);
 }
 
 class FormGenerationTest : public FormsTest, public ::testing::WithParamInterface<int> {};
