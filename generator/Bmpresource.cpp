@@ -24,11 +24,6 @@ void FillPixels(std::span<std::uint8_t> dest, std::int64_t count, std::uint16_t 
 // Pixels read and converted in one run: several whole rows of any icon (at most 512 wide).
 constexpr std::size_t kRunPixels = 1024;
 
-std::uint16_t FileOrder(std::uint16_t value) {
-    if constexpr (std::endian::native == std::endian::big) return value;
-    return static_cast<std::uint16_t>((value >> 8) | (value << 8));
-}
-
 // A run of pixels as big-endian 5-6-5, the no-pixel marker as the pad value (already in file
 // order). Plain arithmetic over plain arrays, so that the compiler makes vector code of it at
 // the usual Release flags, for any x86-64.
@@ -37,7 +32,7 @@ void ConvertRun565(const TColor* in, std::size_t count, std::uint16_t filePad, s
         const std::uint32_t c = in[i];
         // As ColorToRGB565: the top 5, 6 and 5 bits of red, green and blue.
         const std::uint32_t value = ((c & 0xF8u) << 8) | ((c >> 5) & 0x7E0u) | ((c >> 19) & 0x1Fu);
-        const std::uint16_t fileOrder = FileOrder(static_cast<std::uint16_t>(value));
+        const std::uint16_t fileOrder = BigEndian16(static_cast<std::uint16_t>(value));
         const std::uint16_t pixel = c == kNoPixel ? filePad : fileOrder;
         std::memcpy(out + 2 * i, &pixel, 2);
     }
@@ -53,7 +48,7 @@ void ConvertPixels565(const std::uint32_t* in, std::size_t count, std::uint8_t* 
             order == PixelRows::Order::TColor
                 ? ((c & 0xF8u) << 8) | ((c >> 5) & 0x7E0u) | ((c >> 19) & 0x1Fu)
                 : ((c >> 8) & 0xF800u) | ((c >> 5) & 0x7E0u) | ((c >> 3) & 0x1Fu);
-        const std::uint16_t pixel = FileOrder(static_cast<std::uint16_t>(value));
+        const std::uint16_t pixel = BigEndian16(static_cast<std::uint16_t>(value));
         std::memcpy(out + 2 * i, &pixel, 2);
     }
 }
@@ -87,7 +82,7 @@ void CopyRows(std::span<std::uint8_t> dest, std::size_t destRowBytes, PixelSourc
               std::int64_t sx, std::int64_t width, std::int64_t sy0, std::int64_t rows,
               std::uint16_t pad) {
     std::array<TColor, kRunPixels> run;
-    const std::uint16_t filePad = FileOrder(pad);
+    const std::uint16_t filePad = BigEndian16(pad);
     const auto w = static_cast<std::size_t>(width);
     // Rows back to back in dest can share a run; others, or very wide ones, go one by one.
     const bool backToBack = 2 * w == destRowBytes;

@@ -10,12 +10,16 @@
 
 namespace sigil {
 
-// One 16-bit store rather than two byte stores: the pixel writer stores every pixel this way.
+// A 16-bit value as its two big-endian bytes lie in memory, to be stored with one copy: the
+// pixel writer stores every pixel so.
+inline std::uint16_t BigEndian16(std::uint16_t value) {
+    if constexpr (std::endian::native == std::endian::big) return value;
+    return static_cast<std::uint16_t>((value >> 8) | (value << 8));
+}
+
 inline void StoreBE16(std::span<std::uint8_t> bytes, std::size_t at, std::uint16_t value) {
-    if constexpr (std::endian::native == std::endian::little) {
-        value = static_cast<std::uint16_t>((value >> 8) | (value << 8));
-    }
-    std::memcpy(bytes.data() + at, &value, sizeof value);
+    const std::uint16_t stored = BigEndian16(value);
+    std::memcpy(bytes.data() + at, &stored, sizeof stored);
 }
 
 inline void StoreBE32(std::span<std::uint8_t> bytes, std::size_t at, std::uint32_t value) {
