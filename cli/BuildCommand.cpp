@@ -131,13 +131,6 @@ struct Problem {
     int status = kExitUsage;
 };
 
-bool HasBitmapExtension(const std::string& name) {
-    if (name.size() < 4) return false;
-    std::string extension = name.substr(name.size() - 4);
-    for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    return extension == ".bmp";
-}
-
 // The .bmp entries of a directory in the order a file dialog lists them. Listed with the
 // standard library, which gives names as their bytes: Qt's listing would turn a name that is
 // not UTF-8 into one that names no file. An entry that is no readable picture stays in the
@@ -152,7 +145,7 @@ std::optional<Problem> BitmapsIn(const std::string& directory, QStringList& path
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : entries) {
         const std::string name = entry.path().filename().string();
-        if (!HasBitmapExtension(name)) continue;
+        if (!QString::fromStdString(name).endsWith(u".bmp", Qt::CaseInsensitive)) continue;
         if (!IsUtf8(name)) {
             return Problem{"the file name " + name + " in " + directory +
                                " is not valid UTF-8, and such a name cannot be opened",

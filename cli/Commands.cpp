@@ -98,13 +98,10 @@ std::string ColourText(TColor colour) {
     return ToQColor(colour).name(QColor::HexRgb).toUpper().toStdString();
 }
 
-std::optional<LoadedPack> LoadPack(const std::string& path, std::ostream& err) {
+ReadPack LoadPack(const std::string& path, std::ostream& err) {
     ReadPack read = ReadPackFile(QString::fromStdString(path));
-    if (!read.contents) {
-        Complain(err, read.error.toStdString());
-        return std::nullopt;
-    }
-    return LoadedPack{read.fileSize, std::move(*read.contents)};
+    if (!read.contents) Complain(err, read.error.toStdString());
+    return read;
 }
 
 }  // namespace sigil

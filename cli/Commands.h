@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "PackFiles.h"
 #include "Pdb_reader.h"
 #include "Types.h"
 
@@ -47,13 +48,8 @@ std::optional<TColor> ParseColour(const QString& text);
 // 0x00BBGGRR as "#RRGGBB".
 std::string ColourText(TColor colour);
 
-struct LoadedPack {
-    std::uintmax_t fileSize = 0;
-    PackContents contents;
-};
-
-// Reads and checks a pack, reading no more of the file than the largest pack could hold; says
-// why on err when the file cannot be read.
-std::optional<LoadedPack> LoadPack(const std::string& path, std::ostream& err);
+// Reads and checks a pack as ReadPackFile does, and says why on err when the file cannot be
+// read (then the contents are empty).
+ReadPack LoadPack(const std::string& path, std::ostream& err);
 
 }  // namespace sigil

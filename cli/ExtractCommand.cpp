@@ -84,9 +84,9 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     const std::string path = parser.positionalArguments()[0].toStdString();
     const QString directory = parser.positionalArguments()[1];
-    const std::optional<LoadedPack> loaded = LoadPack(path, err);
-    if (!loaded) return kExitFailed;
-    const PackContents& pack = loaded->contents;
+    const ReadPack loaded = LoadPack(path, err);
+    if (!loaded.contents) return kExitFailed;
+    const PackContents& pack = *loaded.contents;
     if (!pack.ok()) {
         Complain(err,
                  path + " is not a sound icon pack; sigilwork-pack inspect lists its problems");

@@ -63,11 +63,11 @@ int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ost
         return *done;
     }
     const std::string path = parser.positionalArguments().first().toStdString();
-    const std::optional<LoadedPack> loaded = LoadPack(path, err);
-    if (!loaded) return kExitFailed;
-    const PackContents& pack = loaded->contents;
+    const ReadPack loaded = LoadPack(path, err);
+    if (!loaded.contents) return kExitFailed;
+    const PackContents& pack = *loaded.contents;
 
-    out << "File:          " << TerminalText(path) << " (" << loaded->fileSize << " bytes)\n";
+    out << "File:          " << TerminalText(path) << " (" << loaded.fileSize << " bytes)\n";
     if (pack.recognised) {
         // The name and the type are the file's bytes, which may hold anything.
         out << "Database name: " << TerminalText(Windows1252ToUtf8(pack.name)) << "\n";

@@ -2,6 +2,15 @@
 
 namespace sigil {
 
+std::array<IconPackEditor*, 3> EditorForms() { return {LargeAppForm, SmallAppForm, CatForm}; }
+
+IconPackEditor* EditorForKind(const PackKind& kind) {
+    for (IconPackEditor* editor : EditorForms()) {
+        if (editor && editor->spec().kind.typeCode == kind.typeCode) return editor;
+    }
+    return nullptr;
+}
+
 AppWindows::AppWindows(Dialogs& dialogs) : large_(dialogs), small_(dialogs), category_(dialogs) {
     FirstForm = &first_;
     LargeAppForm = &large_;
@@ -16,15 +25,6 @@ AppWindows::~AppWindows() {
     SmallAppForm = nullptr;
     CatForm = nullptr;
     InstructionsForm = nullptr;
-}
-
-IconPackEditor& AppWindows::EditorFor(const PackKind& kind) {
-    for (IconPackEditor* editor :
-         {static_cast<IconPackEditor*>(&large_), static_cast<IconPackEditor*>(&small_),
-          static_cast<IconPackEditor*>(&category_)}) {
-        if (editor->spec().kind.typeCode == kind.typeCode) return *editor;
-    }
-    return large_;
 }
 
 void AppWindows::ShowChooser() { first_.show(); }

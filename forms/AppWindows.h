@@ -2,6 +2,8 @@
 // and the instructions window. Each is reachable through its global while this lives.
 #pragma once
 
+#include <array>
+
 #include "First.h"
 #include "Instructions.h"
 #include "Main.h"
@@ -11,6 +13,12 @@
 namespace sigil {
 
 class Dialogs;
+
+// The three editor forms in the chooser's order, as their globals give them (null outside the
+// lifetime of AppWindows).
+std::array<IconPackEditor*, 3> EditorForms();
+// The editor form that serves a pack kind, or nullptr.
+IconPackEditor* EditorForKind(const PackKind& kind);
 
 class AppWindows {
 public:
@@ -24,9 +32,6 @@ public:
     TSmallAppForm& small() { return small_; }
     TCatForm& category() { return category_; }
     TInstructionsForm& instructions() { return instructions_; }
-
-    // The editor form that serves a pack kind.
-    IconPackEditor& EditorFor(const PackKind& kind);
 
     // The chooser alone is visible at start.
     void ShowChooser();

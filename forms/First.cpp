@@ -8,11 +8,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "AppWindows.h"
 #include "ApplicationTitle.h"
 #include "FormStyle.h"
-#include "Main.h"
-#include "Main2.h"
-#include "Main3.h"
 #include "PackOpening.h"
 #include "Pack_kinds.h"
 #include "ui_First.h"
@@ -112,8 +110,7 @@ void TFirstForm::dropEvent(QDropEvent* event) {
 void TFirstForm::closeEvent(QCloseEvent* event) {
     // Work that is in no pack yet is not dropped without a word.
     QStringList holding;
-    for (IconPackEditor* editor :
-         std::initializer_list<IconPackEditor*>{LargeAppForm, SmallAppForm, CatForm}) {
+    for (IconPackEditor* editor : EditorForms()) {
         if (editor && editor->HoldsChanges()) holding << editor->KindTitle();
     }
     if (!holding.isEmpty() &&

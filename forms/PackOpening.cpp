@@ -6,24 +6,14 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "AppWindows.h"
 #include "ApplicationTitle.h"
 #include "ErrorDisplay.h"
-#include "Main.h"
-#include "Main2.h"
-#include "Main3.h"
 #include "PackFiles.h"
 
 namespace sigil {
 
 namespace {
-
-IconPackEditor* EditorOfKind(const PackKind& kind) {
-    for (IconPackEditor* editor :
-         std::initializer_list<IconPackEditor*>{LargeAppForm, SmallAppForm, CatForm}) {
-        if (editor && editor->spec().kind.typeCode == kind.typeCode) return editor;
-    }
-    return nullptr;
-}
 
 QString ProblemList(const std::vector<PackProblem>& problems) {
     QStringList lines;
@@ -52,7 +42,7 @@ bool OpenIconPack(const QString& path) {
         return false;
     }
     const PackContents& pack = *read.contents;
-    IconPackEditor* editor = pack.kind ? EditorOfKind(*pack.kind) : nullptr;
+    IconPackEditor* editor = pack.kind ? EditorForKind(*pack.kind) : nullptr;
     if (!Opens(pack) || !editor) {
         ShowPlatformError("Cannot open " + named + ": it is not a sound icon pack.\n\n" +
                           ProblemList(pack.problems));

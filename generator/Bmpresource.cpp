@@ -21,86 +21,76 @@ void FillPixels(std::span<std::uint8_t> dest, std::int64_t count, std::uint16_t 
         StoreBE16(dest, static_cast<std::size_t>(2 * i), pixel);
 }
 
-// Pixels read and converted in one run: several whole rows of any icon (at most 512 wide).
+// Pixels read and converted in one run: several whole rows of any icon.
 constexpr std::size_t kRunPixels = 1024;
+static_assert(kMaxIconSide <= static_cast<std::int32_t>(kRunPixels), "a row fits a run");
 
-// A run of pixels as big-endian 5-6-5, the no-pixel marker as the pad value (already in file
-// order). Plain arithmetic over plain arrays, so that the compiler makes vector code of it at
-// the usual Release flags, for any x86-64.
-void ConvertRun565(const TColor* in, std::size_t count, std::uint16_t filePad, std::uint8_t* out) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t c = in[i];
-        // As ColorToRGB565: the top 5, 6 and 5 bits of red, green and blue.
-        const std::uint32_t value = ((c & 0xF8u) << 8) | ((c >> 5) & 0x7E0u) | ((c >> 19) & 0x1Fu);
-        const std::uint16_t fileOrder = BigEndian16(static_cast<std::uint16_t>(value));
-        const std::uint16_t pixel = c == kNoPixel ? filePad : fileOrder;
-        std::memcpy(out + 2 * i, &pixel, 2);
-    }
-}
-
-// Pixels as they lie in memory, every one a pixel, as big-endian 5-6-5: the same arithmetic as
-// ConvertRun565 with no marker to look for, over the source's own words.
+// The 5-6-5 value of a pixel word of the given channel order.
 template <PixelRows::Order order>
-void ConvertPixels565(const std::uint32_t* in, std::size_t count, std::uint8_t* out) {
+std::uint16_t Word565(std::uint32_t c) {
+    if constexpr (order == PixelRows::Order::TColor) return ColorToRGB565(c);
+    return static_cast<std::uint16_t>(((c >> 8) & 0xF800u) | ((c >> 5) & 0x7E0u) |
+                                      ((c >> 3) & 0x1Fu));
+}
+
+// A run of pixel words as big-endian 5-6-5; with markers, the no-pixel marker becomes the pad
+// (already in file order). Plain arithmetic over plain arrays, so that the compiler makes
+// vector code of it at the usual Release flags, for any x86-64.
+template <PixelRows::Order order, bool markers>
+void Convert565(const std::uint32_t* in, std::size_t count, std::uint16_t filePad,
+                std::uint8_t* out) {
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint32_t c = in[i];
-        const std::uint32_t value =
-            order == PixelRows::Order::TColor
-                ? ((c & 0xF8u) << 8) | ((c >> 5) & 0x7E0u) | ((c >> 19) & 0x1Fu)
-                : ((c >> 8) & 0xF800u) | ((c >> 5) & 0x7E0u) | ((c >> 3) & 0x1Fu);
-        const std::uint16_t pixel = BigEndian16(static_cast<std::uint16_t>(value));
+        std::uint16_t pixel = BigEndian16(Word565<order>(c));
+        if constexpr (markers) pixel = c == kNoPixel ? filePad : pixel;
         std::memcpy(out + 2 * i, &pixel, 2);
     }
 }
 
-// The same from the source's own rows: rows that lie back to back in the source and in dest
-// make one run.
+// The source's own rows, every word a pixel, converted into dest: rows that lie back to back
+// in the source and in dest make one run.
 void CopyRowsInPlace(std::span<std::uint8_t> dest, std::size_t destRowBytes, const PixelRows& rows,
                      std::int64_t sx, std::int64_t width, std::int64_t sy0, std::int64_t count) {
     const auto w = static_cast<std::size_t>(width);
     const bool oneRun = 2 * w == destRowBytes && rows.stride == w;
     const auto convert = rows.order == PixelRows::Order::TColor
-                             ? &ConvertPixels565<PixelRows::Order::TColor>
-                             : &ConvertPixels565<PixelRows::Order::Xrgb>;
+                             ? &Convert565<PixelRows::Order::TColor, false>
+                             : &Convert565<PixelRows::Order::Xrgb, false>;
     const std::uint32_t* start =
         rows.first + static_cast<std::size_t>(sy0) * rows.stride + static_cast<std::size_t>(sx);
     if (oneRun) {
-        convert(start, w * static_cast<std::size_t>(count), dest.data());
+        convert(start, w * static_cast<std::size_t>(count), 0, dest.data());
         return;
     }
     for (std::int64_t r = 0; r < count; ++r) {
         const std::span<std::uint8_t> out =
             dest.subspan(static_cast<std::size_t>(r) * destRowBytes);
-        convert(start + static_cast<std::size_t>(r) * rows.stride, w, out.data());
+        convert(start + static_cast<std::size_t>(r) * rows.stride, w, 0, out.data());
     }
 }
 
-// Source rows sy0 ... sy0 + rows - 1 from column sx on, width pixels of each, converted into
-// dest, whose rows are width pixels apart. The rows are read into one run, so that a picture
-// that fills the target's width is converted in long runs rather than row by row.
+// Source rows sy0 ... sy0 + rows - 1 from column sx on, width pixels of each, read through
+// ReadRow and converted into dest, whose rows are destRowBytes apart. Rows back to back in
+// dest are read into one run, so that a picture that fills the target's width is converted in
+// long runs rather than row by row.
 void CopyRows(std::span<std::uint8_t> dest, std::size_t destRowBytes, PixelSource& source,
               std::int64_t sx, std::int64_t width, std::int64_t sy0, std::int64_t rows,
               std::uint16_t pad) {
     std::array<TColor, kRunPixels> run;
     const std::uint16_t filePad = BigEndian16(pad);
     const auto w = static_cast<std::size_t>(width);
-    // Rows back to back in dest can share a run; others, or very wide ones, go one by one.
-    const bool backToBack = 2 * w == destRowBytes;
-    const std::size_t rowsPerRun = backToBack ? std::max<std::size_t>(1, kRunPixels / w) : 1;
+    const std::size_t rowsPerRun = 2 * w == destRowBytes ? kRunPixels / w : 1;
     for (std::int64_t done = 0; done < rows;) {
         const std::size_t batch =
             std::min<std::size_t>(rowsPerRun, static_cast<std::size_t>(rows - done));
-        for (std::size_t at = 0; at < w; at += kRunPixels) {
-            const std::size_t part = std::min(w - at, kRunPixels);
-            for (std::size_t r = 0; r < batch; ++r) {
-                source.ReadRow(static_cast<std::int32_t>(sx + static_cast<std::int64_t>(at)),
-                               static_cast<std::int32_t>(sy0 + done + static_cast<std::int64_t>(r)),
-                               std::span<TColor>(run.data() + r * part, part));
-            }
-            const std::span<std::uint8_t> out =
-                dest.subspan(static_cast<std::size_t>(done) * destRowBytes + 2 * at);
-            ConvertRun565(run.data(), batch * part, filePad, out.data());
+        for (std::size_t r = 0; r < batch; ++r) {
+            source.ReadRow(static_cast<std::int32_t>(sx),
+                           static_cast<std::int32_t>(sy0 + done + static_cast<std::int64_t>(r)),
+                           std::span<TColor>(run.data() + r * w, w));
         }
+        const std::span<std::uint8_t> out =
+            dest.subspan(static_cast<std::size_t>(done) * destRowBytes);
+        Convert565<PixelRows::Order::TColor, true>(run.data(), batch * w, filePad, out.data());
         done += static_cast<std::int64_t>(batch);
     }
 }

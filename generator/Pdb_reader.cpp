@@ -173,7 +173,6 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file, std::uintmax_t fil
                      "the file is " + sizeText + " long, shorter than the 78-byte database header");
         return pack;
     }
-    pack.headerRead = true;
     std::memcpy(pack.typeCode.data(), file.data() + pdb_header::kType, 4);
     std::memcpy(pack.creator.data(), file.data() + pdb_header::kCreator, 4);
     pack.kind = PackKindByTypeCode(pack.typeCode);

@@ -44,7 +44,6 @@ struct PackContents {
     std::optional<PackKind> kind;
     std::vector<PackSlot> iconSlots;  // the records that could be decoded, in file order
     std::vector<PackProblem> problems;
-    bool headerRead = false;
     // The header has an icon pack's type or creator; otherwise the file is something else
     // altogether and its one problem says so.
     bool recognised = false;

@@ -167,6 +167,12 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+std::vector<std::uint8_t> UndatedPack(const std::filesystem::path& path) {
+    std::vector<std::uint8_t> bytes = ReadFileBytes(path);
+    if (bytes.size() >= 44) std::fill(bytes.begin() + 36, bytes.begin() + 44, 0);
+    return bytes;
+}
+
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),

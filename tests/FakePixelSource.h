@@ -109,6 +109,8 @@ private:
 bool AsPlainUser(const std::function<bool()>& check);
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
+// The file's bytes with its creation and modification dates zeroed, to compare two packs.
+std::vector<std::uint8_t> UndatedPack(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 
 // Thirty pictures of a pack kind at their nominal sizes, each slot with its own colours.

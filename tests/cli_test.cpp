@@ -496,12 +496,6 @@ TEST(PackToolTest, ExtractOnAFullDiskFailsAndLeavesOnlyWholePictures) {
     }
 }
 
-std::vector<std::uint8_t> Undated(const std::string& path) {
-    std::vector<std::uint8_t> bytes = ReadFileBytes(path);
-    if (bytes.size() > 44) std::fill(bytes.begin() + 36, bytes.begin() + 44, 0);
-    return bytes;
-}
-
 // The bytes of record `slot` (1 to 15) of a pack file.
 std::vector<std::uint8_t> RecordOf(const std::vector<std::uint8_t>& pack, int slot) {
     const std::size_t start = LoadBE32(pack, 78 + 8 * (slot - 1));
@@ -526,7 +520,8 @@ TEST(PackToolTest, BaseSlotAndNumberedPicturesChangeOnlyTheSlotsTheyName) {
                     Str(files.OutputPath("again/base"))})
                   .status,
               kExitWritten);
-    EXPECT_EQ(Undated(Str(files.OutputPath("again/base.pdb"))), Undated(base));
+    EXPECT_EQ(testing::UndatedPack(Str(files.OutputPath("again/base.pdb"))),
+              testing::UndatedPack(base));
 
     const std::string other = Str(files.OutputPath("other"));
     ASSERT_EQ(Tool({"build", "--kind", "small", "-o", other, "--yes", "--transparent-all",

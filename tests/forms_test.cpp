@@ -115,7 +115,7 @@ TEST_F(FormsTest, PerKindValuesAndLayout) {
         QWidget* form = kind.form;
         EXPECT_EQ(form->objectName(), kind.name);
         EXPECT_STREQ(form->metaObject()->className(), kind.className);
-        EXPECT_EQ(&windows.EditorFor(kind.form->spec().kind), kind.form);
+        EXPECT_EQ(EditorForKind(kind.form->spec().kind), kind.form);
         EXPECT_EQ(form->windowTitle(), kind.caption);
         EXPECT_EQ(form->size(), kind.client);
         EXPECT_EQ(form->minimumSize(), form->maximumSize()) << "fixed border";
@@ -457,18 +457,12 @@ QString ToolPack(SlotFiles& files, const PackKind& kind, const QString& name) {
     return files.OutputPath(name + ".pdb");
 }
 
-std::vector<std::uint8_t> Undated(const QString& path) {
-    std::vector<std::uint8_t> bytes = testing::ReadFileBytes(path.toStdString());
-    if (bytes.size() > 44) std::fill(bytes.begin() + 36, bytes.begin() + 44, 0);
-    return bytes;
-}
-
 TEST_F(FormsTest, OpenedPackGeneratedAgainUnderItsNameIsTheSameFileButForItsDates) {
     for (IconPackEditor* editor :
          std::initializer_list<IconPackEditor*>{&large, &small, &category}) {
         SlotFiles files(editor->spec().kind);
         const QString pack = ToolPack(files, editor->spec().kind, "Beach");
-        const std::vector<std::uint8_t> original = Undated(pack);
+        const std::vector<std::uint8_t> original = testing::UndatedPack(pack.toStdString());
         ASSERT_TRUE(OpenIconPack(pack));
         EXPECT_TRUE(editor->isVisible());
         EXPECT_FALSE(editor->HoldsChanges()) << "an opened pack is the clean state";
@@ -476,7 +470,8 @@ TEST_F(FormsTest, OpenedPackGeneratedAgainUnderItsNameIsTheSameFileButForItsDate
         dialogs.savePathAnswers.push_back(pack);
         Find<QPushButton>(editor, "SaveBtn")->click();
         EXPECT_EQ(dialogs.saveSuggestions.last(), pack) << "the dialog suggests the pack";
-        EXPECT_EQ(Undated(pack), original) << editor->objectName().toStdString();
+        EXPECT_EQ(testing::UndatedPack(pack.toStdString()), original)
+            << editor->objectName().toStdString();
     }
     EXPECT_TRUE(errors.shown.isEmpty());
 }
@@ -484,7 +479,7 @@ TEST_F(FormsTest, OpenedPackGeneratedAgainUnderItsNameIsTheSameFileButForItsDate
 TEST_F(FormsTest, ChangingOneSlotOfAnOpenedPackChangesOnlyItsRecord) {
     SlotFiles files(kSmallAppIcons);
     const QString pack = ToolPack(files, kSmallAppIcons, "Forest");
-    const std::vector<std::uint8_t> before = Undated(pack);
+    const std::vector<std::uint8_t> before = testing::UndatedPack(pack.toStdString());
     dialogs.packAnswers.push_back(pack);
     Activate(small);
     QTest::keySequence(&small, QKeySequence::Open);
@@ -494,7 +489,7 @@ TEST_F(FormsTest, ChangingOneSlotOfAnOpenedPackChangesOnlyItsRecord) {
     EXPECT_TRUE(small.HoldsChanges());
     dialogs.savePathAnswers.push_back(pack);
     Find<QPushButton>(&small, "SaveBtn")->click();
-    const std::vector<std::uint8_t> after = Undated(pack);
+    const std::vector<std::uint8_t> after = testing::UndatedPack(pack.toStdString());
     ASSERT_EQ(after.size(), before.size());
     const std::size_t slot3 = 198 + 2 * 1416;
     for (std::size_t i = 0; i < after.size(); ++i) {
