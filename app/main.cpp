@@ -42,6 +42,8 @@ int Run(int argc, char** argv) {
     if (const std::optional<int> answered = AnswerInformationOption(argc, argv)) return *answered;
     using namespace sigil;
     QApplication application(argc, argv);
+    // The settings (the dialogs' folders) live in ~/.config/sigilwork/sigilwork.conf.
+    QApplication::setOrganizationName(QStringLiteral("sigilwork"));
     QApplication::setApplicationName(QStringLiteral("sigilwork"));
     QApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     QGuiApplication::setDesktopFileName(QStringLiteral("sigilwork"));

@@ -1,5 +1,7 @@
 #include "AppWindows.h"
 
+#include "ScreenPlacement.h"
+
 namespace sigil {
 
 std::array<IconPackEditor*, 3> EditorForms() { return {LargeAppForm, SmallAppForm, CatForm}; }
@@ -27,6 +29,9 @@ AppWindows::~AppWindows() {
     InstructionsForm = nullptr;
 }
 
-void AppWindows::ShowChooser() { first_.show(); }
+void AppWindows::ShowChooser() {
+    KeepOnScreen(first_);
+    first_.show();
+}
 
 }  // namespace sigil

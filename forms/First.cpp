@@ -100,10 +100,13 @@ bool TFirstForm::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TFirstForm::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(*event); }
+// Packs open in their editors; pictures have no slot here to go to.
+void TFirstForm::dragEnterEvent(QDragEnterEvent* event) {
+    if (!FilesOf(event->mimeData()).packs.isEmpty()) event->acceptProposedAction();
+}
 
 void TFirstForm::dropEvent(QDropEvent* event) {
-    for (const QString& path : DroppedFiles(*event)) OpenIconPack(path);
+    OpenIconPacks(FilesOf(event->mimeData()).packs);
     event->acceptProposedAction();
 }
 

@@ -2,11 +2,19 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -18,7 +26,9 @@
 #include "Generator.h"
 #include "Instructions.h"
 #include "PackOpening.h"
+#include "PictureBox.h"
 #include "Pictures.h"
+#include "ScreenPlacement.h"
 #include "SlotHistory.h"
 
 namespace sigil {
@@ -144,12 +154,139 @@ void IconPackEditor::OpenBtnClick() {
     }
 }
 
-void IconPackEditor::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(*event); }
+void IconPackEditor::dragEnterEvent(QDragEnterEvent* event) {
+    const DroppedFiles files = FilesOf(event->mimeData());
+    if (!files.packs.isEmpty() || !files.pictures.isEmpty()) event->acceptProposedAction();
+}
+
+void IconPackEditor::dragMoveEvent(QDragMoveEvent* event) {
+    // A pack opens wherever it lands; pictures need a picture box to go to.
+    const DroppedFiles files = FilesOf(event->mimeData());
+    if (!files.packs.isEmpty() ||
+        (!files.pictures.isEmpty() && PictureUnder(event->position().toPoint()))) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
 
 void IconPackEditor::dropEvent(QDropEvent* event) {
-    // A dropped pack opens as a pack wherever it lands, a slot's box included.
-    for (const QString& path : DroppedFiles(*event)) OpenIconPack(path);
+    const DroppedFiles files = FilesOf(event->mimeData());
+    OpenIconPacks(files.packs);
+    if (const std::optional<PictureRef> target = PictureUnder(event->position().toPoint());
+        target && !files.pictures.isEmpty()) {
+        DropPictures(*target, files.pictures);
+    }
     event->acceptProposedAction();
+}
+
+std::optional<IconPackEditor::PictureRef> IconPackEditor::PictureOf(const QObject* object) const {
+    const int tag = TagOf(object);
+    if (tag < 0 || tag >= kSlotCount) return std::nullopt;
+    const SlotWidgets& slot = slotWidgets_[static_cast<std::size_t>(tag)];
+    if (object == slot.highBox || object == slot.highImage) return PictureRef{tag, Resolution::High};
+    if (object == slot.lowBox || object == slot.lowImage) return PictureRef{tag, Resolution::Low};
+    return std::nullopt;
+}
+
+std::optional<IconPackEditor::PictureRef> IconPackEditor::PictureUnder(QPoint point) const {
+    for (const QWidget* widget = childAt(point); widget && widget != this;
+         widget = widget->parentWidget()) {
+        if (const std::optional<PictureRef> picture = PictureOf(widget)) return picture;
+    }
+    return std::nullopt;
+}
+
+void IconPackEditor::DropPictures(PictureRef target, const QStringList& paths) {
+    if (paths.isEmpty()) return;
+    if (paths.size() == 1) {
+        Record(QStringLiteral("Drop picture"), [&] {
+            slotSet_.LoadPicture(target.tag, target.resolution, paths.first());
+        });
+        return;
+    }
+    Record(QStringLiteral("Drop pictures"), [&] {
+        slotSet_.LoadSeries(target.tag, target.resolution, SortedByFileName(paths));
+    });
+}
+
+void IconPackEditor::PastePicture(PictureRef target) {
+    const QImage image = QGuiApplication::clipboard()->image();
+    if (image.isNull()) {
+        ShowMessage(QStringLiteral("The clipboard holds no picture to paste"));
+        return;
+    }
+    Record(QStringLiteral("Paste picture"), [&] {
+        slotSet_.TakePicture(target.tag, target.resolution, image,
+                             QStringLiteral("the pasted picture"));
+    });
+}
+
+void IconPackEditor::ClearPicture(PictureRef target) {
+    Record(QStringLiteral("Clear picture"),
+           [&] { slotSet_.ClearPicture(target.tag, target.resolution); });
+}
+
+void IconPackEditor::CopyPicture(PictureRef target) const {
+    const IconSlot* slot = slotSet_.SlotByTag(target.tag);
+    if (slot && !slot->picture(target.resolution).isNull()) {
+        QGuiApplication::clipboard()->setImage(slot->picture(target.resolution));
+    }
+}
+
+std::unique_ptr<QMenu> IconPackEditor::PictureMenu(PictureRef target) {
+    auto menu = std::make_unique<QMenu>(this);
+    const IconSlot* slot = slotSet_.SlotByTag(target.tag);
+    const bool holdsPicture = slot && !slot->picture(target.resolution).isNull();
+    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    const struct {
+        QString text;
+        QKeySequence keys;
+        bool enabled;
+        std::function<void()> run;
+    } entries[] = {
+        {QStringLiteral("&Load..."), QKeySequence(Qt::Key_Return), true,
+         [this, target] { LoadPictureFile(target); }},
+        {QStringLiteral("&Paste"), QKeySequence::Paste, clipboard && clipboard->hasImage(),
+         [this, target] { PastePicture(target); }},
+        {QStringLiteral("&Copy"), QKeySequence::Copy, holdsPicture,
+         [this, target] { CopyPicture(target); }},
+        {QStringLiteral("C&lear"), QKeySequence::Delete, holdsPicture,
+         [this, target] { ClearPicture(target); }},
+    };
+    for (const auto& entry : entries) {
+        QAction* action = menu->addAction(entry.text, entry.run);
+        // Shown for what the keys do on a focused box; the box handles them itself.
+        action->setShortcut(entry.keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setEnabled(entry.enabled);
+    }
+    return menu;
+}
+
+bool IconPackEditor::HandlePictureEvent(PictureRef target, QEvent* event) {
+    if (event->type() == QEvent::ContextMenu) {
+        PictureMenu(target)->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->matches(QKeySequence::Paste)) {
+        PastePicture(target);
+    } else if (key->matches(QKeySequence::Copy)) {
+        CopyPicture(target);
+    } else if (key->matches(QKeySequence::Delete) || key->key() == Qt::Key_Backspace) {
+        ClearPicture(target);
+    } else if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
+            key->key() != Qt::Key_Space) {
+            return false;
+        }
+        LoadPictureFile(target);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 void IconPackEditor::Record(const QString& text, const std::function<void()>& change) {
@@ -169,7 +306,13 @@ void IconPackEditor::CreateComponents() {
 }
 
 void IconPackEditor::setVisible(bool visible) {
-    if (visible) CreateComponents();
+    if (visible && !isVisible()) {
+        CreateComponents();
+        if (!placed_) KeepOnScreen(*this);
+        placed_ = true;
+        // A hint or message of the last showing means nothing now.
+        ShowMessage(QString());
+    }
     QWidget::setVisible(visible);
 }
 
@@ -178,7 +321,7 @@ QGroupBox* IconPackEditor::BuildPictureBox(SlotWidgets& slot, int tag, Resolutio
     const bool high = resolution == Resolution::High;
     const BoxNumbers boxes = BoxNumbersOf(number);
     const PackKind& kind = spec_.kind;
-    auto* box = MakeSlotControl<QGroupBox>(slot.outerBox,
+    auto* box = MakeSlotControl<PictureBox>(slot.outerBox,
                                            QString("GroupBox%1").arg(high ? boxes.high : boxes.low),
                                            tag, high ? kHighBox : kLowBox);
     box->setTitle(high ? SizeCaption(kind.width, kind.height)
@@ -186,6 +329,7 @@ QGroupBox* IconPackEditor::BuildPictureBox(SlotWidgets& slot, int tag, Resolutio
     box->setAutoFillBackground(true);
     PaintBackground(box, kWhite);
     SetHint(box, kPictureHint);
+    box->setAccessibleName(QString("Slot %1, %2 picture").arg(number).arg(box->title()));
     box->installEventFilter(this);
     QLabel*& image = high ? slot.highImage : slot.lowImage;
     image = MakeSlotControl<QLabel>(box, QString("Image%1").arg(high ? 2 * number - 1 : 2 * number),
@@ -282,7 +426,13 @@ void IconPackEditor::FormCreate() {
 }
 
 void IconPackEditor::ShowHint(const QString& hint) {
-    if (statusLine_) statusLine_->showMessage(hint);
+    // The pointer leaving a control clears its hint; the last message then shows again.
+    if (statusLine_) statusLine_->showMessage(hint.isEmpty() ? message_ : hint);
+}
+
+void IconPackEditor::ShowMessage(const QString& message) {
+    message_ = message;
+    if (statusLine_) statusLine_->showMessage(message);
 }
 
 bool IconPackEditor::event(QEvent* event) {
@@ -294,32 +444,34 @@ bool IconPackEditor::event(QEvent* event) {
 }
 
 bool IconPackEditor::eventFilter(QObject* watched, QEvent* event) {
+    const std::optional<PictureRef> picture = PictureOf(watched);
+    if (!picture) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        auto* widget = qobject_cast<QWidget*>(watched);
-        const int tag = TagOf(widget);
-        if (mouse->button() == Qt::LeftButton && widget && tag >= 0 && tag < kSlotCount &&
+        auto* widget = static_cast<QWidget*>(watched);
+        if (mouse->button() == Qt::LeftButton &&
             widget->rect().contains(mouse->position().toPoint())) {
-            const SlotWidgets& slot = slotWidgets_[static_cast<std::size_t>(tag)];
-            if (widget == slot.highBox || widget == slot.highImage) {
+            if (picture->resolution == Resolution::High) {
                 GroupBoxLargeClick(widget);
-                return true;
-            }
-            if (widget == slot.lowBox || widget == slot.lowImage) {
+            } else {
                 GroupBoxSmallClick(widget);
-                return true;
             }
+            return true;
         }
     }
+    if (HandlePictureEvent(*picture, event)) return true;
     return QWidget::eventFilter(watched, event);
 }
 
 void IconPackEditor::LoadInto(QObject* sender, Resolution resolution) {
     const int tag = TagOf(sender);
-    if (!slotSet_.SlotByTag(tag)) return;
+    if (slotSet_.SlotByTag(tag)) LoadPictureFile({tag, resolution});
+}
+
+void IconPackEditor::LoadPictureFile(PictureRef target) {
     if (const std::optional<QString> path = dialogs_.OpenPicture(this, kOpenPictureTitle)) {
         Record(QStringLiteral("Load picture"),
-               [&] { slotSet_.LoadPicture(tag, resolution, *path); });
+               [&] { slotSet_.LoadPicture(target.tag, target.resolution, *path); });
     }
 }
 
@@ -372,6 +524,8 @@ void IconPackEditor::SaveBtnClick() {
         if (result.written()) {
             history_.setClean();
             packPath_ = QString::fromStdString(result.filePath);
+            ShowMessage(QStringLiteral("Icon pack written to ") +
+                        QDir::toNativeSeparators(QFileInfo(packPath_).absoluteFilePath()));
         }
     }
 }

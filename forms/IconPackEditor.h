@@ -11,12 +11,15 @@
 #include <QWidget>
 #include <array>
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include "IconSlotSet.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QMenu;
 class QPushButton;
 class QStatusBar;
 
@@ -61,9 +64,30 @@ public:
     void CreateComponents();
     void setVisible(bool visible) override;
 
+    // One picture of one slot: what a picture box and its image stand for.
+    struct PictureRef {
+        int tag;
+        Resolution resolution;
+    };
+    // The picture a slot's box or image stands for; nothing for any other object.
+    std::optional<PictureRef> PictureOf(const QObject* object) const;
+
+    // Each of these is one step of the history.
+    // One file goes into the picture; several fill its density from its slot on, in natural
+    // name order, up to slot 15.
+    void DropPictures(PictureRef target, const QStringList& paths);
+    void PastePicture(PictureRef target);
+    void ClearPicture(PictureRef target);
+    void CopyPicture(PictureRef target) const;
+    // The menu of a picture box: Load..., Paste, Copy and Clear.
+    std::unique_ptr<QMenu> PictureMenu(PictureRef target);
+
 public slots:
     void FormCreate();
     void ShowHint(const QString& hint);
+    // A message of the status line, which stays until the next one; a hint covers it only
+    // while the pointer rests on a control.
+    void ShowMessage(const QString& message);
     void GroupBoxLargeClick(QObject* sender);
     void GroupBoxSmallClick(QObject* sender);
     void CheckBoxClick(QObject* sender);
@@ -78,6 +102,7 @@ public slots:
 protected:
     bool event(QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -95,6 +120,11 @@ private:
     QGroupBox* BuildPictureBox(SlotWidgets& slot, int tag, Resolution resolution);
     void BuildButtons();
     void LoadInto(QObject* sender, Resolution resolution);
+    void LoadPictureFile(PictureRef target);
+    // The picture box under a point of the form.
+    std::optional<PictureRef> PictureUnder(QPoint point) const;
+    // Keys and the context menu of a focused picture box.
+    bool HandlePictureEvent(PictureRef target, QEvent* event);
     void LoadAllOf(Resolution resolution);
     void ShowSlot(int tag);
     void BuildHistoryActions();
@@ -109,6 +139,8 @@ private:
     TColor lastColour_ = kWhite;
     QUndoStack history_;
     QString packPath_;  // of the pack opened or written last
+    bool placed_ = false;
+    QString message_;
 };
 
 // "44x44": the caption of a size.

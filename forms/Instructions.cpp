@@ -3,6 +3,7 @@
 #include <QEvent>
 
 #include "FormStyle.h"
+#include "ScreenPlacement.h"
 #include "ui_Instructions.h"
 
 namespace sigil {
@@ -52,7 +53,10 @@ TInstructionsForm::TInstructionsForm(QWidget* parent) : QWidget(parent, Qt::Wind
 }
 
 void TInstructionsForm::setVisible(bool visible) {
-    if (visible && !ui_) CreateComponents();
+    if (visible && !ui_) {
+        CreateComponents();
+        KeepOnScreen(*this);
+    }
     QWidget::setVisible(visible);
     if (visible) FitOuterSize();
 }

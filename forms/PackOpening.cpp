@@ -2,6 +2,7 @@
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -10,6 +11,7 @@
 #include "ApplicationTitle.h"
 #include "ErrorDisplay.h"
 #include "PackFiles.h"
+#include "Pdb_layout.h"
 
 namespace sigil {
 
@@ -65,20 +67,30 @@ bool OpenIconPack(const QString& path) {
     return true;
 }
 
-QStringList DroppedFiles(const QDropEvent& event) {
-    QStringList files;
-    if (!event.mimeData()) return files;
-    for (const QUrl& url : event.mimeData()->urls()) {
-        if (url.isLocalFile()) files << url.toLocalFile();
+bool IsIconPackFile(const QString& path) {
+    if (QFileInfo(path).suffix().compare(QStringLiteral("pdb"), Qt::CaseInsensitive) == 0) {
+        return true;
+    }
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray head = file.read(pdb_header::kBytes);
+    return HasIconPackHeader({reinterpret_cast<const std::uint8_t*>(head.constData()),
+                              static_cast<std::size_t>(head.size())});
+}
+
+DroppedFiles FilesOf(const QMimeData* data) {
+    DroppedFiles files;
+    if (!data) return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const QString path = url.toLocalFile();
+        (IsIconPackFile(path) ? files.packs : files.pictures) << path;
     }
     return files;
 }
 
-void AcceptFileDrag(QDragEnterEvent& event) {
-    const QMimeData* data = event.mimeData();
-    if (data && data->hasUrls() && !data->urls().isEmpty() && data->urls().first().isLocalFile()) {
-        event.acceptProposedAction();
-    }
+void OpenIconPacks(const QStringList& paths) {
+    for (const QString& path : paths) OpenIconPack(path);
 }
 
 }  // namespace sigil

@@ -5,8 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-class QDragEnterEvent;
-class QDropEvent;
+class QMimeData;
 
 namespace sigil {
 
@@ -15,10 +14,18 @@ namespace sigil {
 // when the pack was opened.
 bool OpenIconPack(const QString& path);
 
-// Local files of a drag, in the order given.
-QStringList DroppedFiles(const QDropEvent& event);
-// Takes a drag of local files, which drop as packs.
-void AcceptFileDrag(QDragEnterEvent& event);
+// Opens each pack in turn.
+void OpenIconPacks(const QStringList& paths);
+
+// A file meant as an icon pack: named .pdb, or starting with a pack's database header.
+bool IsIconPackFile(const QString& path);
+
+// The local files of a drag, packs and pictures apart, each in the order given.
+struct DroppedFiles {
+    QStringList packs;
+    QStringList pictures;
+};
+DroppedFiles FilesOf(const QMimeData* data);
 
 // How many of a pack's problems a message lists.
 inline constexpr int kProblemsShown = 5;

@@ -155,6 +155,14 @@ PackSlot ReadRecord(std::span<const std::uint8_t> record, std::size_t offset, in
 
 }  // namespace
 
+bool HasIconPackHeader(std::span<const std::uint8_t> file) {
+    if (file.size() < pdb_header::kBytes) return false;
+    TypeCode type{}, creator{};
+    std::memcpy(type.data(), file.data() + pdb_header::kType, 4);
+    std::memcpy(creator.data(), file.data() + pdb_header::kCreator, 4);
+    return PackKindByTypeCode(type) || creator == kCreatorCode;
+}
+
 std::size_t MaxIconPackBytes() {
     std::size_t largest = 0;
     for (const PackKind& kind : kPackKinds) {
@@ -176,7 +184,7 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file, std::uintmax_t fil
     std::memcpy(pack.typeCode.data(), file.data() + pdb_header::kType, 4);
     std::memcpy(pack.creator.data(), file.data() + pdb_header::kCreator, 4);
     pack.kind = PackKindByTypeCode(pack.typeCode);
-    if (!pack.kind && pack.creator != kCreatorCode) {
+    if (!HasIconPackHeader(file)) {
         check.Report(0,
                      "this is not an icon pack: it has neither an icon pack's type nor the "
                      "creator \"ob50\"");

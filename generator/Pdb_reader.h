@@ -51,6 +51,10 @@ struct PackContents {
     bool ok() const { return problems.empty(); }
 };
 
+// The file starts with a database header of an icon pack's type or creator: it is meant as a
+// pack, sound or not.
+bool HasIconPackHeader(std::span<const std::uint8_t> file);
+
 // The largest file that can be an icon pack (the largest kind, fifteen records).
 std::size_t MaxIconPackBytes();
 

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +24,14 @@ LoadedPicture Failure(const QString& path, const QString& reason) {
 
 const QString kNotABitmap = QStringLiteral("it is not a Windows bitmap (.bmp) picture.");
 const QString kOutOfMemory = QStringLiteral("there is not enough memory to load it.");
+
+QString TooLarge(qint64 width, qint64 height) {
+    return QString("at %1 x %2 pixels the picture is larger than the %3 x %3 pixels a picture "
+                   "may have.")
+        .arg(width)
+        .arg(height)
+        .arg(kMaxPictureSide);
+}
 
 QString Damaged(const char* detail) {
     return QStringLiteral("the bitmap is damaged or incomplete: %1.").arg(detail);
@@ -141,11 +150,7 @@ GeometryOrReason ReadBmpGeometry(const QByteArray& head, qint64 fileSize) {
         return {std::nullopt, Damaged("it has no pixels")};
     }
     if (geometry.width > kMaxPictureSide || geometry.height > kMaxPictureSide) {
-        return {std::nullopt, QString("at %1 x %2 pixels the picture is larger than the %3 x %3 "
-                                      "pixels a picture may have.")
-                                  .arg(geometry.width)
-                                  .arg(geometry.height)
-                                  .arg(kMaxPictureSide)};
+        return {std::nullopt, TooLarge(geometry.width, geometry.height)};
     }
     const qint64 mostColours = depth <= 8 ? (qint64{1} << depth) : 256;
     if (coloursUsed > mostColours) {
@@ -250,6 +255,21 @@ LoadedPicture LoadBitmap(QIODevice& device, const QString& name) {
     return {std::move(image), QString()};
 }
 
+LoadedPicture PictureFromImage(const QImage& image, const QString& name) {
+    if (image.isNull()) return {QImage(), "Cannot take " + name + ": it holds no picture."};
+    if (image.width() > kMaxPictureSide || image.height() > kMaxPictureSide) {
+        return {QImage(), "Cannot take " + name + ": " + TooLarge(image.width(), image.height())};
+    }
+    QImage picture(image.size(), QImage::Format_RGB32);
+    if (picture.isNull()) return {QImage(), "Cannot take " + name + ": " + kOutOfMemory};
+    // What is see-through in the picture shows white, as an empty slot does.
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    painter.drawImage(0, 0, image);
+    painter.end();
+    return {std::move(picture), QString()};
+}
+
 QImage CentredCrop(const QImage& image, QSize size) {
     const int width = std::min(image.width(), size.width());
     const int height = std::min(image.height(), size.height());
@@ -293,9 +313,6 @@ QImage WhitePicture(int width, int height) {
     return image;
 }
 
-namespace {
-
-// Runs of digits compare by their value, everything else without regard to case.
 bool NaturallyBefore(const QString& a, const QString& b) {
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
@@ -318,8 +335,6 @@ bool NaturallyBefore(const QString& a, const QString& b) {
     if ((a.size() - i) != (b.size() - j)) return (a.size() - i) < (b.size() - j);
     return a < b;
 }
-
-}  // namespace
 
 QStringList SortedByFileName(QStringList paths) {
     std::stable_sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {

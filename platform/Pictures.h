@@ -31,6 +31,10 @@ LoadedPicture LoadBitmapFile(const QString& path);
 // The same from an open device; name is what messages call it.
 LoadedPicture LoadBitmap(QIODevice& device, const QString& name);
 
+// A picture from elsewhere (the clipboard, say) as a loaded file would give it, under the same
+// size limit; see-through pixels show white. name is what a message calls it.
+LoadedPicture PictureFromImage(const QImage& image, const QString& name);
+
 // The middle of the picture, at most size large, cut as the encoder centres a picture in a
 // slot: all of the picture that a slot of that size ever shows or encodes.
 QImage CentredCrop(const QImage& image, QSize size);
@@ -63,6 +67,10 @@ inline PixelRows ImageRows(const QImage& image) {
 
 // A white picture of the given size, as an empty slot receives when it is read.
 QImage WhitePicture(int width, int height);
+
+// The natural order of names, the same under every locale: runs of digits compare by their
+// value, everything else without regard to case ("icon2" before "icon10").
+bool NaturallyBefore(const QString& a, const QString& b);
 
 // File paths ordered by file name as a file dialog lists them: "icon2.bmp" before "icon10.bmp".
 QStringList SortedByFileName(QStringList paths);

@@ -3,11 +3,14 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFutureWatcher>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSettings>
+#include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -81,8 +84,56 @@ private:
     QFutureWatcher<LoadedPicture> reading_;
 };
 
+// Lists names in the order the slots fill: the file system model's own order follows the
+// locale's collation, which under C is plain code-point order ("icon10" before "icon2").
+class NaturalOrder final : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!files) return QSortFilterProxyModel::lessThan(left, right);
+        // Folders first, as the model has them.
+        const bool leftFolder = files->isDir(left), rightFolder = files->isDir(right);
+        if (leftFolder != rightFolder) return leftFolder;
+        if (left.column() != 0) return QSortFilterProxyModel::lessThan(left, right);
+        return NaturallyBefore(files->fileName(left), files->fileName(right));
+    }
+};
+
+// The folder of the file a dialog of this kind chose last, in this run or an earlier one.
+QString RememberedFolder(const QString& key) {
+    return QSettings().value(QStringLiteral("folders/") + key).toString();
+}
+
+void RememberFolderOf(const QString& key, const QString& file) {
+    QSettings().setValue(QStringLiteral("folders/") + key, QFileInfo(file).absolutePath());
+}
+
+const QString kPictureFolder = QStringLiteral("pictures");
+const QString kPackFolder = QStringLiteral("packs");
+
+// Qt's dialogs would all start in the folder that any of them showed last; each kind of
+// dialog starts in its own, or in the working folder before one is known.
+void StartInRememberedFolder(QFileDialog& dialog, const QString& folderKey) {
+    const QString folder = RememberedFolder(folderKey);
+    dialog.setDirectory(folder.isEmpty() || !QFileInfo(folder).isDir() ? QDir::currentPath()
+                                                                        : folder);
+}
+
+// The files chosen, or none when cancelled; their folder is remembered.
+QStringList RunRemembering(QFileDialog& dialog, const QString& folderKey) {
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const QStringList chosen = dialog.selectedFiles();
+    RememberFolderOf(folderKey, chosen.first());
+    return chosen;
+}
+
 void PreparePictureDialog(QFileDialog& dialog, QFileDialog::FileMode mode) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    ListNaturally(dialog);
+    StartInRememberedFolder(dialog, kPictureFolder);
     dialog.setFileMode(mode);
     dialog.setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
@@ -104,6 +155,12 @@ void PreparePictureDialog(QFileDialog& dialog, QFileDialog::FileMode mode) {
 
 }  // namespace
 
+void ListNaturally(QFileDialog& dialog) {
+    auto* order = new NaturalOrder(&dialog);
+    dialog.setProxyModel(order);
+    order->sort(0, Qt::AscendingOrder);
+}
+
 int QtMessageBoxService::Show(const std::string& text, const std::string& caption, unsigned flags) {
     const bool okCancel = flags & MB_OKCANCEL;
     QMessageBox box(IconFor(flags), QString::fromStdString(caption), QString::fromStdString(text),
@@ -123,17 +180,15 @@ void QtErrorDisplay::Show(const QString& text) {
 std::optional<QString> QtDialogs::OpenPicture(QWidget* parent, const QString& title) {
     QFileDialog dialog(parent, title);
     PreparePictureDialog(dialog, QFileDialog::ExistingFile);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return dialog.selectedFiles().first();
+    const QStringList chosen = RunRemembering(dialog, kPictureFolder);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.first();
 }
 
 QStringList QtDialogs::OpenPictures(QWidget* parent, const QString& title) {
     QFileDialog dialog(parent, title);
     PreparePictureDialog(dialog, QFileDialog::ExistingFiles);
-    if (dialog.exec() != QDialog::Accepted) return {};
-    return SortedByFileName(dialog.selectedFiles());
+    return SortedByFileName(RunRemembering(dialog, kPictureFolder));
 }
 
 std::optional<TColor> QtDialogs::ChooseColour(QWidget* parent, TColor start) {
@@ -148,11 +203,16 @@ std::optional<QString> QtDialogs::AskSavePath(QWidget* parent, const QString& ti
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setFileMode(QFileDialog::AnyFile);
-    if (!suggestion.isEmpty()) dialog.selectFile(suggestion);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
+    // An opened or written pack is suggested itself; otherwise the dialog starts in the folder
+    // of the last pack, not in the pictures' folder.
+    if (suggestion.isEmpty()) {
+        StartInRememberedFolder(dialog, kPackFolder);
+    } else {
+        dialog.selectFile(suggestion);
     }
-    return dialog.selectedFiles().first();
+    const QStringList chosen = RunRemembering(dialog, kPackFolder);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.first();
 }
 
 std::optional<QString> QtDialogs::OpenPack(QWidget* parent, const QString& title) {
@@ -160,10 +220,10 @@ std::optional<QString> QtDialogs::OpenPack(QWidget* parent, const QString& title
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("Icon packs (*.pdb)"), QStringLiteral("All files (*)")});
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
-        return std::nullopt;
-    }
-    return dialog.selectedFiles().first();
+    StartInRememberedFolder(dialog, kPackFolder);
+    const QStringList chosen = RunRemembering(dialog, kPackFolder);
+    if (chosen.isEmpty()) return std::nullopt;
+    return chosen.first();
 }
 
 }  // namespace sigil

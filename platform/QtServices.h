@@ -5,7 +5,12 @@
 #include "ErrorDisplay.h"
 #include "Types.h"
 
+class QFileDialog;
+
 namespace sigil {
+
+// Makes a Qt file dialog list names in their natural order, whatever the locale.
+void ListNaturally(QFileDialog& dialog);
 
 // Modal QMessageBox over the active window.
 class QtMessageBoxService final : public MessageBoxService {

@@ -1,5 +1,7 @@
 #include "IconSlotSet.h"
 
+#include <algorithm>
+
 #include "ApplicationTitle.h"
 #include "ErrorDisplay.h"
 #include "Pictures.h"
@@ -87,6 +89,40 @@ bool IconSlotSet::LoadPicture(int tag, Resolution resolution, const QString& pat
     return true;
 }
 
+bool IconSlotSet::TakePicture(int tag, Resolution resolution, const QImage& image,
+                              const QString& name) {
+    IconSlot* slot = MutableSlot(tag);
+    if (!slot) return false;
+    LoadedPicture taken = PictureFromImage(image, name);
+    if (taken.image.isNull()) {
+        ShowPlatformError(taken.error);
+        return false;
+    }
+    SetPicture(*slot, resolution, CentredCrop(taken.image, NominalSize(resolution)));
+    return true;
+}
+
+void IconSlotSet::ClearPicture(int tag, Resolution resolution) {
+    IconSlot* slot = MutableSlot(tag);
+    if (slot && !slot->picture(resolution).isNull()) SetPicture(*slot, resolution, QImage());
+}
+
+int IconSlotSet::LoadSeries(int firstTag, Resolution resolution, const QStringList& paths) {
+    if (!SlotByTag(firstTag)) return 0;
+    const int room = kSlotCount - firstTag;
+    const int loading = std::min<int>(static_cast<int>(paths.size()), room);
+    int loaded = 0;
+    for (int index = 0; index < loading; ++index) {
+        if (LoadPicture(firstTag + index, resolution, paths[index])) ++loaded;
+    }
+    if (paths.size() > room) {
+        ShowMessageBox(
+            TooManyFilesMessage(static_cast<int>(paths.size()), firstTag + 1).toStdString(),
+            kApplicationTitle.toStdString(), MB_ICONINFORMATION);
+    }
+    return loaded;
+}
+
 bool IconSlotSet::LoadAll(Resolution resolution, const QStringList& paths) {
     const int loading = std::min<int>(static_cast<int>(paths.size()), kSlotCount);
     for (int index = 0; index < loading; ++index) {
@@ -145,15 +181,27 @@ GenerationRequest IconSlotSet::MakeRequest(const QString& outputPath) {
     return request;
 }
 
-QString TooManyFilesMessage(int chosenCount) {
-    const int left = chosenCount - kSlotCount;
+QString TooManyFilesMessage(int chosenCount, int firstNumber) {
+    const int room = kSlotCount - firstNumber + 1;
+    const int left = chosenCount - room;
+    const QString notLoaded = left == 1 ? QStringLiteral("The last file was")
+                                        : QString("The last %1 files were").arg(left);
+    if (firstNumber == 1) {
+        return QString(
+                   "An icon pack has %1 slots, so only the first %1 of the %2 chosen files were "
+                   "loaded. %3 not loaded.")
+            .arg(kSlotCount)
+            .arg(chosenCount)
+            .arg(notLoaded);
+    }
     return QString(
-               "An icon pack has %1 slots, so only the first %1 of the %2 chosen files were "
-               "loaded. %3 not loaded.")
+               "Slots %1 to %2 of the pack take only the first %3 of the %4 files. %5 not "
+               "loaded.")
+        .arg(firstNumber)
         .arg(kSlotCount)
+        .arg(room)
         .arg(chosenCount)
-        .arg(left == 1 ? QStringLiteral("The last file was")
-                       : QString("The last %1 files were").arg(left));
+        .arg(notLoaded);
 }
 
 }  // namespace sigil

@@ -59,6 +59,16 @@ public:
     // paths the first fifteen are loaded and the user is told about the rest.
     bool LoadAll(Resolution resolution, const QStringList& paths);
 
+    // Replaces the slot's picture by one from elsewhere (the clipboard, say), which messages call
+    // name; a picture that cannot be taken is told and the previous one kept.
+    bool TakePicture(int tag, Resolution resolution, const QImage& image, const QString& name);
+    // Makes the picture empty again, as it was before anything was loaded.
+    void ClearPicture(int tag, Resolution resolution);
+
+    // Path k goes into the slot firstTag + k, up to slot 15; the user is told about paths beyond
+    // it. A file that fails is told and the rest still load. Gives how many loaded.
+    int LoadSeries(int firstTag, Resolution resolution, const QStringList& paths);
+
     // Off always means white.
     void SetTransparency(int tag, bool on, TColor colour = kWhite);
     void SetTransparencyForAll(TColor colour);
@@ -89,7 +99,8 @@ private:
     std::array<std::unique_ptr<SlotPixelSource>, kSlotCount> lowSources_;
 };
 
-// What the user is told when more files were chosen than a pack has slots.
-QString TooManyFilesMessage(int chosenCount);
+// What the user is told when more files were chosen than the slots from firstNumber to 15
+// can take.
+QString TooManyFilesMessage(int chosenCount, int firstNumber = 1);
 
 }  // namespace sigil

@@ -2,12 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include "PackFiles.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // Settings the dialogs keep go to a test folder, not the user's.
+    QStandardPaths::setTestModeEnabled(true);
+    QApplication::setOrganizationName(QStringLiteral("sigilwork-tests"));
+    QApplication::setApplicationName(QStringLiteral("sigilwork-tests"));
     // Generations in these tests write real files, as the program does.
     sigil::PackFileService packFiles;
     sigil::ScopedPackOutputService packFileGuard(packFiles);

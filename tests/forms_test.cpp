@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <functional>
 #include <sstream>
 
@@ -572,6 +575,179 @@ TEST_F(FormsTest, APackDroppedOnABoxOpensInTheEditorOfItsKind) {
     EXPECT_TRUE(category.isVisible());
     EXPECT_TRUE(category.slotSet().slotAt(0).transparentColour == kWhite);
     EXPECT_TRUE(category.slotSet().slotAt(1).transparent);
+}
+
+// A drag of local files, as a file manager starts one, over a point of the form.
+struct FileDrag {
+    FileDrag(QWidget* form, QWidget* over, const QStringList& paths)
+        : form(form), at(over ? over->mapTo(form, QPoint(10, 20)) : QPoint(590, 300)) {
+        QList<QUrl> urls;
+        for (const QString& path : paths) urls << QUrl::fromLocalFile(path);
+        data.setUrls(urls);
+    }
+    // Whether the form takes the drop here: the cursor says so.
+    bool Accepted() {
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form, &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form, &move);
+        return enter.isAccepted() && move.isAccepted();
+    }
+    void Drop() {
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form, &drop);
+    }
+    QWidget* form;
+    QPoint at;
+    QMimeData data;
+};
+
+TEST_F(FormsTest, DroppedPicturesFillTheBoxOrItsDensityFromItsSlotOn) {
+    SlotFiles files(kLargeAppIcons);
+    large.show();
+    // One picture on slot 7's low box (its image, even) loads that picture alone.
+    FileDrag one(&large, Find<QWidget>(&large, "Image14"),
+                 {files.Write("single.bmp", 2, Resolution::Low)});
+    ASSERT_TRUE(one.Accepted());
+    one.Drop();
+    EXPECT_EQ(ImagePixelAt(large.slotSet().slotAt(6).lowPicture, 1, 1),
+              SampleColour(2, false, 1, 1));
+    EXPECT_TRUE(large.slotSet().slotAt(7).lowPicture.isNull());
+
+    // Thirteen on slot 5's high box, in no order and one of them damaged: slots 5 to 15 take
+    // the first eleven by natural name order, the damaged one is told, the rest still load.
+    QStringList many = files.WriteAll(Resolution::High, 13);
+    std::reverse(many.begin(), many.end());
+    many[many.indexOf(files.OutputPath("hi-3.bmp"))] = files.Junk("hi-3.bmp");
+    FileDrag several(&large, Find<QWidget>(&large, "GroupBox14"), many);
+    ASSERT_TRUE(several.Accepted());
+    const int steps = large.history().count();
+    several.Drop();
+    EXPECT_EQ(large.history().count(), steps + 1) << "one step for the whole drop";
+    for (int slot = 4; slot < kSlotCount; ++slot) {
+        const QImage& picture = large.slotSet().slotAt(slot).highPicture;
+        if (slot == 6) {
+            EXPECT_TRUE(picture.isNull()) << "hi-3.bmp is damaged";
+            continue;
+        }
+        EXPECT_EQ(ImagePixelAt(picture, 3, 3), SampleColour(slot - 4, true, 3, 3)) << slot;
+    }
+    EXPECT_TRUE(large.slotSet().slotAt(3).highPicture.isNull());
+    ASSERT_EQ(errors.shown.size(), 1);
+    EXPECT_NE(errors.shown[0].indexOf("hi-3.bmp"), -1);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, TooManyFilesMessage(13, 5).toStdString());
+    EXPECT_NE(boxes.shown[0].text.find("last 2 files were not loaded"), std::string::npos);
+    large.history().undo();
+    EXPECT_TRUE(large.slotSet().slotAt(4).highPicture.isNull());
+
+    // Pictures anywhere but on a picture box are refused, and a drop there changes nothing.
+    for (QWidget* elsewhere : {static_cast<QWidget*>(nullptr), Find<QWidget>(&large, "SaveBtn"),
+                               Find<QWidget>(&large, "CheckBox2")}) {
+        FileDrag astray(&large, elsewhere, {files.Write("astray.bmp", 1, Resolution::High)});
+        EXPECT_FALSE(astray.Accepted());
+        astray.Drop();
+    }
+    EXPECT_TRUE(large.slotSet().slotAt(1).highPicture.isNull());
+    EXPECT_EQ(large.history().index(), steps);
+    // Nor does the chooser take pictures: it has no slot for them.
+    FileDrag toChooser(&first, nullptr, {files.Write("chooser.bmp", 1, Resolution::High)});
+    toChooser.at = QPoint(20, 20);
+    EXPECT_FALSE(toChooser.Accepted());
+}
+
+TEST_F(FormsTest, PictureBoxesTakeKeysPasteCopyClearAndHaveAMenu) {
+    SlotFiles files(kSmallAppIcons);
+    small.show();
+    QApplication::setActiveWindow(&small);
+    auto* high = Find<QWidget>(&small, "GroupBox8");  // slot 3
+    auto* low = Find<QWidget>(&small, "GroupBox9");
+    // Tab reaches the boxes in slot order: high, low, check box, then the next slot.
+    high->setFocus();
+    EXPECT_TRUE(high->hasFocus());
+    for (const char* next : {"GroupBox9", "CheckBox3", "GroupBox11", "GroupBox12"}) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), Find<QWidget>(&small, next)) << next;
+    }
+    // Enter and Space open the load dialog of the focused box.
+    dialogs.pictureAnswers.push_back(files.Write("enter.bmp", 2, Resolution::High));
+    QTest::keyClick(high, Qt::Key_Return);
+    QTest::keyClick(low, Qt::Key_Space);
+    EXPECT_EQ(dialogs.titles, QStringList({"Open an image", "Open an image"}));
+    EXPECT_EQ(ImagePixelAt(small.slotSet().slotAt(2).highPicture, 0, 0),
+              SampleColour(2, true, 0, 0));
+
+    // A pasted picture larger than the slot is cropped as a loaded one; see-through is white.
+    QImage pasted(40, 30, QImage::Format_ARGB32);
+    pasted.fill(qRgb(0x10, 0x80, 0xF0));
+    pasted.setPixel(5, 6, qRgba(0, 0, 0, 0));  // (0, 0) of the 30 x 18 crop
+    QGuiApplication::clipboard()->setImage(pasted);
+    const IconPackEditor::PictureRef lowOfSlot3{2, Resolution::Low};
+    EXPECT_TRUE(small.PictureMenu(lowOfSlot3)->actions()[1]->isEnabled()) << "Paste";
+    QTest::keyClick(low, Qt::Key_V, Qt::ControlModifier);
+    const QImage& lowPicture = small.slotSet().slotAt(2).lowPicture;
+    EXPECT_EQ(lowPicture.size(), QSize(15, 9));
+    EXPECT_EQ(lowPicture.format(), QImage::Format_RGB32);
+    EXPECT_EQ(ImagePixelAt(lowPicture, 0, 0), TColor{0x00F08010});
+    QTest::keyClick(high, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(ImagePixelAt(small.slotSet().slotAt(2).highPicture, 0, 0), kWhite);
+    EXPECT_EQ(small.slotSet().slotAt(2).highPicture.size(), QSize(30, 18));
+
+    // Copy puts the slot's picture on the clipboard; Delete makes the box empty again.
+    QTest::keyClick(low, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32),
+              small.slotSet().slotAt(2).lowPicture);
+    QTest::keyClick(low, Qt::Key_Delete);
+    EXPECT_TRUE(small.slotSet().slotAt(2).lowPicture.isNull());
+    EXPECT_TRUE(Find<QLabel>(&small, "Image6")->pixmap().isNull());
+    small.history().undo();
+    EXPECT_FALSE(small.slotSet().slotAt(2).lowPicture.isNull()) << "a clear is one step";
+
+    // The menu of an empty box can load and paste, but has nothing to copy or clear.
+    const std::unique_ptr<QMenu> menu = small.PictureMenu({9, Resolution::High});
+    QStringList texts;
+    std::vector<bool> enabled;
+    for (QAction* action : menu->actions()) {
+        texts << action->text();
+        enabled.push_back(action->isEnabled());
+    }
+    EXPECT_EQ(texts, QStringList({"&Load...", "&Paste", "&Copy", "C&lear"}));
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, false}));
+    menu->actions()[1]->trigger();
+    EXPECT_FALSE(small.slotSet().slotAt(9).highPicture.isNull());
+
+    // An oversized picture on the clipboard is refused, and the slot keeps its picture.
+    QGuiApplication::clipboard()->setImage(QImage(kMaxPictureSide + 1, 4, QImage::Format_RGB32));
+    QTest::keyClick(high, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(errors.shown.size(), 1);
+    EXPECT_NE(errors.shown[0].indexOf("the pasted picture"), -1);
+    EXPECT_EQ(small.slotSet().slotAt(2).highPicture.size(), QSize(30, 18));
+}
+
+TEST_F(FormsTest, StatusLineTellsWhereThePackWentUntilTheFormIsShownAgain) {
+    SlotFiles files(kCategoryIcons);
+    category.show();
+    auto* status = Find<QStatusBar>(&category, "StatusLine");
+    for (Resolution resolution : {Resolution::High, Resolution::Low}) {
+        category.slotSet().LoadAll(resolution, files.WriteAll(resolution, kSlotCount));
+    }
+    dialogs.savePathAnswers.push_back(files.OutputPath("Cats.txt"));
+    Find<QPushButton>(&category, "SaveBtn")->click();
+    const QString written = "Icon pack written to " + files.OutputPath("Cats.pdb");
+    EXPECT_EQ(status->currentMessage(), written);
+    EXPECT_EQ(boxes.shown.back().text, "Icon pack was successfully generated");
+    // A hint covers it while the pointer rests on a control, and then it is back.
+    category.ShowHint("Return to startup form");
+    category.ShowHint(QString());
+    EXPECT_EQ(status->currentMessage(), written);
+    EXPECT_EQ(Find<QLabel>(&category, "ChangesMark")->text(), "");
+    // Shown again, the form starts with an empty message area.
+    category.ShowHint("Return to startup form");
+    Find<QPushButton>(&category, "CloseBtn")->click();
+    category.show();
+    EXPECT_EQ(status->currentMessage(), "");
+    category.ShowHint(QString());
+    EXPECT_EQ(status->currentMessage(), "");
 }
 
 class FormGenerationTest : public FormsTest, public ::testing::WithParamInterface<int> {};

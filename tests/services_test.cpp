@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractProxyModel>
 #include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QListView>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -62,6 +69,82 @@ TEST(QtErrorDisplayTest, ErrorBoxCarriesTheApplicationTitle) {
     EXPECT_EQ(seen.caption, "OB 5 Sigilwork");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+}
+
+// A folder of icon1.bmp ... icon15.bmp and a subfolder.
+class IconFolder {
+public:
+    IconFolder() {
+        for (int number = 1; number <= 15; ++number) {
+            QFile file(dir.filePath(QString("icon%1.bmp").arg(number)));
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        EXPECT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("art")));
+    }
+    QTemporaryDir dir;
+};
+
+// The names the dialog's list shows, top to bottom, once its folder is read.
+QStringList ListedNames(QFileDialog& dialog, int expected) {
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (!list) return {};
+    QStringList names;
+    const bool listed = QTest::qWaitFor(
+        [&] { return list->model()->rowCount(list->rootIndex()) == expected; }, 5000);
+    if (!listed) return {};
+    for (int row = 0; row < expected; ++row) {
+        names << list->model()->index(row, 0, list->rootIndex()).data().toString();
+    }
+    return names;
+}
+
+TEST(QtDialogsTest, PictureDialogListsInTheSlotsOrderUnderTheCLocale) {
+    const QLocale before;
+    QLocale::setDefault(QLocale::c());
+    IconFolder folder;
+    QFileDialog dialog(nullptr, QStringLiteral("Open 15 images"), folder.dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+    ListNaturally(dialog);
+    dialog.show();
+    QStringList expected = {QStringLiteral("art")};
+    for (int number = 1; number <= 15; ++number) expected << QString("icon%1.bmp").arg(number);
+    EXPECT_EQ(ListedNames(dialog, 16), expected);
+    QLocale::setDefault(before);
+}
+
+TEST(QtDialogsTest, DialogsStartInTheFolderChosenLastOfTheirKind) {
+    IconFolder pictures, packs;
+    QSettings().clear();
+    QtDialogs dialogs;
+    // Chooses a file in the given folder in the next file dialog, after noting where it began.
+    const auto chooseIn = [](const QString& folder, QString& began) {
+        QTimer::singleShot(0, [folder, &began] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            began = dialog->directory().absolutePath();
+            dialog->setDirectory(folder);
+            dialog->selectFile(QDir(folder).filePath(QStringLiteral("icon2.bmp")));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+    };
+    QString began;
+    chooseIn(pictures.dir.path(), began);
+    ASSERT_EQ(dialogs.OpenPicture(nullptr, QStringLiteral("Open an image")),
+              QDir(pictures.dir.path()).filePath(QStringLiteral("icon2.bmp")));
+    chooseIn(packs.dir.path(), began);
+    ASSERT_TRUE(dialogs.AskSavePath(nullptr, QStringLiteral("Save Icon Set"), QString()));
+    EXPECT_NE(began, pictures.dir.path()) << "the save dialog does not start among the pictures";
+
+    // Each kind starts where it ended, in a later run as well.
+    chooseIn(pictures.dir.path(), began);
+    dialogs.OpenPictures(nullptr, QStringLiteral("Open 15 images"));
+    EXPECT_EQ(began, pictures.dir.path());
+    chooseIn(packs.dir.path(), began);
+    dialogs.AskSavePath(nullptr, QStringLiteral("Save Icon Set"), QString());
+    EXPECT_EQ(began, packs.dir.path());
+    EXPECT_EQ(QSettings().value(QStringLiteral("folders/packs")).toString(), packs.dir.path());
+    QSettings().clear();
 }
 
 }  // namespace
