@@ -1,6 +1,10 @@
 #include "Instructions.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <QPlainTextEdit>
+#include <algorithm>
+#include <cmath>
 
 #include "FormStyle.h"
 #include "ScreenPlacement.h"
@@ -75,12 +79,64 @@ void TInstructionsForm::FitOuterSize() {
     resize(kOuterSize - frame);
 }
 
+namespace {
+
+// The smallest text the memo takes to fit its lines; smaller is hard to read.
+constexpr int kSmallestMemoPixels = 9;
+
+// Tab stops every eight average characters, as a plain text box has them.
+qreal TabStopDistance(const QFontMetricsF& metrics) { return 8 * metrics.averageCharWidth(); }
+
+qreal WidestInstructionLine(const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const qreal tabStop = TabStopDistance(metrics);
+    qreal widest = 0;
+    for (const QString& line : InstructionLines()) {
+        // A blank at the end of a line never makes it wrap.
+        const QString text = line.trimmed();
+        const qsizetype tab = text.indexOf('\t');
+        qreal width = metrics.horizontalAdvance(text);
+        if (tab >= 0) {
+            const qreal beforeTab = metrics.horizontalAdvance(text.left(tab));
+            width = (std::floor(beforeTab / tabStop) + 1) * tabStop +
+                    metrics.horizontalAdvance(text.mid(tab + 1));
+        }
+        widest = std::max(widest, width);
+    }
+    return widest;
+}
+
+}  // namespace
+
 void TInstructionsForm::CreateComponents() {
     ui_ = std::make_unique<Ui::TInstructionsForm>();
     ui_->setupUi(this);
-    // Tab stops every eight average characters, as a plain text box has them.
-    ui_->Memo1->setTabStopDistance(8 * ui_->Memo1->fontMetrics().averageCharWidth());
     ui_->Memo1->setPlainText(InstructionLines().join('\n'));
+    ui_->Memo1->viewport()->installEventFilter(this);
+    FitMemoFont();
+}
+
+bool TInstructionsForm::eventFilter(QObject* watched, QEvent* event) {
+    if (ui_ && watched == ui_->Memo1->viewport() && event->type() == QEvent::Resize) {
+        FitMemoFont();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// The lines were written for a narrow face; with a wider one they would wrap and leave single
+// words on lines of their own. The memo takes the largest size, up to the form's, at which every
+// line fits its width.
+void TInstructionsForm::FitMemoFont() {
+    QPlainTextEdit* memo = ui_->Memo1;
+    const qreal available =
+        memo->viewport()->width() - 2 * memo->document()->documentMargin() - 1;
+    QFont font = FormFont();
+    while (font.pixelSize() > kSmallestMemoPixels && WidestInstructionLine(font) > available) {
+        font.setPixelSize(font.pixelSize() - 1);
+    }
+    if (memo->font() == font && memo->tabStopDistance() > 0) return;
+    memo->setFont(font);
+    memo->setTabStopDistance(TabStopDistance(QFontMetricsF(font)));
 }
 
 TInstructionsForm::~TInstructionsForm() = default;

@@ -29,11 +29,14 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void CreateComponents();
     // Keeps the outer size once the frame's size is known, which may be only after showing.
     void FitOuterSize();
+    // The memo's text size at which the lines fit its width.
+    void FitMemoFont();
 
     std::unique_ptr<Ui::TInstructionsForm> ui_;
     QSize fittedFrame_{0, 0};

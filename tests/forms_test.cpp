@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "Bmpresource.h"
 #include "ByteOrder.h"
 #include "FakePixelSource.h"
+#include "FormStyle.h"
 #include "Messages.h"
 #include "PackOpening.h"
 #include "PackTool.h"
@@ -304,6 +306,28 @@ TEST_F(FormsTest, InstructionsOpenBesideTheFormWithTheirNineteenLines) {
     EXPECT_EQ(lines[18], "");
     EXPECT_EQ(first.findChild<QLabel*>("Label1")->text(),
               "Please choose which  Icon Pack do you want to create");
+}
+
+// Each of the nineteen lines fits the window's width: none wraps to leave a word alone.
+TEST_F(FormsTest, InstructionLinesFitTheWindowWithoutWrapping) {
+    instructions.show();
+    auto* memo = Find<QPlainTextEdit>(&instructions, "Memo1");
+    const auto wrappedLines = [memo] {
+        QStringList wrapped;
+        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next()) {
+            if (block.layout()->lineCount() > 1) wrapped << block.text();
+        }
+        return wrapped;
+    };
+    EXPECT_EQ(wrappedLines().join('|').toStdString(), "");
+    EXPECT_EQ(instructions.frameGeometry().size(), QSize(682, 365));
+    EXPECT_GE(memo->font().pixelSize(), 9);
+    EXPECT_LE(memo->font().pixelSize(), FormFont().pixelSize());
+    // Made narrower by the user, the text wraps as any text box does.
+    instructions.resize(300, 300);
+    QApplication::processEvents();
+    EXPECT_FALSE(wrappedLines().isEmpty());
+    instructions.resize(682, 365);
 }
 
 TEST_F(FormsTest, ClosingTheChooserEndsTheEventLoopWithEditorsOpen) {
