@@ -70,6 +70,18 @@ QIcon GlyphIcon(Glyph glyph) {
             painter.drawLine(QPointF(8, 8.5), QPointF(8, 10));
             painter.drawPoint(QPointF(8, 12.3));
             break;
+        case Glyph::Preview:
+            // A handheld's screen with a grid of icons on it.
+            painter.setBrush(QColor(0x50, 0x50, 0x50));
+            painter.drawRoundedRect(QRectF(2.5, 0.5, 11, 15), 2, 2);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0xA8, 0xD8, 0x70));
+            for (int row = 0; row < 3; ++row) {
+                for (int column = 0; column < 2; ++column) {
+                    painter.drawRect(QRectF(4.5 + 4 * column, 2.5 + 4 * row, 3, 3));
+                }
+            }
+            break;
     }
     return QIcon(pixmap);
 }

@@ -19,7 +19,7 @@ QFont FormFont();
 void ApplyFormStyle(QWidget* form);
 
 // The small pictures of the editors' buttons.
-enum class Glyph { Folder, OpenPack, Transparency, Save, Close, Help };
+enum class Glyph { Folder, OpenPack, Transparency, Save, Close, Help, Preview };
 
 // Drawn here rather than taken from the style, whose icons are PNG files decoded at every first
 // showing: that cost more than all the rest of an editor's widgets together.

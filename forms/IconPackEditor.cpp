@@ -27,6 +27,7 @@
 #include "Instructions.h"
 #include "PackOpening.h"
 #include "PictureBox.h"
+#include "PreviewWindow.h"
 #include "Pictures.h"
 #include "ScreenPlacement.h"
 #include "SlotHistory.h"
@@ -386,6 +387,8 @@ void IconPackEditor::BuildButtons() {
         // Below the buttons above, in the column's free area.
         {"OpenBtn", "Open Icon Pack", "Open an icon pack to change it (Ctrl+O)", Glyph::OpenPack,
          &IconPackEditor::OpenBtnClick},
+        {"PreviewBtn", "Preview", "See the icons as the handheld will show them", Glyph::Preview,
+         &IconPackEditor::PreviewBtnClick},
     };
     int top = kButtonTop;
     for (const auto& spec : buttons) {
@@ -531,6 +534,11 @@ void IconPackEditor::SaveBtnClick() {
 }
 
 void IconPackEditor::CloseBtnClick() { close(); }
+
+void IconPackEditor::PreviewBtnClick() {
+    if (!preview_) preview_ = new PreviewWindow(slotSet_, KindTitle(), dialogs_, this);
+    Present(preview_);
+}
 
 void IconPackEditor::HelpBtnClick() { Present(InstructionsForm); }
 

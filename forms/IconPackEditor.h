@@ -26,6 +26,7 @@ class QStatusBar;
 namespace sigil {
 
 class Dialogs;
+class PreviewWindow;
 
 struct EditorFormSpec {
     const char* formName;
@@ -50,6 +51,8 @@ public:
     IconSlotSet& slotSet() { return slotSet_; }
     // Every change to the slots is a step of it; a generated pack marks its clean state.
     QUndoStack& history() { return history_; }
+    // The preview window, once "Preview" has made it.
+    PreviewWindow* preview() const { return preview_; }
     // The slots hold changes that are in no pack yet.
     bool HoldsChanges() const { return !history_.isClean(); }
     // "Large App Icons": the kind as the user knows it.
@@ -98,6 +101,7 @@ public slots:
     void CloseBtnClick();
     void HelpBtnClick();
     void OpenBtnClick();
+    void PreviewBtnClick();
 
 protected:
     bool event(QEvent* event) override;
@@ -141,6 +145,7 @@ private:
     QString packPath_;  // of the pack opened or written last
     bool placed_ = false;
     QString message_;
+    PreviewWindow* preview_ = nullptr;  // a child window, made when first asked for
 };
 
 // "44x44": the caption of a size.

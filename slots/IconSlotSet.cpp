@@ -10,8 +10,12 @@ namespace sigil {
 
 class IconSlotSet::SlotPixelSource final : public PixelSource {
 public:
-    SlotPixelSource(IconSlotSet& set, IconSlot& slot, Resolution resolution)
-        : set_(set), slot_(slot), resolution_(resolution) {}
+    // A generation keeps the white picture it gave an empty slot; a preview leaves the slot
+    // empty.
+    enum class Empty { KeepsWhite, LendsWhite };
+
+    SlotPixelSource(IconSlotSet& set, IconSlot& slot, Resolution resolution, Empty empty)
+        : set_(set), slot_(slot), resolution_(resolution), empty_(empty) {}
 
     bool IsDefined() const override { return !slot_.picture(resolution_).isNull(); }
 
@@ -31,10 +35,13 @@ public:
     std::optional<PixelRows> Rows() override { return ImageRows(Picture()); }
 
 private:
-    // An empty slot gets its white picture on the first read, and keeps it.
     const QImage& Picture() {
         if (!IsDefined()) {
             const QSize size = set_.NominalSize(resolution_);
+            if (empty_ == Empty::LendsWhite) {
+                if (lent_.isNull()) lent_ = WhitePicture(size.width(), size.height());
+                return lent_;
+            }
             set_.SetPicture(slot_, resolution_, WhitePicture(size.width(), size.height()));
         }
         return slot_.picture(resolution_);
@@ -43,6 +50,8 @@ private:
     IconSlotSet& set_;
     IconSlot& slot_;
     Resolution resolution_;
+    Empty empty_;
+    QImage lent_;
 };
 
 IconSlotSet::IconSlotSet(const PackKind& kind, QObject* parent) : QObject(parent), kind_(kind) {
@@ -50,10 +59,16 @@ IconSlotSet::IconSlotSet(const PackKind& kind, QObject* parent) : QObject(parent
         IconSlot& slot = slots_[static_cast<std::size_t>(index)];
         slot.number = index + 1;
         slot.tag = index;
-        highSources_[static_cast<std::size_t>(index)] =
-            std::make_unique<SlotPixelSource>(*this, slot, Resolution::High);
-        lowSources_[static_cast<std::size_t>(index)] =
-            std::make_unique<SlotPixelSource>(*this, slot, Resolution::Low);
+        const auto at = static_cast<std::size_t>(index);
+        using Empty = SlotPixelSource::Empty;
+        highSources_[at] =
+            std::make_unique<SlotPixelSource>(*this, slot, Resolution::High, Empty::KeepsWhite);
+        lowSources_[at] =
+            std::make_unique<SlotPixelSource>(*this, slot, Resolution::Low, Empty::KeepsWhite);
+        previewHighSources_[at] =
+            std::make_unique<SlotPixelSource>(*this, slot, Resolution::High, Empty::LendsWhite);
+        previewLowSources_[at] =
+            std::make_unique<SlotPixelSource>(*this, slot, Resolution::Low, Empty::LendsWhite);
     }
 }
 
@@ -167,14 +182,23 @@ void IconSlotSet::TakePackSlot(int tag, const PackSlot& packSlot) {
 }
 
 GenerationRequest IconSlotSet::MakeRequest(const QString& outputPath) {
+    return RequestFrom(outputPath, highSources_, lowSources_);
+}
+
+GenerationRequest IconSlotSet::MakePreviewRequest() {
+    return RequestFrom(QString(), previewHighSources_, previewLowSources_);
+}
+
+GenerationRequest IconSlotSet::RequestFrom(const QString& outputPath, const SourceArray& high,
+                                           const SourceArray& low) const {
     GenerationRequest request;
     request.outputPath = outputPath.toStdString();
     request.typeCode = kind_.typeCode;
     request.width = kind_.width;
     request.height = kind_.height;
     for (std::size_t index = 0; index < slots_.size(); ++index) {
-        request.highPictures[index] = highSources_[index].get();
-        request.lowPictures[index] = lowSources_[index].get();
+        request.highPictures[index] = high[index].get();
+        request.lowPictures[index] = low[index].get();
         request.transparent[index] = slots_[index].transparent;
         request.transparentColour[index] = slots_[index].transparentColour;
     }

@@ -82,6 +82,9 @@ public:
     // The snapshot for a generation. Its picture handles stay valid while this set lives; an
     // empty slot read through them receives a white picture of its nominal size.
     GenerationRequest MakeRequest(const QString& outputPath);
+    // The same for a look at the pack before it is made: empty slots read as white and stay
+    // empty.
+    GenerationRequest MakePreviewRequest();
 
 signals:
     // A picture, flag or colour of the slot changed.
@@ -93,10 +96,14 @@ private:
     IconSlot* MutableSlot(int tag);
     void SetPicture(IconSlot& slot, Resolution resolution, QImage picture);
 
+    using SourceArray = std::array<std::unique_ptr<SlotPixelSource>, kSlotCount>;
+    GenerationRequest RequestFrom(const QString& outputPath, const SourceArray& high,
+                                  const SourceArray& low) const;
+
     PackKind kind_;
     std::array<IconSlot, kSlotCount> slots_;
-    std::array<std::unique_ptr<SlotPixelSource>, kSlotCount> highSources_;
-    std::array<std::unique_ptr<SlotPixelSource>, kSlotCount> lowSources_;
+    SourceArray highSources_, lowSources_;
+    SourceArray previewHighSources_, previewLowSources_;
 };
 
 // What the user is told when more files were chosen than the slots from firstNumber to 15

@@ -28,6 +28,7 @@
 #include "Messages.h"
 #include "PackOpening.h"
 #include "PackTool.h"
+#include "PreviewWindow.h"
 #include "Pack_kinds.h"
 #include "Pictures.h"
 #include "ScriptedDialogs.h"
@@ -772,6 +773,58 @@ TEST_F(FormsTest, StatusLineTellsWhereThePackWentUntilTheFormIsShownAgain) {
     EXPECT_EQ(status->currentMessage(), "");
     category.ShowHint(QString());
     EXPECT_EQ(status->currentMessage(), "");
+}
+
+TEST_F(FormsTest, PreviewShowsThePacksPixelsAndFollowsTheSlots) {
+    large.show();
+    auto* button = Find<QPushButton>(&large, "PreviewBtn");
+    EXPECT_EQ(button->geometry(), QRect(608, 236, 128, 25));
+    EXPECT_EQ(button->text(), "Preview");
+    // Slot 7: a colour 5-6-5 cannot hold, and one pixel of the transparent colour.
+    QImage high(44, 44, QImage::Format_RGB32);
+    high.fill(qRgb(0x12, 0x34, 0x56));
+    high.setPixel(3, 4, qRgb(0xFF, 0x00, 0xFF));
+    QImage low(22, 22, QImage::Format_RGB32);
+    low.fill(qRgb(0x00, 0xFF, 0x00));
+    low.setPixel(1, 2, qRgb(0xFF, 0x00, 0xFF));
+    IconSlotSet& set = large.slotSet();
+    set.TakePicture(6, Resolution::High, high, "high");
+    set.TakePicture(6, Resolution::Low, low, "low");
+    set.SetTransparency(6, true, 0x00FF00FF);
+    button->click();
+    PreviewWindow* preview = large.preview();
+    ASSERT_NE(preview, nullptr);
+    EXPECT_TRUE(preview->isVisible());
+    EXPECT_EQ(preview->windowTitle(), "Preview: Large App Icons");
+
+    // Slot 7 is in row 2, column 2 of each panel: its cell starts one icon and a gap in.
+    const QPoint cell(44 + 8, 44 + 8);
+    const QRgb held = ToQRgb(RGB565ToColor(ColorToRGB565(0x00563412)));
+    QImage highPanel = preview->Panel(PreviewDensity::High);
+    EXPECT_EQ(highPanel.size(), QSize(5 * 44 + 4 * 8, 3 * 44 + 2 * 8));
+    EXPECT_EQ(highPanel.pixel(cell + QPoint(0, 0)), held) << "as the pack holds it";
+    EXPECT_EQ(highPanel.pixel(cell + QPoint(3, 4)), qRgb(255, 255, 255)) << "the background";
+    EXPECT_EQ(highPanel.pixel(cell - QPoint(1, 1)), qRgb(255, 255, 255)) << "the gap";
+    // A low-density pixel is a square of four.
+    const QImage lowPanel = preview->Panel(PreviewDensity::Low);
+    for (const QPoint inside : {QPoint(2, 4), QPoint(3, 5)}) {
+        EXPECT_EQ(lowPanel.pixel(cell + inside), qRgb(255, 255, 255));
+    }
+    EXPECT_EQ(lowPanel.pixel(cell + QPoint(4, 4)), qRgb(0, 255, 0));
+    // Empty slots show white and stay empty for the missing-picture question.
+    EXPECT_EQ(highPanel.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_TRUE(set.slotAt(0).highPicture.isNull());
+
+    // Another background, a zoom, and a change of the slot all show.
+    preview->SetBackground(qRgb(0, 0, 0x80));
+    preview->SetZoom(2);
+    highPanel = preview->Panel(PreviewDensity::High);
+    EXPECT_EQ(highPanel.size(), QSize(2 * (5 * 44 + 4 * 8), 2 * (3 * 44 + 2 * 8)));
+    EXPECT_EQ(highPanel.pixel(2 * (cell + QPoint(3, 4)) + QPoint(1, 1)), qRgb(0, 0, 0x80));
+    EXPECT_EQ(highPanel.pixel(0, 0), qRgb(255, 255, 255)) << "an empty slot's white";
+    set.SetTransparency(6, false);
+    QTRY_COMPARE(preview->Panel(PreviewDensity::High).pixel(2 * (cell + QPoint(3, 4))),
+                 qRgb(0xFF, 0x00, 0xFF));
 }
 
 class FormGenerationTest : public FormsTest, public ::testing::WithParamInterface<int> {};

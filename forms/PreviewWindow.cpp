@@ -1,0 +1,127 @@
+#include "PreviewWindow.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "Dialogs.h"
+#include "FormStyle.h"
+#include "Generator.h"
+#include "IconSlotSet.h"
+#include "Pictures.h"
+
+namespace sigil {
+
+namespace {
+
+constexpr int kZooms[] = {1, 2, 4};
+
+QLabel* AddPanel(QHBoxLayout* row, const QString& title, const QString& name) {
+    auto* box = new QGroupBox(title);
+    auto* layout = new QVBoxLayout(box);
+    auto* panel = new QLabel(box);
+    panel->setObjectName(name);
+    panel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(panel);
+    row->addWidget(box, 0, Qt::AlignTop);
+    return panel;
+}
+
+}  // namespace
+
+PreviewWindow::PreviewWindow(IconSlotSet& slotSet, const QString& kindTitle, Dialogs& dialogs,
+                             QWidget* parent)
+    : QWidget(parent, Qt::Window), slotSet_(slotSet), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("PreviewForm"));
+    setWindowTitle(QStringLiteral("Preview: ") + kindTitle);
+    ApplyFormStyle(this);
+
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(new QLabel(QStringLiteral("Zoom:")));
+    zoomBox_ = new QComboBox;
+    zoomBox_->setObjectName(QStringLiteral("ZoomBox"));
+    for (const int zoom : kZooms) zoomBox_->addItem(QString("%1x").arg(zoom), zoom);
+    connect(zoomBox_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { SetZoom(zoomBox_->itemData(index).toInt()); });
+    controls->addWidget(zoomBox_);
+    auto* backgroundButton = new QPushButton(QStringLiteral("Background..."));
+    backgroundButton->setObjectName(QStringLiteral("BackgroundBtn"));
+    backgroundButton->setToolTip(QStringLiteral("The colour that transparent pixels show"));
+    connect(backgroundButton, &QPushButton::clicked, this, &PreviewWindow::ChooseBackground);
+    controls->addWidget(backgroundButton);
+    controls->addStretch();
+
+    auto* panels = new QWidget;
+    auto* panelRow = new QHBoxLayout(panels);
+    lowPanel_ = AddPanel(panelRow, QStringLiteral("Low density"), QStringLiteral("LowPanel"));
+    highPanel_ = AddPanel(panelRow, QStringLiteral("High density"), QStringLiteral("HighPanel"));
+    panelRow->addStretch();
+    // At 4x the panels may be wider than the screen.
+    auto* scroller = new QScrollArea;
+    scroller->setWidget(panels);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(controls);
+    layout->addWidget(scroller, 1);
+
+    // Many changes in a row (a "Load all") draw once.
+    pendingRefresh_.setSingleShot(true);
+    pendingRefresh_.setInterval(0);
+    connect(&pendingRefresh_, &QTimer::timeout, this, &PreviewWindow::Refresh);
+    connect(&slotSet_, &IconSlotSet::slotChanged, this, [this] {
+        if (isVisible()) pendingRefresh_.start();
+    });
+    Refresh();
+    const QSize panelsSize = panels->sizeHint();
+    resize(panelsSize.width() + 2 * layout->contentsMargins().left(),
+           panelsSize.height() + controls->sizeHint().height() + 3 * layout->spacing() +
+               layout->contentsMargins().top() + layout->contentsMargins().bottom());
+}
+
+void PreviewWindow::Refresh() {
+    pendingRefresh_.stop();
+    // The pack exactly as a generation would make it now, read back as the handheld reads it.
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        EncodeIconPack(slotSet_.MakePreviewRequest(), "Preview", 0);
+    const PackContents pack = bytes ? ReadIconPack(*bytes) : PackContents{};
+    lowPanel_->setPixmap(QPixmap::fromImage(
+        Magnified(RenderPreviewPanel(pack, PreviewDensity::Low, background_), zoom_)));
+    highPanel_->setPixmap(QPixmap::fromImage(
+        Magnified(RenderPreviewPanel(pack, PreviewDensity::High, background_), zoom_)));
+}
+
+QImage PreviewWindow::Panel(PreviewDensity density) const {
+    return (density == PreviewDensity::Low ? lowPanel_ : highPanel_)->pixmap().toImage();
+}
+
+void PreviewWindow::SetBackground(QRgb background) {
+    background_ = background;
+    Refresh();
+}
+
+void PreviewWindow::SetZoom(int zoom) {
+    zoom_ = zoom;
+    const int index = zoomBox_->findData(zoom);
+    if (index >= 0 && index != zoomBox_->currentIndex()) zoomBox_->setCurrentIndex(index);
+    Refresh();
+}
+
+void PreviewWindow::showEvent(QShowEvent* event) {
+    // Changes made while it was hidden were not drawn.
+    Refresh();
+    QWidget::showEvent(event);
+}
+
+void PreviewWindow::ChooseBackground() {
+    if (const std::optional<TColor> colour = dialogs_.ChooseColour(this, ToTColor(background_))) {
+        SetBackground(ToQRgb(*colour));
+    }
+}
+
+}  // namespace sigil

@@ -1,0 +1,85 @@
+#include "PreviewSheet.h"
+
+#include <QPainter>
+
+#include "Bmpresource.h"
+#include "Pictures.h"
+
+namespace sigil {
+
+namespace {
+
+QSize PanelSize(const PackKind& kind) {
+    return {kPreviewColumns * kind.width + (kPreviewColumns - 1) * kPreviewGap,
+            kPreviewRows * kind.height + (kPreviewRows - 1) * kPreviewGap};
+}
+
+// Draws one bitmap into its cell, each pixel factor pixels square.
+void DrawBitmap(QImage& panel, const QRect& cell, const DecodedBitmap& bitmap, int factor,
+                std::optional<std::uint16_t> key, QRgb background) {
+    if (bitmap.pixels.size() != static_cast<std::size_t>(bitmap.width) * bitmap.height) return;
+    for (int y = 0; y < bitmap.height; ++y) {
+        for (int x = 0; x < bitmap.width; ++x) {
+            const std::uint16_t pixel =
+                bitmap.pixels[static_cast<std::size_t>(y) * bitmap.width + x];
+            const QRgb shown = key == pixel ? background : ToQRgb(RGB565ToColor(pixel));
+            for (int dy = 0; dy < factor; ++dy) {
+                const int row = cell.top() + y * factor + dy;
+                if (row > cell.bottom()) break;
+                auto* line = reinterpret_cast<QRgb*>(panel.scanLine(row));
+                for (int dx = 0; dx < factor; ++dx) {
+                    const int column = cell.left() + x * factor + dx;
+                    if (column <= cell.right()) line[column] = shown;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+QRect PreviewCell(const PackKind& kind, int slotNumber) {
+    const int index = slotNumber - 1;
+    return {(index % kPreviewColumns) * (kind.width + kPreviewGap),
+            (index / kPreviewColumns) * (kind.height + kPreviewGap), kind.width, kind.height};
+}
+
+QImage RenderPreviewPanel(const PackContents& pack, PreviewDensity density, QRgb background) {
+    if (!pack.kind) return {};
+    const PackKind& kind = *pack.kind;
+    QImage panel(PanelSize(kind), QImage::Format_RGB32);
+    panel.fill(background);
+    const bool high = density == PreviewDensity::High;
+    for (const PackSlot& slot : pack.iconSlots) {
+        if (slot.number < 1 || slot.number > kSlotCount) continue;
+        // The handheld compares a pixel with the bitmap's transparent colour in 5-6-5.
+        std::optional<std::uint16_t> key;
+        if (slot.transparent) {
+            key = high ? slot.transparentValue : ColorToRGB565(slot.transparentColour);
+        }
+        DrawBitmap(panel, PreviewCell(kind, slot.number), high ? slot.high : slot.low,
+                   high ? 1 : 2, key, background);
+    }
+    return panel;
+}
+
+QImage RenderPreviewSheet(const PackContents& pack, QRgb background, int scale) {
+    const QImage low = RenderPreviewPanel(pack, PreviewDensity::Low, background);
+    const QImage high = RenderPreviewPanel(pack, PreviewDensity::High, background);
+    if (low.isNull() || high.isNull()) return {};
+    QImage sheet(2 * kPreviewGap + low.width() + kPreviewPanelGap + high.width(),
+                 2 * kPreviewGap + low.height(), QImage::Format_RGB32);
+    sheet.fill(background);
+    QPainter painter(&sheet);
+    painter.drawImage(kPreviewGap, kPreviewGap, low);
+    painter.drawImage(kPreviewGap + low.width() + kPreviewPanelGap, kPreviewGap, high);
+    painter.end();
+    return Magnified(sheet, scale);
+}
+
+QImage Magnified(const QImage& image, int scale) {
+    if (scale <= 1 || image.isNull()) return image;
+    return image.scaled(image.size() * scale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+}  // namespace sigil
