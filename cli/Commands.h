@@ -21,6 +21,7 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
              std::istream* terminal);
 int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 // Text that may hold bytes from files or arguments, made safe for a terminal: control
 // characters, and bytes that are not UTF-8, are shown as \xHH.

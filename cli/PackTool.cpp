@@ -15,6 +15,7 @@ constexpr char kMainUsage[] =
     "  build    make a pack from .bmp files\n"
     "  inspect  check a pack and show what it holds\n"
     "  extract  write a pack's pictures as PNG files\n"
+    "  preview  draw a pack's icons as the handheld shows them, as a PNG file\n"
     "\n"
     "sigilwork-pack COMMAND --help shows a command's options; --version the version.\n";
 
@@ -39,6 +40,8 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
         status = RunInspect(args, out, err);
     } else if (command == "extract") {
         status = RunExtract(args, out, err);
+    } else if (command == "preview") {
+        status = RunPreview(args, out, err);
     } else {
         return Usage(err, "unknown command " + command, kMainUsage);
     }

@@ -594,3 +594,93 @@ TEST(PackToolTest, NumberedPictureRulesAndPacksOfAnotherKind) {
 void PrintTo(const PackKind& kind, std::ostream* out) { *out << kind.name; }
 
 }  // namespace sigil
+
+namespace sigil {
+namespace {
+
+TEST(PackToolTest, PreviewDrawsTheSheetFromThePacksBytes) {
+    SlotFiles files(kSmallAppIcons);
+    const QString high = files.OutputPath("hi.bmp"), low = files.OutputPath("lo.bmp");
+    // Magenta, the transparent colour, at (0, 0) of each; a colour 5-6-5 rounds elsewhere.
+    const auto colourAt = [](int x, int y) {
+        return x == 0 && y == 0 ? TColor{0x00FF00FF} : TColor{0x00563412};
+    };
+    testing::WriteFile(high, testing::MakeBmp({30, 18, 24, false}, colourAt));
+    testing::WriteFile(low, testing::MakeBmp({15, 9, 24, false}, colourAt));
+    const std::string pack = Str(files.OutputPath("p"));
+    ASSERT_EQ(Tool({"build", "--kind", "small", "-o", pack, "--high", "7=" + Str(high), "--low",
+                    "7=" + Str(low), "--transparent", "7=magenta", "--yes"})
+                  .status,
+              kExitWritten);
+    const std::string sheetPath = Str(files.OutputPath("sheet.png"));
+    const ToolRun run = Tool({"preview", pack + ".pdb", "-o", sheetPath, "--background",
+                              "#000080", "--scale", "2"});
+    ASSERT_EQ(run.status, kExitWritten) << run.err;
+    EXPECT_EQ(run.out, "Wrote a 808 x 172 preview to " + sheetPath + "\n");
+    const QImage sheet(QString::fromStdString(sheetPath));
+    // Panels of 5 x 30 + 4 x 8 by 3 x 18 + 2 x 8, a margin of 8 and 24 between, all doubled.
+    ASSERT_EQ(sheet.size(), QSize(2 * (8 + 182 + 24 + 182 + 8), 2 * (8 + 70 + 8)));
+    const QPoint lowCell(8 + 30 + 8, 8 + 18 + 8), highCell(8 + 182 + 24 + 30 + 8, 8 + 18 + 8);
+    const QRgb navy = qRgb(0, 0, 0x80), held = ToQRgb(Rounded(0x00563412));
+    const struct {
+        QPoint at;  // before doubling
+        QRgb colour;
+    } points[] = {
+        {highCell, navy},                   // slot 7's transparent pixel
+        {highCell + QPoint(1, 0), held},    // as the pack holds it
+        {lowCell + QPoint(1, 1), navy},     // a low pixel is two square
+        {lowCell + QPoint(2, 0), held},
+        {highCell - QPoint(1, 1), navy},    // the gap
+        {{8, 8}, qRgb(255, 255, 255)},      // slot 1, white
+    };
+    for (const auto& point : points) {
+        EXPECT_EQ(sheet.pixel(2 * point.at + QPoint(1, 1)), point.colour)
+            << point.at.x() << "," << point.at.y();
+    }
+    // Replaced in place, at 1 : 1 with the white background.
+    ASSERT_EQ(Tool({"preview", pack + ".pdb", "-o", sheetPath}).status, kExitWritten);
+    const QImage plain(QString::fromStdString(sheetPath));
+    EXPECT_EQ(plain.size(), QSize(404, 86));
+    EXPECT_EQ(plain.pixel(highCell), qRgb(255, 255, 255));
+}
+
+TEST(PackToolTest, PreviewRefusesBadOptionsPacksAndPlacesAndLeavesNoPartialSheet) {
+    SlotFiles files(kCategoryIcons);
+    const std::string pack = Str(files.OutputPath("p"));
+    ASSERT_EQ(Tool({"build", "--kind", "category", "-o", pack, "--yes"}).status, kExitWritten);
+    const std::string sheet = Str(files.OutputPath("s.png"));
+    const std::vector<std::vector<std::string>> usage = {
+        {"preview", pack + ".pdb"},
+        {"preview", pack + ".pdb", "-o", sheet, "--scale", "0"},
+        {"preview", pack + ".pdb", "-o", sheet, "--scale", "9"},
+        {"preview", pack + ".pdb", "-o", sheet, "--scale", "2x"},
+        {"preview", pack + ".pdb", "-o", sheet, "--background", "#GG0000"},
+        {"preview", pack + ".pdb", "-o", sheet, "-o", sheet},
+    };
+    for (const auto& args : usage) EXPECT_EQ(Tool(args).status, kExitUsage) << args.back();
+    const std::string junk = Str(files.Junk("junk.pdb"));
+    EXPECT_EQ(Tool({"preview", junk, "-o", sheet}).status, kExitFailed);
+    // Only a regular file is replaced: not a folder, not a FIFO.
+    const std::string fifo = Str(files.OutputPath("fifo.png"));
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& place : {Str(files.OutputPath("")), fifo}) {
+        const ToolRun run = Tool({"preview", pack + ".pdb", "-o", place});
+        EXPECT_EQ(run.status, kExitFailed);
+        EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(sheet)));
+
+    testing::SmallDisk disk("size=4k");
+    if (!disk.mounted()) GTEST_SKIP() << "only root can mount a small disk";
+    // A file that takes the whole disk leaves no room for the sheet.
+    const QString filler = QString::fromStdString((disk.path() / "filler").string());
+    testing::WriteFile(filler, QByteArray(4096, 'x'));
+    const std::string onDisk = (disk.path() / "sheet.png").string();
+    const ToolRun full = Tool({"preview", pack + ".pdb", "-o", onDisk});
+    EXPECT_EQ(full.status, kExitFailed);
+    EXPECT_NE(full.err.find("nothing was written"), std::string::npos) << full.err;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), {}), 1);
+}
+
+}  // namespace
+}  // namespace sigil
