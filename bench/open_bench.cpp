@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 
 #include "AppWindows.h"
-#include "Dialogs.h"
+#include "WidgetBench.h"
 #include "Generator.h"
 #include "PackFiles.h"
 #include "PackOpening.h"
@@ -17,21 +17,8 @@ namespace {
 
 using namespace sigil;
 
-class NoDialogs final : public Dialogs {
-public:
-    std::optional<QString> OpenPicture(QWidget*, const QString&) override { return {}; }
-    QStringList OpenPictures(QWidget*, const QString&) override { return {}; }
-    std::optional<TColor> ChooseColour(QWidget*, TColor) override { return {}; }
-    std::optional<QString> AskSavePath(QWidget*, const QString&, const QString&) override {
-        return {};
-    }
-    std::optional<QString> OpenPack(QWidget*, const QString&) override { return {}; }
-};
-
-class Silent final : public MessageBoxService {
-public:
-    int Show(const std::string&, const std::string&, unsigned) override { return IDOK; }
-};
+using bench::NoDialogs;
+using bench::Silent;
 
 // A large app pack of fifteen coloured slots.
 QString SamplePack(const QTemporaryDir& dir) {
@@ -78,11 +65,4 @@ BENCHMARK(OpenPackIntoEditor)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return sigil::bench::RunWidgetBenchmarks(argc, argv); }

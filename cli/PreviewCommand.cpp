@@ -1,5 +1,6 @@
 // sigilwork-pack preview: a pack's icons as the launcher shows them, as one PNG contact sheet.
 #include <QBuffer>
+#include <QCoreApplication>
 
 #include "Commands.h"
 #include "PackFiles.h"
@@ -36,6 +37,33 @@ bool WriteSheet(const QString& path, const QByteArray& png) {
            output->Write({reinterpret_cast<const std::uint8_t*>(png.constData()),
                           static_cast<std::size_t>(png.size())}) &&
            output->Commit();
+}
+
+// PNG is written by Qt itself, but QImage::save first reads the metadata of every image
+// plugin, which costs more than drawing and encoding the sheet. For the time of one save the
+// plugins are out of sight.
+class WithoutImagePlugins {
+public:
+    WithoutImagePlugins() : paths_(QCoreApplication::libraryPaths()) {
+        QCoreApplication::setLibraryPaths({});
+    }
+    ~WithoutImagePlugins() { QCoreApplication::setLibraryPaths(paths_); }
+    WithoutImagePlugins(const WithoutImagePlugins&) = delete;
+    WithoutImagePlugins& operator=(const WithoutImagePlugins&) = delete;
+
+private:
+    QStringList paths_;
+};
+
+QByteArray Png(const QImage& image) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    const WithoutImagePlugins builtInOnly;
+    // Quality 80 is zlib's fastest level: a few per cent larger than its default, which takes
+    // longer than all the rest of the command on busy artwork.
+    if (image.isNull() || !image.save(&buffer, "PNG", 80)) return {};
+    return png;
 }
 
 }  // namespace
@@ -82,10 +110,8 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kExitFailed;
     }
     const QImage sheet = RenderPreviewSheet(pack, ToQRgb(backgroundColour), factor);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    if (sheet.isNull() || !sheet.save(&buffer, "PNG")) {
+    const QByteArray png = Png(sheet);
+    if (png.isEmpty()) {
         Complain(err, "not enough memory for the sheet");
         return kExitFailed;
     }

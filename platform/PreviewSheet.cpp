@@ -1,6 +1,6 @@
 #include "PreviewSheet.h"
 
-#include <QPainter>
+#include <cstring>
 
 #include "Bmpresource.h"
 #include "Pictures.h"
@@ -33,6 +33,13 @@ void DrawBitmap(QImage& panel, const QRect& cell, const DecodedBitmap& bitmap, i
                 }
             }
         }
+    }
+}
+
+void CopyInto(QImage& target, const QImage& source, QPoint at) {
+    for (int y = 0; y < source.height(); ++y) {
+        std::memcpy(target.scanLine(at.y() + y) + at.x() * 4, source.constScanLine(y),
+                    static_cast<std::size_t>(source.width()) * 4);
     }
 }
 
@@ -70,10 +77,10 @@ QImage RenderPreviewSheet(const PackContents& pack, QRgb background, int scale) 
     QImage sheet(2 * kPreviewGap + low.width() + kPreviewPanelGap + high.width(),
                  2 * kPreviewGap + low.height(), QImage::Format_RGB32);
     sheet.fill(background);
-    QPainter painter(&sheet);
-    painter.drawImage(kPreviewGap, kPreviewGap, low);
-    painter.drawImage(kPreviewGap + low.width() + kPreviewPanelGap, kPreviewGap, high);
-    painter.end();
+    // Rows are copied rather than painted: a QPainter loads the font system, which costs more
+    // than everything else the command does.
+    CopyInto(sheet, low, QPoint(kPreviewGap, kPreviewGap));
+    CopyInto(sheet, high, QPoint(kPreviewGap + low.width() + kPreviewPanelGap, kPreviewGap));
     return Magnified(sheet, scale);
 }
 
