@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -77,11 +78,20 @@ PreviewWindow::PreviewWindow(IconSlotSet& slotSet, const QString& kindTitle, Dia
     connect(&slotSet_, &IconSlotSet::slotChanged, this, [this] {
         if (isVisible()) pendingRefresh_.start();
     });
+    panels_ = panels;
+    scroller_ = scroller;
     Refresh();
-    const QSize panelsSize = panels->sizeHint();
-    resize(panelsSize.width() + 2 * layout->contentsMargins().left(),
-           panelsSize.height() + controls->sizeHint().height() + 3 * layout->spacing() +
-               layout->contentsMargins().top() + layout->contentsMargins().bottom());
+    FitToPanels();
+}
+
+void PreviewWindow::FitToPanels() {
+    QSize wanted = panels_->sizeHint();
+    // Beyond what the screen can show, the panels scroll.
+    if (const QScreen* shown = screen()) {
+        wanted = wanted.boundedTo(shown->availableGeometry().size() * 8 / 10);
+    }
+    scroller_->setMinimumSize(wanted);
+    resize(sizeHint());
 }
 
 void PreviewWindow::Refresh() {
@@ -110,6 +120,7 @@ void PreviewWindow::SetZoom(int zoom) {
     const int index = zoomBox_->findData(zoom);
     if (index >= 0 && index != zoomBox_->currentIndex()) zoomBox_->setCurrentIndex(index);
     Refresh();
+    FitToPanels();
 }
 
 void PreviewWindow::showEvent(QShowEvent* event) {

@@ -39,12 +39,16 @@ protected:
 
 private:
     void ChooseBackground();
+    // As large as the panels need at the zoom, up to what the screen can show.
+    void FitToPanels();
 
     IconSlotSet& slotSet_;
     Dialogs& dialogs_;
     QLabel* lowPanel_;
     QLabel* highPanel_;
     QComboBox* zoomBox_;
+    QWidget* panels_;
+    QWidget* scroller_;
     QTimer pendingRefresh_;
     QRgb background_ = qRgb(255, 255, 255);
     int zoom_ = 1;

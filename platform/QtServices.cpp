@@ -3,14 +3,13 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
-#include <QFileSystemModel>
 #include <QFutureWatcher>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QSettings>
-#include <QSortFilterProxyModel>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -84,24 +83,6 @@ private:
     QFutureWatcher<LoadedPicture> reading_;
 };
 
-// Lists names in the order the slots fill: the file system model's own order follows the
-// locale's collation, which under C is plain code-point order ("icon10" before "icon2").
-class NaturalOrder final : public QSortFilterProxyModel {
-public:
-    using QSortFilterProxyModel::QSortFilterProxyModel;
-
-protected:
-    bool lessThan(const QModelIndex& left, const QModelIndex& right) const override {
-        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
-        if (!files) return QSortFilterProxyModel::lessThan(left, right);
-        // Folders first, as the model has them.
-        const bool leftFolder = files->isDir(left), rightFolder = files->isDir(right);
-        if (leftFolder != rightFolder) return leftFolder;
-        if (left.column() != 0) return QSortFilterProxyModel::lessThan(left, right);
-        return NaturallyBefore(files->fileName(left), files->fileName(right));
-    }
-};
-
 // The folder of the file a dialog of this kind chose last, in this run or an earlier one.
 QString RememberedFolder(const QString& key) {
     return QSettings().value(QStringLiteral("folders/") + key).toString();
@@ -119,7 +100,7 @@ const QString kPackFolder = QStringLiteral("packs");
 void StartInRememberedFolder(QFileDialog& dialog, const QString& folderKey) {
     const QString folder = RememberedFolder(folderKey);
     dialog.setDirectory(folder.isEmpty() || !QFileInfo(folder).isDir() ? QDir::currentPath()
-                                                                        : folder);
+                                                                       : folder);
 }
 
 // The files chosen, or none when cancelled; their folder is remembered.
@@ -132,7 +113,6 @@ QStringList RunRemembering(QFileDialog& dialog, const QString& folderKey) {
 
 void PreparePictureDialog(QFileDialog& dialog, QFileDialog::FileMode mode) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    ListNaturally(dialog);
     StartInRememberedFolder(dialog, kPictureFolder);
     dialog.setFileMode(mode);
     dialog.setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
@@ -155,11 +135,16 @@ void PreparePictureDialog(QFileDialog& dialog, QFileDialog::FileMode mode) {
 
 }  // namespace
 
-void ListNaturally(QFileDialog& dialog) {
-    auto* order = new NaturalOrder(&dialog);
-    dialog.setProxyModel(order);
-    order->sort(0, Qt::AscendingOrder);
+// The file system model sorts with a collator in numeric mode, which gives the slots' order
+// under every locale but C: Qt's collator compares code points there, numbers and all. A
+// proxy model would sort right too, but Qt's file dialog then loses names typed into it.
+NaturalFileOrder::NaturalFileOrder() : before_(QLocale()) {
+    if (before_.language() == QLocale::C) {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
 }
+
+NaturalFileOrder::~NaturalFileOrder() { QLocale::setDefault(before_); }
 
 int QtMessageBoxService::Show(const std::string& text, const std::string& caption, unsigned flags) {
     const bool okCancel = flags & MB_OKCANCEL;
@@ -178,6 +163,7 @@ void QtErrorDisplay::Show(const QString& text) {
 }
 
 std::optional<QString> QtDialogs::OpenPicture(QWidget* parent, const QString& title) {
+    const NaturalFileOrder order;
     QFileDialog dialog(parent, title);
     PreparePictureDialog(dialog, QFileDialog::ExistingFile);
     const QStringList chosen = RunRemembering(dialog, kPictureFolder);
@@ -186,6 +172,7 @@ std::optional<QString> QtDialogs::OpenPicture(QWidget* parent, const QString& ti
 }
 
 QStringList QtDialogs::OpenPictures(QWidget* parent, const QString& title) {
+    const NaturalFileOrder order;
     QFileDialog dialog(parent, title);
     PreparePictureDialog(dialog, QFileDialog::ExistingFiles);
     return SortedByFileName(RunRemembering(dialog, kPictureFolder));

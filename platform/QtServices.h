@@ -1,16 +1,26 @@
 // The message-box service, the platform error display and the dialogs over Qt Widgets.
 #pragma once
 
+#include <QLocale>
+
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
 #include "Types.h"
 
-class QFileDialog;
-
 namespace sigil {
 
-// Makes a Qt file dialog list names in their natural order, whatever the locale.
-void ListNaturally(QFileDialog& dialog);
+// While it lives, Qt's file dialogs list names in their natural order ("icon2" before
+// "icon10"), the order in which the slots fill, whatever the locale.
+class NaturalFileOrder {
+public:
+    NaturalFileOrder();
+    ~NaturalFileOrder();
+    NaturalFileOrder(const NaturalFileOrder&) = delete;
+    NaturalFileOrder& operator=(const NaturalFileOrder&) = delete;
+
+private:
+    QLocale before_;
+};
 
 // Modal QMessageBox over the active window.
 class QtMessageBoxService final : public MessageBoxService {

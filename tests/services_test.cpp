@@ -4,12 +4,13 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QTimer>
 
 #include "QtServices.h"
@@ -84,32 +85,51 @@ public:
     QTemporaryDir dir;
 };
 
-// The names the dialog's list shows, top to bottom, once its folder is read.
-QStringList ListedNames(QFileDialog& dialog, int expected) {
+// The names the dialog's list shows, top to bottom, once it shows the expected ones in some
+// order and has sorted them.
+QStringList ListedNames(QFileDialog& dialog, const QStringList& expected) {
     auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
     if (!list) return {};
-    QStringList names;
-    const bool listed = QTest::qWaitFor(
-        [&] { return list->model()->rowCount(list->rootIndex()) == expected; }, 5000);
-    if (!listed) return {};
-    for (int row = 0; row < expected; ++row) {
-        names << list->model()->index(row, 0, list->rootIndex()).data().toString();
-    }
-    return names;
+    const auto names = [list] {
+        QStringList shown;
+        const int rows = list->model()->rowCount(list->rootIndex());
+        for (int row = 0; row < rows; ++row) {
+            shown << list->model()->index(row, 0, list->rootIndex()).data().toString();
+        }
+        return shown;
+    };
+    // The model reads the folder on a thread of its own and sorts a moment after.
+    if (!QTest::qWaitFor([&] { return names() == expected; }, 3000)) return names();
+    return names();
 }
 
-TEST(QtDialogsTest, PictureDialogListsInTheSlotsOrderUnderTheCLocale) {
+TEST(QtDialogsTest, PictureDialogListsInTheSlotsOrderUnderTheCLocaleAndKeepsTypedNames) {
     const QLocale before;
     QLocale::setDefault(QLocale::c());
     IconFolder folder;
-    QFileDialog dialog(nullptr, QStringLiteral("Open 15 images"), folder.dir.path());
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
-    ListNaturally(dialog);
-    dialog.show();
-    QStringList expected = {QStringLiteral("art")};
-    for (int number = 1; number <= 15; ++number) expected << QString("icon%1.bmp").arg(number);
-    EXPECT_EQ(ListedNames(dialog, 16), expected);
+    {
+        const NaturalFileOrder order;
+        QFileDialog dialog(nullptr, QStringLiteral("Open 15 images"), folder.dir.path());
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFiles);
+        dialog.setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+        dialog.show();
+        QStringList expected = {QStringLiteral("art")}, typed;
+        for (int number = 1; number <= 15; ++number) {
+            expected << QString("icon%1.bmp").arg(number);
+            typed << "\"" + expected.back() + "\"";
+        }
+        EXPECT_EQ(ListedNames(dialog, expected).join(' ').toStdString(),
+                  expected.join(' ').toStdString());
+        // Names typed one key at a time, as a user does, all reach the selection.
+        QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")),
+                         typed.join(' '));
+        QMetaObject::invokeMethod(&dialog, "accept");
+        QStringList chosen;
+        for (const QString& path : dialog.selectedFiles()) chosen << QFileInfo(path).fileName();
+        EXPECT_EQ(chosen, expected.mid(1));
+    }
+    EXPECT_EQ(QLocale(), QLocale::c()) << "the locale is the program's again";
     QLocale::setDefault(before);
 }
 
