@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 
 #include "AppWindows.h"
-#include "WidgetBench.h"
 #include "Generator.h"
 #include "PackFiles.h"
 #include "PackOpening.h"
 #include "Pack_kinds.h"
+#include "WidgetBench.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QApplication>
 
 #include "AppWindows.h"
-#include "WidgetBench.h"
 #include "PreviewWindow.h"
+#include "WidgetBench.h"
 
 namespace {
 

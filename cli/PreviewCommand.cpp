@@ -70,14 +70,14 @@ QByteArray Png(const QImage& image) {
 
 int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     QCommandLineParser parser;
-    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")},
-                                    QString(), QStringLiteral("FILE"));
+    const QCommandLineOption output({QStringLiteral("o"), QStringLiteral("output")}, QString(),
+                                    QStringLiteral("FILE"));
     const QCommandLineOption background(QStringLiteral("background"), QString(),
                                         QStringLiteral("COLOUR"));
     const QCommandLineOption scale(QStringLiteral("scale"), QString(), QStringLiteral("N"));
     parser.addOptions({output, background, scale});
-    if (const std::optional<int> done =
-            ParseCommand(parser, args, 1, kPreviewUsage, out, err, {&output, &background, &scale})) {
+    if (const std::optional<int> done = ParseCommand(parser, args, 1, kPreviewUsage, out, err,
+                                                     {&output, &background, &scale})) {
         return *done;
     }
     if (!parser.isSet(output)) return Usage(err, "no output file given (-o)", kPreviewUsage);
@@ -95,9 +95,10 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
         bool number = false;
         factor = parser.value(scale).toInt(&number);
         if (!number || factor < 1 || factor > kLargestScale) {
-            return Usage(err, "the scale is a whole number from 1 to 8, not " +
-                                  parser.value(scale).toStdString(),
-                         kPreviewUsage);
+            return Usage(
+                err,
+                "the scale is a whole number from 1 to 8, not " + parser.value(scale).toStdString(),
+                kPreviewUsage);
         }
     }
     const std::string path = parser.positionalArguments()[0].toStdString();

@@ -27,8 +27,8 @@
 #include "Instructions.h"
 #include "PackOpening.h"
 #include "PictureBox.h"
-#include "PreviewWindow.h"
 #include "Pictures.h"
+#include "PreviewWindow.h"
 #include "ScreenPlacement.h"
 #include "SlotHistory.h"
 
@@ -185,7 +185,8 @@ std::optional<IconPackEditor::PictureRef> IconPackEditor::PictureOf(const QObjec
     const int tag = TagOf(object);
     if (tag < 0 || tag >= kSlotCount) return std::nullopt;
     const SlotWidgets& slot = slotWidgets_[static_cast<std::size_t>(tag)];
-    if (object == slot.highBox || object == slot.highImage) return PictureRef{tag, Resolution::High};
+    if (object == slot.highBox || object == slot.highImage)
+        return PictureRef{tag, Resolution::High};
     if (object == slot.lowBox || object == slot.lowImage) return PictureRef{tag, Resolution::Low};
     return std::nullopt;
 }
@@ -201,14 +202,12 @@ std::optional<IconPackEditor::PictureRef> IconPackEditor::PictureUnder(QPoint po
 void IconPackEditor::DropPictures(PictureRef target, const QStringList& paths) {
     if (paths.isEmpty()) return;
     if (paths.size() == 1) {
-        Record(QStringLiteral("Drop picture"), [&] {
-            slotSet_.LoadPicture(target.tag, target.resolution, paths.first());
-        });
+        Record(QStringLiteral("Drop picture"),
+               [&] { slotSet_.LoadPicture(target.tag, target.resolution, paths.first()); });
         return;
     }
-    Record(QStringLiteral("Drop pictures"), [&] {
-        slotSet_.LoadSeries(target.tag, target.resolution, SortedByFileName(paths));
-    });
+    Record(QStringLiteral("Drop pictures"),
+           [&] { slotSet_.LoadSeries(target.tag, target.resolution, SortedByFileName(paths)); });
 }
 
 void IconPackEditor::PastePicture(PictureRef target) {
@@ -322,9 +321,9 @@ QGroupBox* IconPackEditor::BuildPictureBox(SlotWidgets& slot, int tag, Resolutio
     const bool high = resolution == Resolution::High;
     const BoxNumbers boxes = BoxNumbersOf(number);
     const PackKind& kind = spec_.kind;
-    auto* box = MakeSlotControl<PictureBox>(slot.outerBox,
-                                           QString("GroupBox%1").arg(high ? boxes.high : boxes.low),
-                                           tag, high ? kHighBox : kLowBox);
+    auto* box = MakeSlotControl<PictureBox>(
+        slot.outerBox, QString("GroupBox%1").arg(high ? boxes.high : boxes.low), tag,
+        high ? kHighBox : kLowBox);
     box->setTitle(high ? SizeCaption(kind.width, kind.height)
                        : SizeCaption(kind.lowWidth(), kind.lowHeight()));
     box->setAutoFillBackground(true);

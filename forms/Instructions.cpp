@@ -128,8 +128,7 @@ bool TInstructionsForm::eventFilter(QObject* watched, QEvent* event) {
 // line fits its width.
 void TInstructionsForm::FitMemoFont() {
     QPlainTextEdit* memo = ui_->Memo1;
-    const qreal available =
-        memo->viewport()->width() - 2 * memo->document()->documentMargin() - 1;
+    const qreal available = memo->viewport()->width() - 2 * memo->document()->documentMargin() - 1;
     QFont font = FormFont();
     while (font.pixelSize() > kSmallestMemoPixels && WidestInstructionLine(font) > available) {
         font.setPixelSize(font.pixelSize() - 1);

@@ -26,8 +26,9 @@ const QString kNotABitmap = QStringLiteral("it is not a Windows bitmap (.bmp) pi
 const QString kOutOfMemory = QStringLiteral("there is not enough memory to load it.");
 
 QString TooLarge(qint64 width, qint64 height) {
-    return QString("at %1 x %2 pixels the picture is larger than the %3 x %3 pixels a picture "
-                   "may have.")
+    return QString(
+               "at %1 x %2 pixels the picture is larger than the %3 x %3 pixels a picture "
+               "may have.")
         .arg(width)
         .arg(height)
         .arg(kMaxPictureSide);

@@ -64,8 +64,8 @@ QImage RenderPreviewPanel(const PackContents& pack, PreviewDensity density, QRgb
         if (slot.transparent) {
             key = high ? slot.transparentValue : ColorToRGB565(slot.transparentColour);
         }
-        DrawBitmap(panel, PreviewCell(kind, slot.number), high ? slot.high : slot.low,
-                   high ? 1 : 2, key, background);
+        DrawBitmap(panel, PreviewCell(kind, slot.number), high ? slot.high : slot.low, high ? 1 : 2,
+                   key, background);
     }
     return panel;
 }

@@ -613,8 +613,8 @@ TEST(PackToolTest, PreviewDrawsTheSheetFromThePacksBytes) {
                   .status,
               kExitWritten);
     const std::string sheetPath = Str(files.OutputPath("sheet.png"));
-    const ToolRun run = Tool({"preview", pack + ".pdb", "-o", sheetPath, "--background",
-                              "#000080", "--scale", "2"});
+    const ToolRun run = Tool(
+        {"preview", pack + ".pdb", "-o", sheetPath, "--background", "#000080", "--scale", "2"});
     ASSERT_EQ(run.status, kExitWritten) << run.err;
     EXPECT_EQ(run.out, "Wrote a 808 x 172 preview to " + sheetPath + "\n");
     const QImage sheet(QString::fromStdString(sheetPath));
@@ -626,12 +626,12 @@ TEST(PackToolTest, PreviewDrawsTheSheetFromThePacksBytes) {
         QPoint at;  // before doubling
         QRgb colour;
     } points[] = {
-        {highCell, navy},                   // slot 7's transparent pixel
-        {highCell + QPoint(1, 0), held},    // as the pack holds it
-        {lowCell + QPoint(1, 1), navy},     // a low pixel is two square
+        {highCell, navy},                 // slot 7's transparent pixel
+        {highCell + QPoint(1, 0), held},  // as the pack holds it
+        {lowCell + QPoint(1, 1), navy},   // a low pixel is two square
         {lowCell + QPoint(2, 0), held},
-        {highCell - QPoint(1, 1), navy},    // the gap
-        {{8, 8}, qRgb(255, 255, 255)},      // slot 1, white
+        {highCell - QPoint(1, 1), navy},  // the gap
+        {{8, 8}, qRgb(255, 255, 255)},    // slot 1, white
     };
     for (const auto& point : points) {
         EXPECT_EQ(sheet.pixel(2 * point.at + QPoint(1, 1)), point.colour)

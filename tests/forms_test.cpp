@@ -28,9 +28,9 @@
 #include "Messages.h"
 #include "PackOpening.h"
 #include "PackTool.h"
-#include "PreviewWindow.h"
 #include "Pack_kinds.h"
 #include "Pictures.h"
+#include "PreviewWindow.h"
 #include "ScriptedDialogs.h"
 #include "SlotHistory.h"
 

@@ -17,12 +17,12 @@ TEST(PlacementTest, AFrameMovesJustEnoughToLieInsideTheArea) {
         QSize frame;
         QPoint placed;
     } cases[] = {
-        {{197, 464}, {743, 349}, {197, 419}},    // past the bottom edge: up by the overlap
-        {{900, 100}, {200, 100}, {824, 100}},    // past the right edge
-        {{-40, -10}, {200, 100}, {0, 0}},        // past the top-left corner
-        {{327, 321}, {353, 206}, {327, 321}},    // inside: where it was
-        {{50, 50}, {1100, 800}, {0, 0}},         // larger than the area: its corner shows
-        {{281, 419}, {743, 349}, {281, 419}},    // touching the corner exactly
+        {{197, 464}, {743, 349}, {197, 419}},  // past the bottom edge: up by the overlap
+        {{900, 100}, {200, 100}, {824, 100}},  // past the right edge
+        {{-40, -10}, {200, 100}, {0, 0}},      // past the top-left corner
+        {{327, 321}, {353, 206}, {327, 321}},  // inside: where it was
+        {{50, 50}, {1100, 800}, {0, 0}},       // larger than the area: its corner shows
+        {{281, 419}, {743, 349}, {281, 419}},  // touching the corner exactly
     };
     for (const auto& test : cases) {
         EXPECT_EQ(PlacedInside(test.wanted, test.frame, area), test.placed) << test.wanted.x();
