@@ -1,5 +1,7 @@
 // sigilwork-pack build: an icon pack from bitmap files, through the same slot set and
 // generation as the program's editor forms.
+#include <QFileInfo>
+#include <QHash>
 #include <array>
 #include <filesystem>
 
@@ -18,7 +20,8 @@ namespace {
 
 constexpr char kBuildUsage[] =
     "Usage: sigilwork-pack build --kind large|small|category -o OUTPUT [OPTIONS]\n"
-    "Makes an icon pack of fifteen slots from .bmp files.\n"
+    "Makes an icon pack of fifteen slots from picture files: BMP, PNG, SVG, JPEG, GIF, WebP,\n"
+    "TIFF, ICO and the other formats of Qt's image plugins, told apart by their content.\n"
     "\n"
     "  --kind KIND              large (44x44 and 22x22), small (30x18 and 15x9) or\n"
     "                           category (18x18 and 9x9) icons\n"
@@ -29,7 +32,7 @@ constexpr char kBuildUsage[] =
     "  --high N=FILE            slot N's high-density picture (a file named \"3=a.bmp\"\n"
     "                           is given as ./3=a.bmp)\n"
     "  --low FILE, --low N=FILE the same for the low-density pictures\n"
-    "  --high-dir DIR           the .bmp files of DIR in name order as high-density pictures\n"
+    "  --high-dir DIR           the pictures of DIR in name order as high-density pictures\n"
     "  --low-dir DIR            the same for the low-density pictures\n"
     "  --transparent SLOT=COLOUR\n"
     "                           make that colour of slot SLOT (1 to 15) transparent; a\n"
@@ -39,6 +42,11 @@ constexpr char kBuildUsage[] =
     "  --opaque N               no transparent colour in slot N\n"
     "  --slot N=OTHER.pdb:M     slot M of the pack OTHER (pictures, transparency and\n"
     "                           colour) as slot N\n"
+    "  --fit                    scale pictures not of the slot's size to fit it, their\n"
+    "                           shape kept (else they are cropped or padded)\n"
+    "  --matte COLOUR           what pictures with alpha are composited over (white)\n"
+    "  --derive-low             make missing low-density pictures from the high ones\n"
+    "  --derive-high            make missing high-density pictures from the low ones\n"
     "  --yes                    build even when pictures are missing (they become white)\n"
     "  --                       ends the options\n"
     "\n"
@@ -107,6 +115,9 @@ struct BuildOptions {
     std::array<SlotPlan, kSlotCount> plans;
     std::optional<TColor> transparentAll;
     bool yes = false;
+    bool fit = false;
+    TColor matte = kWhite;
+    bool deriveLow = false, deriveHigh = false;
 };
 
 const QCommandLineOption kKind(QStringLiteral("kind"), {}, QStringLiteral("KIND"));
@@ -124,6 +135,10 @@ const QCommandLineOption kYes(QStringLiteral("yes"));
 const QCommandLineOption kBase(QStringLiteral("base"), {}, QStringLiteral("PACK"));
 const QCommandLineOption kOpaque(QStringLiteral("opaque"), {}, QStringLiteral("N"));
 const QCommandLineOption kSlot(QStringLiteral("slot"), {}, QStringLiteral("N=OTHER:M"));
+const QCommandLineOption kFit(QStringLiteral("fit"));
+const QCommandLineOption kMatte(QStringLiteral("matte"), {}, QStringLiteral("COLOUR"));
+const QCommandLineOption kDeriveLow(QStringLiteral("derive-low"));
+const QCommandLineOption kDeriveHigh(QStringLiteral("derive-high"));
 
 // What went wrong with the options, and how the tool ends for it.
 struct Problem {
@@ -131,11 +146,13 @@ struct Problem {
     int status = kExitUsage;
 };
 
-// The .bmp entries of a directory in the order a file dialog lists them. Listed with the
-// standard library, which gives names as their bytes: Qt's listing would turn a name that is
-// not UTF-8 into one that names no file. An entry that is no readable picture stays in the
-// list, so that loading it names it instead of moving every later picture up a slot.
-std::optional<Problem> BitmapsIn(const std::string& directory, QStringList& paths) {
+// The picture entries of a directory (every format the image plugins read, by name) in the
+// order a file dialog lists them. Listed with the standard library, which gives names as their
+// bytes: Qt's listing would turn a name that is not UTF-8 into one that names no file. An entry
+// that is no readable picture stays in the list, so that loading it names it instead of moving
+// every later picture up a slot; two pictures of one base name ("sun.png", "sun.svg") are
+// refused, since either could be meant for the slot.
+std::optional<Problem> PicturesIn(const std::string& directory, QStringList& paths) {
     namespace fs = std::filesystem;
     std::error_code error;
     fs::directory_iterator entries(directory, error);
@@ -145,7 +162,7 @@ std::optional<Problem> BitmapsIn(const std::string& directory, QStringList& path
     std::vector<std::string> names;
     for (const fs::directory_entry& entry : entries) {
         const std::string name = entry.path().filename().string();
-        if (!QString::fromStdString(name).endsWith(u".bmp", Qt::CaseInsensitive)) continue;
+        if (!HasPictureName(QString::fromStdString(name))) continue;
         if (!IsUtf8(name)) {
             return Problem{"the file name " + name + " in " + directory +
                                " is not valid UTF-8, and such a name cannot be opened",
@@ -155,6 +172,16 @@ std::optional<Problem> BitmapsIn(const std::string& directory, QStringList& path
     }
     for (const std::string& name : names) paths << QString::fromStdString(name);
     paths = SortedByFileName(paths);
+    QHash<QString, QString> byBaseName;
+    for (const QString& path : std::as_const(paths)) {
+        const QString base = QFileInfo(path).completeBaseName();
+        if (const auto seen = byBaseName.constFind(base); seen != byBaseName.constEnd()) {
+            return Problem{"two pictures for one slot in " + directory + ": " +
+                           QFileInfo(*seen).fileName().toStdString() + " and " +
+                           QFileInfo(path).fileName().toStdString()};
+        }
+        byBaseName.insert(base, path);
+    }
     return std::nullopt;
 }
 
@@ -273,7 +300,7 @@ std::optional<Problem> Pictures(const QCommandLineParser& parser, const QCommand
             return Problem{"directory " + dir + " does not exist"};
         }
         QStringList paths;
-        if (auto problem = BitmapsIn(dir, paths)) return problem;
+        if (auto problem = PicturesIn(dir, paths)) return problem;
         // A directory's pictures name slots 1, 2, ... as the files of a dialog would.
         if (paths.size() > kSlotCount) return Problem{TooMany(paths.size(), what)};
         for (int i = 0; i < paths.size(); ++i) {
@@ -362,6 +389,17 @@ std::optional<Problem> ReadOptions(const QCommandLineParser& parser, BuildOption
     }
     if (auto problem = ReadTransparency(parser, options)) return problem;
     options.yes = parser.isSet(kYes);
+    options.fit = parser.isSet(kFit);
+    options.deriveLow = parser.isSet(kDeriveLow);
+    options.deriveHigh = parser.isSet(kDeriveHigh);
+    if (parser.isSet(kMatte)) {
+        const std::optional<TColor> matte = ParseColour(parser.value(kMatte));
+        if (!matte) {
+            return Problem{"colour " + parser.value(kMatte).toStdString() +
+                           " is not #RRGGBB or a colour name"};
+        }
+        options.matte = *matte;
+    }
     NamedSlots named;
     std::vector<SlotCopy> copies;
     if (auto problem = ReadSlotCopies(parser, named, copies)) return problem;
@@ -383,8 +421,11 @@ std::optional<Problem> ReadOptions(const QCommandLineParser& parser, BuildOption
 }
 
 // Fills the slot set as the options say: the base pack, the colour for all, the copied slots,
-// the pictures, and last the transparency of single slots. False when a picture fails.
+// the pictures (fitted if asked), the missing pictures made from their partners, and last the
+// transparency of single slots. False when a picture fails.
 bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet) {
+    slotSet.SetFitPictures(options.fit);
+    slotSet.SetMatte(options.matte);
     if (options.base) {
         for (const PackSlot& packSlot : options.base->iconSlots) {
             slotSet.TakePackSlot(packSlot.number - 1, packSlot);
@@ -403,6 +444,8 @@ bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet) {
             if (path && !slotSet.LoadPicture(tag, resolution, *path)) return false;
         }
     }
+    if (options.deriveLow) slotSet.DeriveMissing(Resolution::Low);
+    if (options.deriveHigh) slotSet.DeriveMissing(Resolution::High);
     for (int tag = 0; tag < kSlotCount; ++tag) {
         const SlotPlan& plan = options.plans[static_cast<std::size_t>(tag)];
         if (plan.transparent) slotSet.SetTransparency(tag, *plan.transparent, plan.colour);
@@ -416,10 +459,11 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
              std::istream* terminal) {
     QCommandLineParser parser;
     parser.addOptions({kKind, kOutput, kHigh, kLow, kHighDir, kLowDir, kTransparent,
-                       kTransparentAll, kYes, kBase, kOpaque, kSlot});
-    if (const std::optional<int> done =
-            ParseCommand(parser, args, 0, kBuildUsage, out, err,
-                         {&kKind, &kOutput, &kHighDir, &kLowDir, &kTransparentAll, &kBase})) {
+                       kTransparentAll, kYes, kBase, kOpaque, kSlot, kFit, kMatte, kDeriveLow,
+                       kDeriveHigh});
+    if (const std::optional<int> done = ParseCommand(
+            parser, args, 0, kBuildUsage, out, err,
+            {&kKind, &kOutput, &kHighDir, &kLowDir, &kTransparentAll, &kBase, &kMatte})) {
         return *done;
     }
     BuildOptions options;

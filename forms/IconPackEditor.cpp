@@ -21,6 +21,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 
+#include "Artwork.h"
 #include "Dialogs.h"
 #include "FormStyle.h"
 #include "Generator.h"
@@ -51,6 +52,7 @@ constexpr QRect kCheckBox{8, 80, 97, 17};
 constexpr int kButtonLeft = 608, kButtonTop = 12, kButtonStep = 32;
 constexpr QSize kButtonSize{128, 25};
 constexpr QRect kPanel{604, 292, 133, 33};
+constexpr QRect kFitBox{608, 268, 128, 17};
 
 // The numbers in the names of a slot's outer, high and low boxes: GroupBox(3n - 2), (3n - 1)
 // and (3n) for slot n, except slot 1, whose boxes were named before that pattern took hold.
@@ -239,6 +241,10 @@ std::unique_ptr<QMenu> IconPackEditor::PictureMenu(PictureRef target) {
     const IconSlot* slot = slotSet_.SlotByTag(target.tag);
     const bool holdsPicture = slot && !slot->picture(target.resolution).isNull();
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
+    const bool high = target.resolution == Resolution::High;
+    const Resolution partner = high ? Resolution::Low : Resolution::High;
+    const QSize partnerSize = slotSet_.NominalSize(partner);
+    const bool partnerHolds = slot && !slot->picture(partner).isNull();
     const struct {
         QString text;
         QKeySequence keys;
@@ -253,8 +259,14 @@ std::unique_ptr<QMenu> IconPackEditor::PictureMenu(PictureRef target) {
          [this, target] { CopyPicture(target); }},
         {QStringLiteral("C&lear"), QKeySequence::Delete, holdsPicture,
          [this, target] { ClearPicture(target); }},
+        {QStringLiteral("&Make from ") + SizeCaption(partnerSize.width(), partnerSize.height()),
+         {},
+         partnerHolds,
+         [this, target] { DerivePicture(target); }},
+        {QStringLiteral("Make all &missing pictures"), {}, true, [this] { DeriveMissing(); }},
     };
     for (const auto& entry : entries) {
+        if (entry.text.startsWith(QStringLiteral("&Make"))) menu->addSeparator();
         QAction* action = menu->addAction(entry.text, entry.run);
         // Shown for what the keys do on a focused box; the box handles them itself.
         action->setShortcut(entry.keys);
@@ -262,6 +274,19 @@ std::unique_ptr<QMenu> IconPackEditor::PictureMenu(PictureRef target) {
         action->setEnabled(entry.enabled);
     }
     return menu;
+}
+
+void IconPackEditor::DerivePicture(PictureRef target) {
+    Record(QStringLiteral("Make picture"),
+           [&] { slotSet_.DerivePicture(target.tag, target.resolution); });
+}
+
+void IconPackEditor::DeriveMissing() {
+    int made = 0;
+    Record(QStringLiteral("Make missing pictures"), [&] { made = slotSet_.DeriveMissing(); });
+    ShowMessage(made == 0   ? QStringLiteral("No missing picture has a partner to be made from")
+                : made == 1 ? QStringLiteral("1 missing picture made from its partner")
+                            : QString("%1 missing pictures made from their partners").arg(made));
 }
 
 bool IconPackEditor::HandlePictureEvent(PictureRef target, QEvent* event) {
@@ -398,6 +423,13 @@ void IconPackEditor::BuildButtons() {
         connect(button, &QPushButton::clicked, this, spec.handler);
         top += kButtonStep;
     }
+
+    // Under the column of buttons, in its free area.
+    auto* fit = new QCheckBox(QStringLiteral("Fit pictures"), this);
+    fit->setObjectName(QStringLiteral("FitBox"));
+    fit->setGeometry(kFitBox);
+    SetHint(fit, QStringLiteral("Scale pictures loaded from now on to fit their boxes"));
+    connect(fit, &QCheckBox::toggled, this, [this](bool on) { slotSet_.SetFitPictures(on); });
 
     auto* panel = new QLabel(kMakersNotice, this);
     panel->setObjectName(QStringLiteral("Panel1"));
@@ -545,8 +577,9 @@ void IconPackEditor::ShowSlot(int tag) {
     const IconSlot* slot = slotSet_.SlotByTag(tag);
     if (!slot || !statusLine_) return;
     const SlotWidgets& widgets = slotWidgets_[static_cast<std::size_t>(tag)];
-    widgets.highImage->setPixmap(QPixmap::fromImage(slot->highPicture));
-    widgets.lowImage->setPixmap(QPixmap::fromImage(slot->lowPicture));
+    widgets.highImage->setPixmap(
+        QPixmap::fromImage(ShownOnBox(slot->highPicture, slotSet_.matte())));
+    widgets.lowImage->setPixmap(QPixmap::fromImage(ShownOnBox(slot->lowPicture, slotSet_.matte())));
     PaintBackground(widgets.highBox, slot->transparentColour);
     PaintBackground(widgets.lowBox, slot->transparentColour);
     if (widgets.checkBox->isChecked() != slot->transparent) {

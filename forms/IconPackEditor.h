@@ -82,7 +82,12 @@ public:
     void PastePicture(PictureRef target);
     void ClearPicture(PictureRef target);
     void CopyPicture(PictureRef target) const;
-    // The menu of a picture box: Load..., Paste, Copy and Clear.
+    // This picture made from its slot's other density; every missing picture of the pack made
+    // from its partner.
+    void DerivePicture(PictureRef target);
+    void DeriveMissing();
+    // The menu of a picture box: Load..., Paste, Copy, Clear, making it from the other density
+    // and making every missing picture.
     std::unique_ptr<QMenu> PictureMenu(PictureRef target);
 
 public slots:

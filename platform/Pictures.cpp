@@ -24,6 +24,14 @@ LoadedPicture Failure(const QString& path, const QString& reason) {
 
 const QString kNotABitmap = QStringLiteral("it is not a Windows bitmap (.bmp) picture.");
 const QString kOutOfMemory = QStringLiteral("there is not enough memory to load it.");
+const QString kNotAPicture = QStringLiteral(
+    "it is not a picture in any format Sigilwork reads (BMP, PNG, SVG, JPEG, GIF, WebP, TIFF, "
+    "ICO, PNM, XPM and the other formats of Qt's image plugins).");
+
+// Pictures of other formats than BMP are held to the same number of pixels.
+bool WithinPixelLimit(QSize size) {
+    return qint64{size.width()} * size.height() <= qint64{kMaxPictureSide} * kMaxPictureSide;
+}
 
 QString TooLarge(qint64 width, qint64 height) {
     return QString(
@@ -214,19 +222,75 @@ bool SamePixels(const QImage& a, const QImage& b) {
 
 }  // namespace
 
-LoadedPicture LoadBitmapFile(const QString& path) {
+namespace {
+
+// Opens a file to read a picture from, or says why it cannot be one: only a regular file that
+// is not empty is ever read, so that a FIFO or a device never holds up the program.
+std::optional<LoadedPicture> OpenPictureFile(const QString& path, QFile& file) {
     const QFileInfo info(path);
     if (!info.exists()) {
         return Failure(path, QStringLiteral("the file does not exist or cannot be opened."));
     }
     if (!info.isFile()) return Failure(path, QStringLiteral("it is not a regular file."));
     if (info.size() == 0) return Failure(path, QStringLiteral("the file is empty."));
-    QFile file(path);
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return Failure(path,
                        QStringLiteral("the file cannot be opened: %1.").arg(file.errorString()));
     }
+    return std::nullopt;
+}
+
+bool IsVectorFormat(const QByteArray& format) { return format == "svg" || format == "svgz"; }
+
+// As the slot keeps a picture: RGB32, or ARGB32 when some pixel is not opaque.
+LoadedPicture SlotReady(const QImage& image, const QString& name) {
+    if (image.hasAlphaChannel()) {
+        QImage withAlpha = image.convertToFormat(QImage::Format_ARGB32);
+        if (withAlpha.isNull()) return Failure(name, kOutOfMemory);
+        if (AnyAlphaBelow(withAlpha, 255)) return {std::move(withAlpha), QString(), true};
+    }
+    QImage opaque = image.convertToFormat(QImage::Format_RGB32);
+    if (opaque.isNull()) return Failure(name, kOutOfMemory);
+    return {std::move(opaque), QString()};
+}
+
+}  // namespace
+
+LoadedPicture LoadBitmapFile(const QString& path) {
+    QFile file;
+    if (std::optional<LoadedPicture> refused = OpenPictureFile(path, file)) return *refused;
     return LoadBitmap(file, path);
+}
+
+LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
+    QFile file;
+    if (std::optional<LoadedPicture> refused = OpenPictureFile(path, file)) return *refused;
+    // The content decides, whatever the name says.
+    const QByteArray format = QImageReader::imageFormat(&file);
+    if (format.isEmpty()) return Failure(path, kNotAPicture);
+    // Bitmaps keep their own checks, and their alpha, if any, is ignored.
+    if (format == "bmp") return LoadBitmap(file, path);
+    QImageReader reader(&file, format);
+    reader.setDecideFormatFromContent(false);
+    reader.setAllocationLimit(kMaxPictureBytes / (1024 * 1024));
+    QSize size = reader.size();
+    if (IsVectorFormat(format)) {
+        // Drawn from its vector data at the size it is wanted, not at a size of its own.
+        size = size.isEmpty() ? vectorSize : size.scaled(vectorSize, Qt::KeepAspectRatio);
+        reader.setScaledSize(size.expandedTo(QSize(1, 1)));
+    } else if (size.isValid() && !WithinPixelLimit(size)) {
+        return Failure(path, TooLarge(size.width(), size.height()));
+    }
+    QImage image;
+    if (!reader.read(&image)) {
+        return Failure(path, QString("it cannot be decoded as %1: %2.")
+                                 .arg(QString::fromLatin1(format.toUpper()), reader.errorString()));
+    }
+    if (!WithinPixelLimit(image.size())) {
+        return Failure(path, TooLarge(image.width(), image.height()));
+    }
+    return SlotReady(image, path);
 }
 
 LoadedPicture LoadBitmap(QIODevice& device, const QString& name) {
@@ -258,17 +322,24 @@ LoadedPicture LoadBitmap(QIODevice& device, const QString& name) {
 
 LoadedPicture PictureFromImage(const QImage& image, const QString& name) {
     if (image.isNull()) return {QImage(), "Cannot take " + name + ": it holds no picture."};
-    if (image.width() > kMaxPictureSide || image.height() > kMaxPictureSide) {
+    if (!WithinPixelLimit(image.size())) {
         return {QImage(), "Cannot take " + name + ": " + TooLarge(image.width(), image.height())};
     }
-    QImage picture(image.size(), QImage::Format_RGB32);
-    if (picture.isNull()) return {QImage(), "Cannot take " + name + ": " + kOutOfMemory};
-    // What is see-through in the picture shows white, as an empty slot does.
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    painter.drawImage(0, 0, image);
-    painter.end();
-    return {std::move(picture), QString()};
+    LoadedPicture taken = SlotReady(image, name);
+    if (taken.image.isNull()) taken.error = "Cannot take " + name + ": " + kOutOfMemory;
+    return taken;
+}
+
+bool AnyAlphaBelow(const QImage& image, int alpha) {
+    if (!image.hasAlphaChannel()) return false;
+    const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int x = 0; x < pixels.width(); ++x) {
+            if (qAlpha(row[x]) < alpha) return true;
+        }
+    }
+    return false;
 }
 
 QImage CentredCrop(const QImage& image, QSize size) {
@@ -312,6 +383,19 @@ QImage WhitePicture(int width, int height) {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::white);
     return image;
+}
+
+QStringList PictureNamePatterns() {
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    }
+    return patterns;
+}
+
+bool HasPictureName(const QString& path) {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    return !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix.toLatin1());
 }
 
 bool NaturallyBefore(const QString& a, const QString& b) {

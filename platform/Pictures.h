@@ -21,8 +21,10 @@ inline constexpr int kMaxPictureSide = 2048;
 inline constexpr int kMaxPictureBytes = 4 * kMaxPictureSide * kMaxPictureSide;
 
 struct LoadedPicture {
-    QImage image;   // Format_RGB32; null when loading failed
+    QImage image;   // Format_RGB32, or Format_ARGB32 when hasAlpha; null when loading failed
     QString error;  // plain words naming the file and the reason, when loading failed
+    // Not a bitmap, and at least one pixel is less than opaque.
+    bool hasAlpha = false;
 };
 
 // Reads a .bmp file. Never throws; a failure leaves image null and says why in error. A
@@ -31,8 +33,16 @@ LoadedPicture LoadBitmapFile(const QString& path);
 // The same from an open device; name is what messages call it.
 LoadedPicture LoadBitmap(QIODevice& device, const QString& name);
 
-// A picture from elsewhere (the clipboard, say) as a loaded file would give it, under the same
-// size limit; see-through pixels show white. name is what a message calls it.
+// Reads a picture of any format that Qt's image plugins read, telling the format by the file's
+// content: a bitmap as LoadBitmapFile does, any other under the same number of pixels. A
+// vector picture (SVG) is drawn at the largest size within vectorSize that keeps its shape.
+LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize);
+
+// Some pixel of the picture has alpha below the given value (255: is less than opaque).
+bool AnyAlphaBelow(const QImage& image, int alpha);
+
+// A picture from elsewhere (the clipboard, say) as a loaded file of another format than BMP
+// would give it, under the same limit. name is what a message calls it.
 LoadedPicture PictureFromImage(const QImage& image, const QString& name);
 
 // The middle of the picture, at most size large, cut as the encoder centres a picture in a
@@ -67,6 +77,11 @@ inline PixelRows ImageRows(const QImage& image) {
 
 // A white picture of the given size, as an empty slot receives when it is read.
 QImage WhitePicture(int width, int height);
+
+// "*.bmp", "*.png", ...: a pattern for every picture format that Qt's image plugins read.
+QStringList PictureNamePatterns();
+// The name ends in one of those.
+bool HasPictureName(const QString& path);
 
 // The natural order of names, the same under every locale: runs of digits compare by their
 // value, everything else without regard to case ("icon2" before "icon10").

@@ -14,6 +14,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include "ApplicationTitle.h"
+#include "Artwork.h"
 #include "Pictures.h"
 
 namespace sigil {
@@ -39,6 +40,8 @@ QMessageBox::Icon IconFor(unsigned flags) {
 // are read on a worker thread, so that a large or slow file never holds up the dialog; only the
 // one asked for last is shown.
 class PicturePreview final : public QWidget {
+    static constexpr QSize kPreviewSize{128, 128};
+
 public:
     explicit PicturePreview(QWidget* parent) : QWidget(parent) {
         connect(&reading_, &QFutureWatcher<LoadedPicture>::finished, this,
@@ -59,7 +62,8 @@ public:
     void ShowFile(const QString& path) {
         picture_->clear();
         size_->clear();
-        reading_.setFuture(QtConcurrent::run([path] { return LoadBitmapFile(path); }));
+        reading_.setFuture(
+            QtConcurrent::run([path] { return LoadPictureFile(path, kPreviewSize); }));
     }
 
 private:
@@ -69,9 +73,9 @@ private:
             size_->clear();
             return;
         }
-        QPixmap pixmap = QPixmap::fromImage(loaded.image);
-        if (pixmap.width() > 128 || pixmap.height() > 128) {
-            pixmap = pixmap.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmap pixmap = QPixmap::fromImage(ShownOnBox(loaded.image, kWhite));
+        if (pixmap.width() > kPreviewSize.width() || pixmap.height() > kPreviewSize.height()) {
+            pixmap = pixmap.scaled(kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         }
         picture_->setPixmap(pixmap);
         size_->setText(
@@ -115,7 +119,9 @@ void PreparePictureDialog(QFileDialog& dialog, QFileDialog::FileMode mode) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     StartInRememberedFolder(dialog, kPictureFolder);
     dialog.setFileMode(mode);
-    dialog.setNameFilter(QStringLiteral("Bitmaps (*.bmp)"));
+    // Every format the image plugins read first; the content decides in the end.
+    dialog.setNameFilters({"Pictures (" + PictureNamePatterns().join(' ') + ")",
+                           QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("All files (*)")});
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
     dialog.setSizeGripEnabled(true);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ApplicationTitle.h"
+#include "Artwork.h"
 #include "ErrorDisplay.h"
 #include "Pictures.h"
 
@@ -44,14 +45,33 @@ private:
             }
             set_.SetPicture(slot_, resolution_, WhitePicture(size.width(), size.height()));
         }
-        return slot_.picture(resolution_);
+        const QImage& picture = slot_.picture(resolution_);
+        if (!picture.hasAlphaChannel()) return picture;
+        // A picture with alpha is read with it applied, for the key and matte of this moment.
+        const std::optional<TColor> key =
+            slot_.transparent ? std::optional(slot_.transparentColour) : std::nullopt;
+        const FlatteningOf wanted{picture.cacheKey(), key, set_.matte()};
+        if (flattenedFrom_ != wanted) {
+            flattened_ = Flattened(picture, key, set_.matte());
+            flattenedFrom_ = wanted;
+        }
+        return flattened_;
     }
+
+    struct FlatteningOf {
+        qint64 picture = 0;
+        std::optional<TColor> key;
+        TColor matte = kWhite;
+        bool operator==(const FlatteningOf&) const = default;
+    };
 
     IconSlotSet& set_;
     IconSlot& slot_;
     Resolution resolution_;
     Empty empty_;
     QImage lent_;
+    QImage flattened_;
+    std::optional<FlatteningOf> flattenedFrom_;
 };
 
 IconSlotSet::IconSlotSet(const PackKind& kind, QObject* parent) : QObject(parent), kind_(kind) {
@@ -94,27 +114,56 @@ void IconSlotSet::SetPicture(IconSlot& slot, Resolution resolution, QImage pictu
 bool IconSlotSet::LoadPicture(int tag, Resolution resolution, const QString& path) {
     IconSlot* slot = MutableSlot(tag);
     if (!slot) return false;
-    LoadedPicture loaded = LoadBitmapFile(path);
-    if (loaded.image.isNull()) {
-        ShowPlatformError(loaded.error);
-        return false;
-    }
-    // A slot keeps no more of a large picture than it can show or encode.
-    SetPicture(*slot, resolution, CentredCrop(loaded.image, NominalSize(resolution)));
-    return true;
+    return Place(*slot, resolution, LoadPictureFile(path, NominalSize(resolution)));
 }
 
 bool IconSlotSet::TakePicture(int tag, Resolution resolution, const QImage& image,
                               const QString& name) {
     IconSlot* slot = MutableSlot(tag);
     if (!slot) return false;
-    LoadedPicture taken = PictureFromImage(image, name);
-    if (taken.image.isNull()) {
-        ShowPlatformError(taken.error);
+    return Place(*slot, resolution, PictureFromImage(image, name));
+}
+
+bool IconSlotSet::Place(IconSlot& slot, Resolution resolution, const LoadedPicture& loaded) {
+    if (loaded.image.isNull()) {
+        ShowPlatformError(loaded.error);
         return false;
     }
-    SetPicture(*slot, resolution, CentredCrop(taken.image, NominalSize(resolution)));
+    // A slot keeps no more of a large picture than it can show or encode.
+    const QSize size = NominalSize(resolution);
+    QImage picture =
+        SlotFormat(fit_ ? FittedInto(loaded.image, size) : CentredCrop(loaded.image, size));
+    const bool seeThrough = loaded.hasAlpha && HasPixelBelowThreshold(picture);
+    SetPicture(slot, resolution, std::move(picture));
+    // Alpha means transparency: a slot without a transparent colour gets one that its
+    // pictures do not use.
+    if (seeThrough && !slot.transparent) {
+        SetTransparency(slot.tag, true, ChooseKeyColour(slot.highPicture, slot.lowPicture, matte_));
+    }
     return true;
+}
+
+bool IconSlotSet::DerivePicture(int tag, Resolution made) {
+    IconSlot* slot = MutableSlot(tag);
+    if (!slot) return false;
+    const Resolution from = made == Resolution::Low ? Resolution::High : Resolution::Low;
+    const QImage& source = slot->picture(from);
+    if (source.isNull()) return false;
+    const QImage placed = PlacedInSlot(source, NominalSize(from));
+    SetPicture(*slot, made,
+               made == Resolution::Low ? HalvedPicture(placed) : DoubledPicture(placed));
+    return true;
+}
+
+int IconSlotSet::DeriveMissing(std::optional<Resolution> only) {
+    int made = 0;
+    for (IconSlot& slot : slots_) {
+        for (const Resolution resolution : {Resolution::High, Resolution::Low}) {
+            if (only && *only != resolution) continue;
+            if (slot.picture(resolution).isNull() && DerivePicture(slot.tag, resolution)) ++made;
+        }
+    }
+    return made;
 }
 
 void IconSlotSet::ClearPicture(int tag, Resolution resolution) {

@@ -10,8 +10,10 @@
 #include <QStringList>
 #include <array>
 #include <memory>
+#include <optional>
 
 #include "Pdb_reader.h"
+#include "Pictures.h"
 #include "Types.h"
 
 namespace sigil {
@@ -51,8 +53,10 @@ public:
     // nullptr for a tag outside 0..14.
     const IconSlot* SlotByTag(int tag) const;
 
-    // Replaces the picture of the slot with this tag by the file's; on failure shows the
-    // platform error and keeps the previous picture.
+    // Replaces the picture of the slot with this tag by the file's, of any picture format; on
+    // failure shows the platform error and keeps the previous picture. A picture with alpha,
+    // some of it below the threshold, switches a slot without transparency to a key colour
+    // that its pictures do not use.
     bool LoadPicture(int tag, Resolution resolution, const QString& path);
 
     // Path k goes into slot k + 1. Stops at the first file that fails. Of more than fifteen
@@ -64,6 +68,22 @@ public:
     bool TakePicture(int tag, Resolution resolution, const QImage& image, const QString& name);
     // Makes the picture empty again, as it was before anything was loaded.
     void ClearPicture(int tag, Resolution resolution);
+
+    // Makes one density's picture from the other's, placed in its slot as the encoder places
+    // it: low from high by 2 : 1 averaging, high from low by doubling. False when there is
+    // nothing to make it from.
+    bool DerivePicture(int tag, Resolution made);
+    // Makes every missing picture (of one density only, if given) that its partner can make.
+    // Gives how many were made.
+    int DeriveMissing(std::optional<Resolution> only = std::nullopt);
+
+    // Pictures loaded from now on that are not of the slot's size are scaled to fit it, their
+    // shape kept, instead of being cropped or padded.
+    void SetFitPictures(bool fit) { fit_ = fit; }
+    bool fitsPictures() const { return fit_; }
+    // What pixels with alpha are composited over; white unless told.
+    void SetMatte(TColor matte) { matte_ = matte; }
+    TColor matte() const { return matte_; }
 
     // Path k goes into the slot firstTag + k, up to slot 15; the user is told about paths beyond
     // it. A file that fails is told and the rest still load. Gives how many loaded.
@@ -94,6 +114,7 @@ private:
     class SlotPixelSource;
 
     IconSlot* MutableSlot(int tag);
+    bool Place(IconSlot& slot, Resolution resolution, const LoadedPicture& loaded);
     void SetPicture(IconSlot& slot, Resolution resolution, QImage picture);
 
     using SourceArray = std::array<std::unique_ptr<SlotPixelSource>, kSlotCount>;
@@ -104,6 +125,8 @@ private:
     std::array<IconSlot, kSlotCount> slots_;
     SourceArray highSources_, lowSources_;
     SourceArray previewHighSources_, previewLowSources_;
+    bool fit_ = false;
+    TColor matte_ = kWhite;
 };
 
 // What the user is told when more files were chosen than the slots from firstNumber to 15

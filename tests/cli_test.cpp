@@ -684,3 +684,46 @@ TEST(PackToolTest, PreviewRefusesBadOptionsPacksAndPlacesAndLeavesNoPartialSheet
 
 }  // namespace
 }  // namespace sigil
+
+namespace sigil {
+namespace {
+
+TEST(PackToolTest, PicturesOfAnyFormatFitDeriveAndMeetTheMatte) {
+    SlotFiles files(kLargeAppIcons);
+    QDir(files.OutputPath("")).mkdir("png");
+    // Fifteen 128 x 128 icons with alpha: a translucent ring outside an opaque disc.
+    for (int number = 1; number <= kSlotCount; ++number) {
+        QImage icon(128, 128, QImage::Format_ARGB32);
+        icon.fill(qRgba(0, 0, 0, 0));
+        for (int y = 0; y < 128; ++y) {
+            for (int x = 0; x < 128; ++x) {
+                const int distance = (x - 64) * (x - 64) + (y - 64) * (y - 64);
+                if (distance < 40 * 40) icon.setPixel(x, y, qRgba(number * 16, 0, 0, 255));
+            }
+        }
+        ASSERT_TRUE(icon.save(files.OutputPath(QString("png/icon%1.png").arg(number)), "PNG"));
+    }
+    const std::string pack = Str(files.OutputPath("fit"));
+    const ToolRun run =
+        Tool({"build", "--kind", "large", "-o", pack, "--high-dir", Str(files.OutputPath("png")),
+              "--fit", "--derive-low", "--matte", "black"});
+    ASSERT_EQ(run.status, kExitWritten) << run.err;
+    const PackContents read = ReadIconPack(ReadFileBytes(pack + ".pdb"));
+    ASSERT_TRUE(read.ok());
+    for (const PackSlot& slot : read.iconSlots) {
+        EXPECT_TRUE(slot.transparent) << slot.number;
+        EXPECT_EQ(slot.transparentValue, 0xF81F) << slot.number;
+        EXPECT_EQ(slot.high.pixels[0], 0xF81F) << "a corner of the fitted picture";
+        EXPECT_EQ(slot.low.pixels[0], 0xF81F) << "made from the high one";
+        EXPECT_EQ(slot.high.pixels[22 * 44 + 22], ColorToRGB565(TColor(slot.number * 16)));
+    }
+    // Two pictures for one slot in a folder are bad usage, naming both.
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(files.OutputPath("png/icon3.bmp")));
+    const ToolRun twice =
+        Tool({"build", "--kind", "large", "-o", pack, "--high-dir", Str(files.OutputPath("png"))});
+    EXPECT_EQ(twice.status, kExitUsage);
+    EXPECT_NE(twice.err.find("icon3.bmp and icon3.png"), std::string::npos) << twice.err;
+}
+
+}  // namespace
+}  // namespace sigil

@@ -702,7 +702,7 @@ TEST_F(FormsTest, PictureBoxesTakeKeysPasteCopyClearAndHaveAMenu) {
     EXPECT_EQ(ImagePixelAt(small.slotSet().slotAt(2).highPicture, 0, 0),
               SampleColour(2, true, 0, 0));
 
-    // A pasted picture larger than the slot is cropped as a loaded one; see-through is white.
+    // A pasted picture larger than the slot is cropped as a loaded one, and keeps its alpha.
     QImage pasted(40, 30, QImage::Format_ARGB32);
     pasted.fill(qRgb(0x10, 0x80, 0xF0));
     pasted.setPixel(5, 6, qRgba(0, 0, 0, 0));  // (0, 0) of the 30 x 18 crop
@@ -714,9 +714,13 @@ TEST_F(FormsTest, PictureBoxesTakeKeysPasteCopyClearAndHaveAMenu) {
     EXPECT_EQ(lowPicture.size(), QSize(15, 9));
     EXPECT_EQ(lowPicture.format(), QImage::Format_RGB32);
     EXPECT_EQ(ImagePixelAt(lowPicture, 0, 0), TColor{0x00F08010});
+    EXPECT_FALSE(small.slotSet().slotAt(2).transparent);
     QTest::keyClick(high, Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(ImagePixelAt(small.slotSet().slotAt(2).highPicture, 0, 0), kWhite);
-    EXPECT_EQ(small.slotSet().slotAt(2).highPicture.size(), QSize(30, 18));
+    const IconSlot& pastedInto = small.slotSet().slotAt(2);
+    EXPECT_EQ(qAlpha(pastedInto.highPicture.pixel(0, 0)), 0);
+    EXPECT_EQ(pastedInto.highPicture.size(), QSize(30, 18));
+    EXPECT_TRUE(pastedInto.transparent) << "see-through switches transparency on";
+    EXPECT_EQ(pastedInto.transparentColour, 0x00FF00FFu);
 
     // Copy puts the slot's picture on the clipboard; Delete makes the box empty again.
     QTest::keyClick(low, Qt::Key_C, Qt::ControlModifier);
@@ -736,17 +740,51 @@ TEST_F(FormsTest, PictureBoxesTakeKeysPasteCopyClearAndHaveAMenu) {
         texts << action->text();
         enabled.push_back(action->isEnabled());
     }
-    EXPECT_EQ(texts, QStringList({"&Load...", "&Paste", "&Copy", "C&lear"}));
-    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, false}));
+    EXPECT_EQ(texts, QStringList({"&Load...", "&Paste", "&Copy", "C&lear", "", "&Make from 15x9",
+                                  "Make all &missing pictures"}));
+    EXPECT_EQ(enabled, (std::vector<bool>{true, true, false, false, true, false, true}));
     menu->actions()[1]->trigger();
     EXPECT_FALSE(small.slotSet().slotAt(9).highPicture.isNull());
 
     // An oversized picture on the clipboard is refused, and the slot keeps its picture.
-    QGuiApplication::clipboard()->setImage(QImage(kMaxPictureSide + 1, 4, QImage::Format_RGB32));
+    QImage oversized(kMaxPictureSide + 1, kMaxPictureSide, QImage::Format_RGB32);
+    oversized.fill(Qt::red);
+    QGuiApplication::clipboard()->setImage(oversized);
     QTest::keyClick(high, Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(errors.shown.size(), 1);
     EXPECT_NE(errors.shown[0].indexOf("the pasted picture"), -1);
     EXPECT_EQ(small.slotSet().slotAt(2).highPicture.size(), QSize(30, 18));
+}
+
+TEST_F(FormsTest, FitPicturesAndMadeDensitiesAreStepsOfTheirOwn) {
+    SlotFiles files(kLargeAppIcons);
+    large.show();
+    auto* fit = Find<QCheckBox>(&large, "FitBox");
+    EXPECT_EQ(fit->geometry(), QRect(608, 268, 128, 17));
+    EXPECT_EQ(fit->text(), "Fit pictures");
+    QImage wide(88, 44, QImage::Format_RGB32);
+    wide.fill(qRgb(0, 0, 0xFF));
+    const QString path = files.OutputPath("wide.png");
+    ASSERT_TRUE(wide.save(path, "PNG"));
+    fit->click();
+    dialogs.pictureAnswers.push_back(path);
+    QTest::mouseClick(Find<QWidget>(&large, "GroupBox1"), Qt::LeftButton, {}, QPoint(20, 30));
+    const IconSlot& slot = large.slotSet().slotAt(0);
+    // 88 x 44 fits as 44 x 22, centred; above and below it is see-through.
+    EXPECT_EQ(slot.highPicture.size(), QSize(44, 44));
+    EXPECT_EQ(qAlpha(slot.highPicture.pixel(0, 0)), 0);
+    EXPECT_EQ(slot.highPicture.pixel(0, 22), qRgb(0, 0, 0xFF));
+    EXPECT_FALSE(slot.transparent) << "a bitmap's own pixels were all opaque";
+    const int steps = large.history().count();
+    large.PictureMenu({0, Resolution::Low})->actions().back()->trigger();
+    EXPECT_EQ(slot.lowPicture.size(), QSize(22, 22));
+    EXPECT_EQ(large.history().count(), steps + 1);
+    EXPECT_EQ(Find<QStatusBar>(&large, "StatusLine")->currentMessage(),
+              "1 missing picture made from its partner");
+    large.history().undo();
+    EXPECT_TRUE(slot.lowPicture.isNull());
+    large.history().undo();
+    EXPECT_TRUE(slot.highPicture.isNull()) << "the fitted load was one step";
 }
 
 TEST_F(FormsTest, StatusLineTellsWhereThePackWentUntilTheFormIsShownAgain) {
