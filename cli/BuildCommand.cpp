@@ -2,6 +2,9 @@
 // generation as the program's editor forms.
 #include <QFileInfo>
 #include <QHash>
+#include <QThread>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
 #include <array>
 #include <filesystem>
 
@@ -436,12 +439,32 @@ bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet) {
         const SlotPlan& plan = options.plans[static_cast<std::size_t>(tag)];
         if (plan.copied) slotSet.TakePackSlot(tag, *plan.copied);
     }
+    struct Load {
+        int tag;
+        Resolution resolution;
+        QString path;
+    };
+    std::vector<Load> loads;
     for (const bool high : {true, false}) {
         for (int tag = 0; tag < kSlotCount; ++tag) {
             const SlotPlan& plan = options.plans[static_cast<std::size_t>(tag)];
             const std::optional<QString>& path = high ? plan.high : plan.low;
-            const Resolution resolution = high ? Resolution::High : Resolution::Low;
-            if (path && !slotSet.LoadPicture(tag, resolution, *path)) return false;
+            if (path) loads.push_back({tag, high ? Resolution::High : Resolution::Low, *path});
+        }
+    }
+    // Decoding is most of a build from compressed pictures, so the files are read side by side;
+    // a few at a time, since each may take the largest picture's memory until it is cut to its
+    // slot. They are placed in order, and the first that fails stops the build.
+    QThreadPool readers;
+    readers.setMaxThreadCount(std::min(QThread::idealThreadCount(), 4));
+    const std::vector<PreparedPicture> prepared =
+        QtConcurrent::blockingMapped(&readers, loads, [&slotSet](const Load& load) {
+            return slotSet.PreparePicture(load.resolution, load.path);
+        });
+    for (std::size_t index = 0; index < loads.size(); ++index) {
+        const Load& load = loads[index];
+        if (!slotSet.PlacePicture(load.tag, load.resolution, prepared[index])) {
+            return false;
         }
     }
     if (options.deriveLow) slotSet.DeriveMissing(Resolution::Low);

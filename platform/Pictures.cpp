@@ -241,6 +241,16 @@ std::optional<LoadedPicture> OpenPictureFile(const QString& path, QFile& file) {
     return std::nullopt;
 }
 
+// The picture format of a file's content. Qt's own detection loads every image plugin to ask
+// it first, which costs more than decoding an icon; bitmaps and PNG pictures, which Qt Gui
+// reads itself, are told by their signatures without that.
+QByteArray PictureFormat(QFile& file) {
+    const QByteArray head = file.peek(8);
+    if (head.startsWith("BM")) return QByteArrayLiteral("bmp");
+    if (head.startsWith("\x89PNG\r\n\x1a\n")) return QByteArrayLiteral("png");
+    return QImageReader::imageFormat(&file);
+}
+
 bool IsVectorFormat(const QByteArray& format) { return format == "svg" || format == "svgz"; }
 
 // As the slot keeps a picture: RGB32, or ARGB32 when some pixel is not opaque.
@@ -267,7 +277,7 @@ LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
     QFile file;
     if (std::optional<LoadedPicture> refused = OpenPictureFile(path, file)) return *refused;
     // The content decides, whatever the name says.
-    const QByteArray format = QImageReader::imageFormat(&file);
+    const QByteArray format = PictureFormat(file);
     if (format.isEmpty()) return Failure(path, kNotAPicture);
     // Bitmaps keep their own checks, and their alpha, if any, is ignored.
     if (format == "bmp") return LoadBitmap(file, path);
@@ -385,9 +395,19 @@ QImage WhitePicture(int width, int height) {
     return image;
 }
 
+namespace {
+
+// Asked once: each asking reads every image plugin's metadata again.
+const QList<QByteArray>& PictureSuffixes() {
+    static const QList<QByteArray> suffixes = QImageReader::supportedImageFormats();
+    return suffixes;
+}
+
+}  // namespace
+
 QStringList PictureNamePatterns() {
     QStringList patterns;
-    for (const QByteArray& format : QImageReader::supportedImageFormats()) {
+    for (const QByteArray& format : PictureSuffixes()) {
         patterns << QStringLiteral("*.") + QString::fromLatin1(format);
     }
     return patterns;
@@ -395,7 +415,7 @@ QStringList PictureNamePatterns() {
 
 bool HasPictureName(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    return !suffix.isEmpty() && QImageReader::supportedImageFormats().contains(suffix.toLatin1());
+    return !suffix.isEmpty() && PictureSuffixes().contains(suffix.toLatin1());
 }
 
 bool NaturallyBefore(const QString& a, const QString& b) {

@@ -112,33 +112,42 @@ void IconSlotSet::SetPicture(IconSlot& slot, Resolution resolution, QImage pictu
 }
 
 bool IconSlotSet::LoadPicture(int tag, Resolution resolution, const QString& path) {
-    IconSlot* slot = MutableSlot(tag);
-    if (!slot) return false;
-    return Place(*slot, resolution, LoadPictureFile(path, NominalSize(resolution)));
+    if (!SlotByTag(tag)) return false;
+    return PlacePicture(tag, resolution, PreparePicture(resolution, path));
 }
 
 bool IconSlotSet::TakePicture(int tag, Resolution resolution, const QImage& image,
                               const QString& name) {
-    IconSlot* slot = MutableSlot(tag);
-    if (!slot) return false;
-    return Place(*slot, resolution, PictureFromImage(image, name));
+    if (!SlotByTag(tag)) return false;
+    return PlacePicture(tag, resolution, Prepared(resolution, PictureFromImage(image, name)));
 }
 
-bool IconSlotSet::Place(IconSlot& slot, Resolution resolution, const LoadedPicture& loaded) {
-    if (loaded.image.isNull()) {
-        ShowPlatformError(loaded.error);
-        return false;
-    }
+PreparedPicture IconSlotSet::PreparePicture(Resolution resolution, const QString& path) const {
+    return Prepared(resolution, LoadPictureFile(path, NominalSize(resolution)));
+}
+
+PreparedPicture IconSlotSet::Prepared(Resolution resolution, const LoadedPicture& loaded) const {
+    if (loaded.image.isNull()) return {QImage(), false, loaded.error};
     // A slot keeps no more of a large picture than it can show or encode.
     const QSize size = NominalSize(resolution);
     QImage picture =
         SlotFormat(fit_ ? FittedInto(loaded.image, size) : CentredCrop(loaded.image, size));
     const bool seeThrough = loaded.hasAlpha && HasPixelBelowThreshold(picture);
-    SetPicture(slot, resolution, std::move(picture));
+    return {std::move(picture), seeThrough, QString()};
+}
+
+bool IconSlotSet::PlacePicture(int tag, Resolution resolution, PreparedPicture prepared) {
+    IconSlot* slot = MutableSlot(tag);
+    if (!slot) return false;
+    if (prepared.picture.isNull()) {
+        ShowPlatformError(prepared.error);
+        return false;
+    }
+    SetPicture(*slot, resolution, std::move(prepared.picture));
     // Alpha means transparency: a slot without a transparent colour gets one that its
     // pictures do not use.
-    if (seeThrough && !slot.transparent) {
-        SetTransparency(slot.tag, true, ChooseKeyColour(slot.highPicture, slot.lowPicture, matte_));
+    if (prepared.seeThrough && !slot->transparent) {
+        SetTransparency(tag, true, ChooseKeyColour(slot->highPicture, slot->lowPicture, matte_));
     }
     return true;
 }

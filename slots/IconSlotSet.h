@@ -38,6 +38,13 @@ struct IconSlot {
     }
 };
 
+// A picture read and made ready for a slot: fitted or cropped to its size.
+struct PreparedPicture {
+    QImage picture;           // null when it could not be read
+    bool seeThrough = false;  // alpha, some of it below the threshold
+    QString error;            // why not, naming the file
+};
+
 class IconSlotSet final : public QObject {
     Q_OBJECT
 
@@ -58,6 +65,10 @@ public:
     // some of it below the threshold, switches a slot without transparency to a key colour
     // that its pictures do not use.
     bool LoadPicture(int tag, Resolution resolution, const QString& path);
+    // LoadPicture in two halves: reading the file and making it ready for a slot, which only
+    // reads the set's kind and fit and so may run on any thread, and placing it in the slot.
+    PreparedPicture PreparePicture(Resolution resolution, const QString& path) const;
+    bool PlacePicture(int tag, Resolution resolution, PreparedPicture prepared);
 
     // Path k goes into slot k + 1. Stops at the first file that fails. Of more than fifteen
     // paths the first fifteen are loaded and the user is told about the rest.
@@ -114,7 +125,7 @@ private:
     class SlotPixelSource;
 
     IconSlot* MutableSlot(int tag);
-    bool Place(IconSlot& slot, Resolution resolution, const LoadedPicture& loaded);
+    PreparedPicture Prepared(Resolution resolution, const LoadedPicture& loaded) const;
     void SetPicture(IconSlot& slot, Resolution resolution, QImage picture);
 
     using SourceArray = std::array<std::unique_ptr<SlotPixelSource>, kSlotCount>;
