@@ -138,11 +138,13 @@ TEST(QtDialogsTest, DialogsStartInTheFolderChosenLastOfTheirKind) {
     QSettings().clear();
     QtDialogs dialogs;
     // Chooses a file in the given folder in the next file dialog, after noting where it began.
-    const auto chooseIn = [](const QString& folder, QString& began) {
-        QTimer::singleShot(0, [folder, &began] {
+    QStringList filters;
+    const auto chooseIn = [&filters](const QString& folder, QString& began) {
+        QTimer::singleShot(0, [folder, &began, &filters] {
             auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             began = dialog->directory().absolutePath();
+            filters = dialog->nameFilters();
             dialog->setDirectory(folder);
             dialog->selectFile(QDir(folder).filePath(QStringLiteral("icon2.bmp")));
             QMetaObject::invokeMethod(dialog, "accept");
@@ -152,6 +154,13 @@ TEST(QtDialogsTest, DialogsStartInTheFolderChosenLastOfTheirKind) {
     chooseIn(pictures.dir.path(), began);
     ASSERT_EQ(dialogs.OpenPicture(nullptr, QStringLiteral("Open an image")),
               QDir(pictures.dir.path()).filePath(QStringLiteral("icon2.bmp")));
+    // Every picture format first, the bitmaps' own filter among the rest.
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters[0].startsWith("Pictures (")) << filters[0].toStdString();
+    for (const char* pattern : {"*.png", "*.svg", "*.webp", "*.tiff", "*.jpg", "*.bmp"}) {
+        EXPECT_TRUE(filters[0].contains(pattern)) << pattern;
+    }
+    EXPECT_TRUE(filters.contains("Bitmaps (*.bmp)"));
     chooseIn(packs.dir.path(), began);
     ASSERT_TRUE(dialogs.AskSavePath(nullptr, QStringLiteral("Save Icon Set"), QString()));
     EXPECT_NE(began, pictures.dir.path()) << "the save dialog does not start among the pictures";
