@@ -209,30 +209,34 @@ void WriteHighDensityBitmap(std::span<std::uint8_t> dest, std::int32_t width, st
     CopyPixels565(dest.subspan(kHeaderBytes), width, height, highSource, colour);
 }
 
+void WriteIconRecord(std::span<std::uint8_t> bytes, const RecordLayout& layout, std::int32_t width,
+                     std::int32_t height, PixelSource* highSource, PixelSource* lowSource,
+                     bool transparent, TColor colour) {
+    WriteLowDensityBitmap(bytes, layout.lowWidth, layout.lowHeight, layout.separatorOffset,
+                          lowSource, transparent, colour);
+    // The filler runs from the end of the low-density pixels, which for odd sizes lies before
+    // (W * H) / 2, so that no byte of the record is left unset.
+    const std::size_t lowEnd =
+        bitmap_v2::kHeaderBytes + 2u * static_cast<std::size_t>(layout.lowWidth * layout.lowHeight);
+    std::fill(bytes.begin() + lowEnd, bytes.begin() + layout.separatorOffset, std::uint8_t{0});
+
+    const std::span<std::uint8_t> marker = bytes.subspan(layout.separatorOffset, separator::kBytes);
+    std::fill(marker.begin(), marker.end(), std::uint8_t{0});
+    marker[separator::kPixelSize] = separator::kMarkerPixelSize;
+    marker[separator::kVersion] = separator::kVersion1;
+
+    WriteHighDensityBitmap(bytes.subspan(layout.separatorOffset + separator::kBytes), width, height,
+                           highSource, transparent, colour);
+}
+
 bool MakeIconRecord(std::int32_t width, std::int32_t height, PixelSource* highSource,
                     PixelSource* lowSource, bool transparent, TColor colour, IconRecord& record) {
     const std::optional<RecordLayout> layout = IconRecordLayout(width, height);
     if (!layout) return false;
     RecordBlock block = AllocateRecordBlock(layout->length);
     if (!block) return false;
-    const std::span<std::uint8_t> bytes(block.get(), layout->length);
-
-    WriteLowDensityBitmap(bytes, layout->lowWidth, layout->lowHeight, layout->separatorOffset,
-                          lowSource, transparent, colour);
-    // The filler runs from the end of the low-density pixels, which for odd sizes lies before
-    // (W * H) / 2, so that no byte of the record is left unset.
-    const std::size_t lowEnd = bitmap_v2::kHeaderBytes +
-                               2u * static_cast<std::size_t>(layout->lowWidth * layout->lowHeight);
-    std::fill(bytes.begin() + lowEnd, bytes.begin() + layout->separatorOffset, std::uint8_t{0});
-
-    const std::span<std::uint8_t> marker =
-        bytes.subspan(layout->separatorOffset, separator::kBytes);
-    std::fill(marker.begin(), marker.end(), std::uint8_t{0});
-    marker[separator::kPixelSize] = separator::kMarkerPixelSize;
-    marker[separator::kVersion] = separator::kVersion1;
-
-    WriteHighDensityBitmap(bytes.subspan(layout->separatorOffset + separator::kBytes), width,
-                           height, highSource, transparent, colour);
+    WriteIconRecord({block.get(), layout->length}, *layout, width, height, highSource, lowSource,
+                    transparent, colour);
     record.length = layout->length;
     record.block = std::move(block);
     return true;

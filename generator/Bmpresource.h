@@ -46,6 +46,11 @@ void WriteLowDensityBitmap(std::span<std::uint8_t> dest, std::int32_t w, std::in
 void WriteHighDensityBitmap(std::span<std::uint8_t> dest, std::int32_t width, std::int32_t height,
                             PixelSource* highSource, bool transparent, TColor colour);
 
+// A slot's whole record into bytes, which are the layout's length; every byte is written.
+void WriteIconRecord(std::span<std::uint8_t> bytes, const RecordLayout& layout, std::int32_t width,
+                     std::int32_t height, PixelSource* highSource, PixelSource* lowSource,
+                     bool transparent, TColor colour);
+
 // False when the size has no layout or the block cannot be allocated.
 bool MakeIconRecord(std::int32_t width, std::int32_t height, PixelSource* highSource,
                     PixelSource* lowSource, bool transparent, TColor colour, IconRecord& record);

@@ -62,20 +62,58 @@ bool EncodeIconRecords(std::int32_t width, std::int32_t height, RecList& recList
     return true;
 }
 
+namespace {
+
+// The database header and one record entry for each length.
+bool WriteHeaderAndEntries(ByteSink& sink, std::string_view databaseName, const TypeCode& typeCode,
+                           std::span<const std::uint32_t> lengths, std::uint32_t creationDate,
+                           PdbWriteStatus& failure) {
+    const std::size_t count = lengths.size();
+    if (count > 0xFFFF || !WritePdbHeader(sink, databaseName, typeCode,
+                                          static_cast<std::uint16_t>(count), creationDate)) {
+        failure = PdbWriteStatus::HeaderFailed;
+        return false;
+    }
+    std::uint32_t bytesBefore = 0;
+    for (const std::uint32_t length : lengths) {
+        if (!WriteRecordEntry(sink, count, bytesBefore)) {
+            failure = PdbWriteStatus::EntryFailed;
+            return false;
+        }
+        bytesBefore += length;
+    }
+    return true;
+}
+
+// Writes into a span from its start on; false for a write past its end.
+class SpanSink final : public ByteSink {
+public:
+    explicit SpanSink(std::span<std::uint8_t> bytes) : bytes_(bytes) {}
+    bool Write(std::span<const std::uint8_t> bytes) override {
+        if (bytes.size() > bytes_.size() - written_) return false;
+        std::copy(bytes.begin(), bytes.end(),
+                  bytes_.begin() + static_cast<std::ptrdiff_t>(written_));
+        written_ += bytes.size();
+        return true;
+    }
+
+private:
+    std::span<std::uint8_t> bytes_;
+    std::size_t written_ = 0;
+};
+
+}  // namespace
+
 PdbWriteStatus EncodePdbFile(ByteSink& sink, std::string_view databaseName,
                              const TypeCode& typeCode, const RecList& recList,
                              std::uint32_t creationDate) {
-    const std::size_t count = RecCount(recList);
-    if (count > 0xFFFF || !WritePdbHeader(sink, databaseName, typeCode,
-                                          static_cast<std::uint16_t>(count), creationDate)) {
-        return PdbWriteStatus::HeaderFailed;
+    std::vector<std::uint32_t> lengths;
+    for (std::size_t i = 0; i < RecCount(recList); ++i) lengths.push_back(RecAt(recList, i).length);
+    PdbWriteStatus failure = PdbWriteStatus::Written;
+    if (!WriteHeaderAndEntries(sink, databaseName, typeCode, lengths, creationDate, failure)) {
+        return failure;
     }
-    std::uint32_t bytesBefore = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!WriteRecordEntry(sink, count, bytesBefore)) return PdbWriteStatus::EntryFailed;
-        bytesBefore += RecAt(recList, i).length;
-    }
-    for (std::size_t i = 0; i < count; ++i) {
+    for (std::size_t i = 0; i < lengths.size(); ++i) {
         if (!sink.Write(RecAt(recList, i).bytes())) return PdbWriteStatus::RecordFailed;
     }
     return PdbWriteStatus::Written;
@@ -84,19 +122,27 @@ PdbWriteStatus EncodePdbFile(ByteSink& sink, std::string_view databaseName,
 std::optional<std::vector<std::uint8_t>> EncodeIconPack(const GenerationRequest& request,
                                                         std::string_view databaseName,
                                                         std::uint32_t creationDate) {
-    const RecListPtr recList = NewRecList();
-    if (!EncodeIconRecords(request.width, request.height, *recList, request.highPictures,
-                           request.lowPictures, request.transparent, request.transparentColour)) {
+    // The file's layout is known from the size alone, so each record is encoded in its place
+    // rather than in a block of its own and then copied.
+    const std::optional<RecordLayout> layout = IconRecordLayout(request.width, request.height);
+    if (!layout) return std::nullopt;
+    const std::vector<std::uint32_t> lengths(kSlotCount, layout->length);
+    const std::size_t prologue = pdb_header::kBytes + kSlotCount * record_entry::kBytes;
+    std::vector<std::uint8_t> file(prologue + kSlotCount * std::size_t{layout->length});
+    const std::span<std::uint8_t> bytes(file);
+    SpanSink sink(bytes.first(prologue));
+    PdbWriteStatus failure = PdbWriteStatus::Written;
+    if (!WriteHeaderAndEntries(sink, databaseName, request.typeCode, lengths, creationDate,
+                               failure)) {
         return std::nullopt;
     }
-    MemorySink sink;
-    std::size_t size = pdb_header::kBytes;
-    for (std::size_t i = 0; i < RecCount(*recList); ++i) {
-        size += record_entry::kBytes + RecAt(*recList, i).length;
+    for (std::size_t slot = 0; slot < kSlotCount; ++slot) {
+        WriteIconRecord(bytes.subspan(prologue + slot * layout->length, layout->length), *layout,
+                        request.width, request.height, request.highPictures[slot],
+                        request.lowPictures[slot], request.transparent[slot],
+                        request.transparentColour[slot]);
     }
-    sink.bytes.reserve(size);
-    EncodePdbFile(sink, databaseName, request.typeCode, *recList, creationDate);
-    return std::move(sink.bytes);
+    return file;
 }
 
 bool CheckIconsDefined(const std::array<PixelSource*, kSlotCount>& highPictures,
