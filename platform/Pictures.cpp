@@ -187,7 +187,8 @@ QImage DecodeOver(const QByteArray& bytes, QSize size, int fill, QString& failur
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, "bmp");
-    reader.setDecideFormatFromContent(false);
+    // The format is known: left to guess as well, Qt would load every image plugin to ask it.
+    reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(kMaxPictureBytes / (1024 * 1024));
     if (!reader.canRead()) {
         failure = kNotABitmap;
@@ -282,7 +283,7 @@ LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
     // Bitmaps keep their own checks, and their alpha, if any, is ignored.
     if (format == "bmp") return LoadBitmap(file, path);
     QImageReader reader(&file, format);
-    reader.setDecideFormatFromContent(false);
+    reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(kMaxPictureBytes / (1024 * 1024));
     QSize size = reader.size();
     if (IsVectorFormat(format)) {
