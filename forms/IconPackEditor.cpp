@@ -20,6 +20,7 @@
 #include <QSignalBlocker>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <utility>
 
 #include "Artwork.h"
 #include "Dialogs.h"
@@ -158,15 +159,15 @@ void IconPackEditor::OpenBtnClick() {
 }
 
 void IconPackEditor::dragEnterEvent(QDragEnterEvent* event) {
-    const DroppedFiles files = FilesOf(event->mimeData());
-    if (!files.packs.isEmpty() || !files.pictures.isEmpty()) event->acceptProposedAction();
+    // Told apart once: telling a pack from a picture may read the file.
+    dragged_ = FilesOf(event->mimeData());
+    if (!dragged_.packs.isEmpty() || !dragged_.pictures.isEmpty()) event->acceptProposedAction();
 }
 
 void IconPackEditor::dragMoveEvent(QDragMoveEvent* event) {
     // A pack opens wherever it lands; pictures need a picture box to go to.
-    const DroppedFiles files = FilesOf(event->mimeData());
-    if (!files.packs.isEmpty() ||
-        (!files.pictures.isEmpty() && PictureUnder(event->position().toPoint()))) {
+    if (!dragged_.packs.isEmpty() ||
+        (!dragged_.pictures.isEmpty() && PictureUnder(event->position().toPoint()))) {
         event->acceptProposedAction();
     } else {
         event->ignore();
@@ -174,7 +175,7 @@ void IconPackEditor::dragMoveEvent(QDragMoveEvent* event) {
 }
 
 void IconPackEditor::dropEvent(QDropEvent* event) {
-    const DroppedFiles files = FilesOf(event->mimeData());
+    const DroppedFiles files = std::exchange(dragged_, {});
     OpenIconPacks(files.packs);
     if (const std::optional<PictureRef> target = PictureUnder(event->position().toPoint());
         target && !files.pictures.isEmpty()) {

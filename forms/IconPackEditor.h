@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "IconSlotSet.h"
+#include "PackOpening.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -151,6 +152,7 @@ private:
     bool placed_ = false;
     QString message_;
     PreviewWindow* preview_ = nullptr;  // a child window, made when first asked for
+    DroppedFiles dragged_;              // of the drag over the form
 };
 
 // "44x44": the caption of a size.
