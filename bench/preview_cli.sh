@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Wall time of `sigilwork-pack preview` of a large app pack against `inspect` of the same pack,
-# in pairs (preview, inspect, preview, ...) on one pinned core. Goal: preview at most 1.2
-# times inspect.
+# in pairs (preview, inspect, preview, ...) on one pinned core, for icons of flat colours, as
+# icons are drawn, and for plasma noise, the worst case for PNG compression. Goal: preview at
+# most 1.2 times inspect.
 # Usage: bench/preview_cli.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,13 +16,22 @@ cmake --build "$build" -j"$(nproc)" --target sigilwork-pack >/dev/null
 tool="$build/cli/sigilwork-pack"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/hi" "$work/lo"
+mkdir -p "$work/flat/hi" "$work/flat/lo" "$work/noise/hi" "$work/noise/lo"
+colours=(crimson orange gold yellowgreen seagreen teal steelblue royalblue slateblue purple
+         orchid hotpink sienna gray black)
 for i in $(seq 1 15); do
-    convert -size 44x44 plasma:fractal -seed "$i" "BMP3:$work/hi/icon$i.bmp"
-    convert -size 22x22 plasma:fractal -seed "$i" "BMP3:$work/lo/icon$i.bmp"
+    c=${colours[$((i - 1))]}
+    convert -size 44x44 xc:magenta -fill "$c" -draw "roundrectangle 3,3 40,40 8,8" \
+        -fill white -draw "circle 22,22 22,13" "BMP3:$work/flat/hi/icon$i.bmp"
+    convert -size 22x22 xc:magenta -fill "$c" -draw "roundrectangle 1,1 20,20 4,4" \
+        -fill white -draw "circle 11,11 11,7" "BMP3:$work/flat/lo/icon$i.bmp"
+    convert -size 44x44 plasma:fractal -seed "$i" "BMP3:$work/noise/hi/icon$i.bmp"
+    convert -size 22x22 plasma:fractal -seed "$i" "BMP3:$work/noise/lo/icon$i.bmp"
 done
-"$tool" build --kind large -o "$work/pack" --high-dir "$work/hi" --low-dir "$work/lo" \
-    --transparent-all '#FF00FF' >/dev/null
+for art in flat noise; do
+    "$tool" build --kind large -o "$work/$art" --high-dir "$work/$art/hi" \
+        --low-dir "$work/$art/lo" --transparent-all '#FF00FF' >/dev/null
+done
 
 microseconds() {  # of one run of the command
     local start end
@@ -30,20 +40,25 @@ microseconds() {  # of one run of the command
     end=$(date +%s%N)
     echo $(((end - start) / 1000))
 }
-: >"$work/pairs"
-for _ in $(seq "$runs"); do
-    echo "$(microseconds "$tool" preview "$work/pack.pdb" -o "$work/sheet.png")" \
-        "$(microseconds "$tool" inspect "$work/pack.pdb")" >>"$work/pairs"
-done
-[ -s "$work/sheet.png" ] || { echo "preview_cli.sh: no sheet was written" >&2; exit 1; }
-
-stats() {  # column: median (min-max) in ms
-    cut -d' ' -f"$1" "$work/pairs" | sort -n | awk '{v[NR]=$1/1000}
+stats() {  # pairs column: median (min-max) in ms
+    cut -d' ' -f"$2" "$1" | sort -n | awk '{v[NR]=$1/1000}
         END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.2f (%.2f-%.2f)", m, v[1], v[NR]}'
 }
 # Each pair's ratio: its median and the range of the middle 80 %.
-ratio=$(awk '{print $1 / $2}' "$work/pairs" | sort -n | awk '{v[NR]=$1}
-    END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2;
-        printf "%.2f (%.2f-%.2f)", m, v[int(NR*0.1)+1], v[int(NR*0.9)]}')
-printf 'preview  %s ms\ninspect  %s ms\npaired ratio %s   (goal: at most 1.2)\n' \
-    "$(stats 1)" "$(stats 2)" "$ratio"
+ratio() {
+    awk '{print $1 / $2}' "$1" | sort -n | awk '{v[NR]=$1}
+        END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2;
+            printf "%.2f (%.2f-%.2f)", m, v[int(NR*0.1)+1], v[int(NR*0.9)]}'
+}
+for art in flat noise; do
+    pairs="$work/$art.pairs"
+    : >"$pairs"
+    for _ in $(seq "$runs"); do
+        echo "$(microseconds "$tool" preview "$work/$art.pdb" -o "$work/sheet.png")" \
+            "$(microseconds "$tool" inspect "$work/$art.pdb")" >>"$pairs"
+    done
+    [ -s "$work/sheet.png" ] || { echo "preview_cli.sh: no sheet was written" >&2; exit 1; }
+    printf '%-6s preview %s ms  inspect %s ms  paired ratio %s\n' "$art" "$(stats "$pairs" 1)" \
+        "$(stats "$pairs" 2)" "$(ratio "$pairs")"
+done
+echo "goal: at most 1.2"

@@ -39,9 +39,9 @@ bool WriteSheet(const QString& path, const QByteArray& png) {
            output->Commit();
 }
 
-// PNG is written by Qt itself, but QImage::save first reads the metadata of every image
-// plugin, which costs more than drawing and encoding the sheet. For the time of one save the
-// plugins are out of sight.
+// PNG is written by Qt itself, but QImage::save first loads every image plugin to ask whether
+// it writes PNG, which costs more than drawing the sheet. For the time of one save the plugins
+// are out of sight; putting them back reads only their metadata.
 class WithoutImagePlugins {
 public:
     WithoutImagePlugins() : paths_(QCoreApplication::libraryPaths()) {

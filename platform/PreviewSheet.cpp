@@ -1,5 +1,6 @@
 #include "PreviewSheet.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Bmpresource.h"
@@ -18,20 +19,17 @@ QSize PanelSize(const PackKind& kind) {
 void DrawBitmap(QImage& panel, const QRect& cell, const DecodedBitmap& bitmap, int factor,
                 std::optional<std::uint16_t> key, QRgb background) {
     if (bitmap.pixels.size() != static_cast<std::size_t>(bitmap.width) * bitmap.height) return;
-    for (int y = 0; y < bitmap.height; ++y) {
-        for (int x = 0; x < bitmap.width; ++x) {
-            const std::uint16_t pixel =
-                bitmap.pixels[static_cast<std::size_t>(y) * bitmap.width + x];
-            const QRgb shown = key == pixel ? background : ToQRgb(RGB565ToColor(pixel));
-            for (int dy = 0; dy < factor; ++dy) {
-                const int row = cell.top() + y * factor + dy;
-                if (row > cell.bottom()) break;
-                auto* line = reinterpret_cast<QRgb*>(panel.scanLine(row));
-                for (int dx = 0; dx < factor; ++dx) {
-                    const int column = cell.left() + x * factor + dx;
-                    if (column <= cell.right()) line[column] = shown;
-                }
-            }
+    // Straight into the panel's memory: scanLine() would check for sharing at every row.
+    auto* const bits = reinterpret_cast<QRgb*>(panel.bits());
+    const qsizetype stride = panel.bytesPerLine() / 4;
+    const int width = std::min(bitmap.width * factor, cell.width());
+    const int height = std::min(bitmap.height * factor, cell.height());
+    for (int y = 0; y < height; ++y) {
+        const std::uint16_t* row = bitmap.pixels.data() + std::size_t(y / factor) * bitmap.width;
+        QRgb* line = bits + (cell.top() + y) * stride + cell.left();
+        for (int x = 0; x < width; ++x) {
+            const std::uint16_t pixel = row[x / factor];
+            line[x] = key == pixel ? background : ToQRgb(RGB565ToColor(pixel));
         }
     }
 }
