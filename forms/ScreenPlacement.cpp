@@ -1,6 +1,7 @@
 #include "ScreenPlacement.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QMargins>
 #include <QScreen>
 #include <QWidget>
@@ -35,14 +36,52 @@ QPoint PlacedInside(QPoint wanted, QSize frameSize, const QRect& available) {
             PlacedAlong(wanted.y(), frameSize.height(), available.top(), available.height())};
 }
 
-void KeepOnScreen(QWidget& window) {
-    const QPoint wanted = window.pos();
+namespace {
+
+QPoint PlacedOnItsScreen(QPoint wanted, QSize frameSize) {
     QScreen* screen = QGuiApplication::screenAt(wanted);
     if (!screen) screen = QGuiApplication::primaryScreen();
-    if (!screen) return;
+    if (!screen) return wanted;
+    return PlacedInside(wanted, frameSize, screen->availableGeometry());
+}
+
+// Once the window manager has framed the window, its real frame may be larger than the
+// margins borrowed: then the window is placed again, once, with the frame it has.
+class FramedCheck final : public QObject {
+public:
+    explicit FramedCheck(QWidget& window) : QObject(&window), window_(window) {
+        window.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != &window_ ||
+            (event->type() != QEvent::Move && event->type() != QEvent::Resize)) {
+            return false;
+        }
+        const QRect frame = window_.frameGeometry();
+        if (frame.size() == window_.size()) return false;  // not framed yet
+        window_.removeEventFilter(this);
+        const QPoint placed = PlacedOnItsScreen(frame.topLeft(), frame.size());
+        if (placed != frame.topLeft()) window_.move(placed);
+        deleteLater();
+        return false;
+    }
+
+private:
+    QWidget& window_;
+};
+
+}  // namespace
+
+void KeepOnScreen(QWidget& window) {
+    const QPoint wanted = window.pos();
     QSize frameSize = window.frameGeometry().size();
-    if (frameSize == window.size()) frameSize = frameSize.grownBy(KnownFrameMargins(window));
-    const QPoint placed = PlacedInside(wanted, frameSize, screen->availableGeometry());
+    if (frameSize == window.size()) {
+        frameSize = frameSize.grownBy(KnownFrameMargins(window));
+        new FramedCheck(window);  // owned by the window; gone once it has checked
+    }
+    const QPoint placed = PlacedOnItsScreen(wanted, frameSize);
     if (placed != wanted) window.move(placed);
 }
 
