@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -863,6 +864,12 @@ TEST_F(FormsTest, PreviewShowsThePacksPixelsAndFollowsTheSlots) {
     set.SetTransparency(6, false);
     QTRY_COMPARE(preview->Panel(PreviewDensity::High).pixel(2 * (cell + QPoint(3, 4))),
                  qRgb(0xFF, 0x00, 0xFF));
+    // The zoom box offers 1x, 2x and 4x.
+    auto* zoom = Find<QComboBox>(preview, "ZoomBox");
+    EXPECT_EQ(zoom->count(), 3);
+    zoom->setCurrentIndex(2);
+    EXPECT_EQ(preview->Panel(PreviewDensity::Low).size(),
+              QSize(4 * (5 * 44 + 4 * 8), 4 * (3 * 44 + 2 * 8)));
 }
 
 class FormGenerationTest : public FormsTest, public ::testing::WithParamInterface<int> {};
