@@ -204,12 +204,7 @@ std::optional<IconPackEditor::PictureRef> IconPackEditor::PictureUnder(QPoint po
 
 void IconPackEditor::DropPictures(PictureRef target, const QStringList& paths) {
     if (paths.isEmpty()) return;
-    if (paths.size() == 1) {
-        Record(QStringLiteral("Drop picture"),
-               [&] { slotSet_.LoadPicture(target.tag, target.resolution, paths.first()); });
-        return;
-    }
-    Record(QStringLiteral("Drop pictures"),
+    Record(paths.size() == 1 ? QStringLiteral("Drop picture") : QStringLiteral("Drop pictures"),
            [&] { slotSet_.LoadSeries(target.tag, target.resolution, SortedByFileName(paths)); });
 }
 

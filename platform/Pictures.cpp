@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QPainter>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -419,6 +418,10 @@ bool HasPictureName(const QString& path) {
     return !suffix.isEmpty() && PictureSuffixes().contains(suffix.toLatin1());
 }
 
+namespace {
+
+// Runs of digits compare by their value, everything else without regard to case, the same
+// under every locale: "icon2" before "icon10".
 bool NaturallyBefore(const QString& a, const QString& b) {
     qsizetype i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
@@ -441,6 +444,8 @@ bool NaturallyBefore(const QString& a, const QString& b) {
     if ((a.size() - i) != (b.size() - j)) return (a.size() - i) < (b.size() - j);
     return a < b;
 }
+
+}  // namespace
 
 QStringList SortedByFileName(QStringList paths) {
     std::stable_sort(paths.begin(), paths.end(), [](const QString& a, const QString& b) {

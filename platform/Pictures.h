@@ -83,10 +83,6 @@ QStringList PictureNamePatterns();
 // The name ends in one of those.
 bool HasPictureName(const QString& path);
 
-// The natural order of names, the same under every locale: runs of digits compare by their
-// value, everything else without regard to case ("icon2" before "icon10").
-bool NaturallyBefore(const QString& a, const QString& b);
-
 // File paths ordered by file name as a file dialog lists them: "icon2.bmp" before "icon10.bmp".
 QStringList SortedByFileName(QStringList paths);
 

@@ -182,17 +182,12 @@ void IconSlotSet::ClearPicture(int tag, Resolution resolution) {
 
 int IconSlotSet::LoadSeries(int firstTag, Resolution resolution, const QStringList& paths) {
     if (!SlotByTag(firstTag)) return 0;
-    const int room = kSlotCount - firstTag;
-    const int loading = std::min<int>(static_cast<int>(paths.size()), room);
+    const int loading = std::min<int>(static_cast<int>(paths.size()), kSlotCount - firstTag);
     int loaded = 0;
     for (int index = 0; index < loading; ++index) {
         if (LoadPicture(firstTag + index, resolution, paths[index])) ++loaded;
     }
-    if (paths.size() > room) {
-        ShowMessageBox(
-            TooManyFilesMessage(static_cast<int>(paths.size()), firstTag + 1).toStdString(),
-            kApplicationTitle.toStdString(), MB_ICONINFORMATION);
-    }
+    TellOfFilesBeyondSlot15(static_cast<int>(paths.size()), firstTag);
     return loaded;
 }
 
@@ -201,11 +196,14 @@ bool IconSlotSet::LoadAll(Resolution resolution, const QStringList& paths) {
     for (int index = 0; index < loading; ++index) {
         if (!LoadPicture(index, resolution, paths[index])) return false;
     }
-    if (paths.size() > kSlotCount) {
-        ShowMessageBox(TooManyFilesMessage(static_cast<int>(paths.size())).toStdString(),
-                       kApplicationTitle.toStdString(), MB_ICONINFORMATION);
-    }
+    TellOfFilesBeyondSlot15(static_cast<int>(paths.size()), 0);
     return true;
+}
+
+void IconSlotSet::TellOfFilesBeyondSlot15(int chosenCount, int firstTag) {
+    if (chosenCount <= kSlotCount - firstTag) return;
+    ShowMessageBox(TooManyFilesMessage(chosenCount, firstTag + 1).toStdString(),
+                   kApplicationTitle.toStdString(), MB_ICONINFORMATION);
 }
 
 void IconSlotSet::SetTransparency(int tag, bool on, TColor colour) {

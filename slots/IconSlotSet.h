@@ -126,6 +126,9 @@ private:
 
     IconSlot* MutableSlot(int tag);
     PreparedPicture Prepared(Resolution resolution, const LoadedPicture& loaded) const;
+    // Of chosenCount files filling the slots from firstTag on, the user is told of those that
+    // found no slot.
+    static void TellOfFilesBeyondSlot15(int chosenCount, int firstTag);
     void SetPicture(IconSlot& slot, Resolution resolution, QImage picture);
 
     using SourceArray = std::array<std::unique_ptr<SlotPixelSource>, kSlotCount>;
