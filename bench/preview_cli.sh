@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Wall time of `sigilwork-pack preview` of a large app pack against `inspect` of the same pack,
 # in pairs (preview, inspect, preview, ...) on one pinned core, for icons of flat colours, as
-# icons are drawn, and for plasma noise, the worst case for PNG compression. Goal: preview at
-# most 1.2 times inspect.
+# icons are drawn, and for plasma noise, the worst case for PNG compression. The sheet replaces
+# one in the work folder, on disk, where the sync that makes the replacement safe costs about a
+# millisecond, and one in /dev/shm, in memory, where it costs nothing. Goal: preview at most 1.2
+# times inspect.
 # Usage: bench/preview_cli.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +17,8 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target sigilwork-pack >/dev/null
 tool="$build/cli/sigilwork-pack"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+memory=$(mktemp -d -p /dev/shm)
+trap 'rm -rf "$work" "$memory"' EXIT
 mkdir -p "$work/flat/hi" "$work/flat/lo" "$work/noise/hi" "$work/noise/lo"
 colours=(crimson orange gold yellowgreen seagreen teal steelblue royalblue slateblue purple
          orchid hotpink sienna gray black)
@@ -51,14 +54,18 @@ ratio() {
             printf "%.2f (%.2f-%.2f)", m, v[int(NR*0.1)+1], v[int(NR*0.9)]}'
 }
 for art in flat noise; do
-    pairs="$work/$art.pairs"
-    : >"$pairs"
-    for _ in $(seq "$runs"); do
-        echo "$(microseconds "$tool" preview "$work/$art.pdb" -o "$work/sheet.png")" \
-            "$(microseconds "$tool" inspect "$work/$art.pdb")" >>"$pairs"
+    for place in disk memory; do
+        folder=$work
+        [ "$place" = memory ] && folder=$memory
+        pairs="$work/$art.$place.pairs"
+        : >"$pairs"
+        for _ in $(seq "$runs"); do
+            echo "$(microseconds "$tool" preview "$work/$art.pdb" -o "$folder/sheet.png")" \
+                "$(microseconds "$tool" inspect "$work/$art.pdb")" >>"$pairs"
+        done
+        [ -s "$folder/sheet.png" ] || { echo "preview_cli.sh: no sheet was written" >&2; exit 1; }
+        printf '%-6s %-7s preview %s ms  inspect %s ms  paired ratio %s\n' "$art" "$place" \
+            "$(stats "$pairs" 1)" "$(stats "$pairs" 2)" "$(ratio "$pairs")"
     done
-    [ -s "$work/sheet.png" ] || { echo "preview_cli.sh: no sheet was written" >&2; exit 1; }
-    printf '%-6s preview %s ms  inspect %s ms  paired ratio %s\n' "$art" "$(stats "$pairs" 1)" \
-        "$(stats "$pairs" 2)" "$(ratio "$pairs")"
 done
 echo "goal: at most 1.2"

@@ -1,8 +1,6 @@
 // sigilwork-pack preview: a pack's icons as the launcher shows them, as one PNG contact sheet.
-#include <QBuffer>
-#include <QCoreApplication>
-
 #include "Commands.h"
+#include "OpaquePng.h"
 #include "PackFiles.h"
 #include "PackTool.h"
 #include "Pictures.h"
@@ -30,40 +28,10 @@ constexpr int kLargestScale = 8;
 
 // The sheet is written as packs are: it replaces a regular file only, and only once it is
 // complete.
-bool WriteSheet(const QString& path, const QByteArray& png) {
+bool WriteSheet(const QString& path, std::span<const std::uint8_t> png) {
     PackFileService files;
     std::unique_ptr<PackOutput> output = files.Create(path.toStdString());
-    return output &&
-           output->Write({reinterpret_cast<const std::uint8_t*>(png.constData()),
-                          static_cast<std::size_t>(png.size())}) &&
-           output->Commit();
-}
-
-// PNG is written by Qt itself, but QImage::save first loads every image plugin to ask whether
-// it writes PNG, which costs more than drawing the sheet. For the time of one save the plugins
-// are out of sight; putting them back reads only their metadata.
-class WithoutImagePlugins {
-public:
-    WithoutImagePlugins() : paths_(QCoreApplication::libraryPaths()) {
-        QCoreApplication::setLibraryPaths({});
-    }
-    ~WithoutImagePlugins() { QCoreApplication::setLibraryPaths(paths_); }
-    WithoutImagePlugins(const WithoutImagePlugins&) = delete;
-    WithoutImagePlugins& operator=(const WithoutImagePlugins&) = delete;
-
-private:
-    QStringList paths_;
-};
-
-QByteArray Png(const QImage& image) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    const WithoutImagePlugins builtInOnly;
-    // Quality 80 is zlib's fastest level: a few per cent larger than its default, which takes
-    // longer than all the rest of the command on busy artwork.
-    if (image.isNull() || !image.save(&buffer, "PNG", 80)) return {};
-    return png;
+    return output && output->Write(png) && output->Commit();
 }
 
 }  // namespace
@@ -111,8 +79,8 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kExitFailed;
     }
     const QImage sheet = RenderPreviewSheet(pack, ToQRgb(backgroundColour), factor);
-    const QByteArray png = Png(sheet);
-    if (png.isEmpty()) {
+    const std::vector<std::uint8_t> png = OpaquePng(sheet);
+    if (png.empty()) {
         Complain(err, "not enough memory for the sheet");
         return kExitFailed;
     }

@@ -1,7 +1,6 @@
 #include "PreviewSheet.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "Bmpresource.h"
 #include "Pictures.h"
@@ -16,12 +15,12 @@ QSize PanelSize(const PackKind& kind) {
 }
 
 // Draws one bitmap into its cell, each pixel factor pixels square.
-void DrawBitmap(QImage& panel, const QRect& cell, const DecodedBitmap& bitmap, int factor,
+void DrawBitmap(QImage& target, const QRect& cell, const DecodedBitmap& bitmap, int factor,
                 std::optional<std::uint16_t> key, QRgb background) {
     if (bitmap.pixels.size() != static_cast<std::size_t>(bitmap.width) * bitmap.height) return;
-    // Straight into the panel's memory: scanLine() would check for sharing at every row.
-    auto* const bits = reinterpret_cast<QRgb*>(panel.bits());
-    const qsizetype stride = panel.bytesPerLine() / 4;
+    // Straight into the image's memory: scanLine() would check for sharing at every row.
+    auto* const bits = reinterpret_cast<QRgb*>(target.bits());
+    const qsizetype stride = target.bytesPerLine() / 4;
     const int width = std::min(bitmap.width * factor, cell.width());
     const int height = std::min(bitmap.height * factor, cell.height());
     for (int y = 0; y < height; ++y) {
@@ -34,10 +33,20 @@ void DrawBitmap(QImage& panel, const QRect& cell, const DecodedBitmap& bitmap, i
     }
 }
 
-void CopyInto(QImage& target, const QImage& source, QPoint at) {
-    for (int y = 0; y < source.height(); ++y) {
-        std::memcpy(target.scanLine(at.y() + y) + at.x() * 4, source.constScanLine(y),
-                    static_cast<std::size_t>(source.width()) * 4);
+// Draws a panel's icons with its top-left corner at origin, over what is there.
+void DrawPanel(QImage& target, QPoint origin, const PackContents& pack, PreviewDensity density,
+               QRgb background) {
+    const PackKind& kind = *pack.kind;
+    const bool high = density == PreviewDensity::High;
+    for (const PackSlot& slot : pack.iconSlots) {
+        if (slot.number < 1 || slot.number > kSlotCount) continue;
+        // The handheld compares a pixel with the bitmap's transparent colour in 5-6-5.
+        std::optional<std::uint16_t> key;
+        if (slot.transparent) {
+            key = high ? slot.transparentValue : ColorToRGB565(slot.transparentColour);
+        }
+        DrawBitmap(target, PreviewCell(kind, slot.number).translated(origin),
+                   high ? slot.high : slot.low, high ? 1 : 2, key, background);
     }
 }
 
@@ -51,34 +60,24 @@ QRect PreviewCell(const PackKind& kind, int slotNumber) {
 
 QImage RenderPreviewPanel(const PackContents& pack, PreviewDensity density, QRgb background) {
     if (!pack.kind) return {};
-    const PackKind& kind = *pack.kind;
-    QImage panel(PanelSize(kind), QImage::Format_RGB32);
+    QImage panel(PanelSize(*pack.kind), QImage::Format_RGB32);
     panel.fill(background);
-    const bool high = density == PreviewDensity::High;
-    for (const PackSlot& slot : pack.iconSlots) {
-        if (slot.number < 1 || slot.number > kSlotCount) continue;
-        // The handheld compares a pixel with the bitmap's transparent colour in 5-6-5.
-        std::optional<std::uint16_t> key;
-        if (slot.transparent) {
-            key = high ? slot.transparentValue : ColorToRGB565(slot.transparentColour);
-        }
-        DrawBitmap(panel, PreviewCell(kind, slot.number), high ? slot.high : slot.low, high ? 1 : 2,
-                   key, background);
-    }
+    DrawPanel(panel, QPoint(0, 0), pack, density, background);
     return panel;
 }
 
 QImage RenderPreviewSheet(const PackContents& pack, QRgb background, int scale) {
-    const QImage low = RenderPreviewPanel(pack, PreviewDensity::Low, background);
-    const QImage high = RenderPreviewPanel(pack, PreviewDensity::High, background);
-    if (low.isNull() || high.isNull()) return {};
-    QImage sheet(2 * kPreviewGap + low.width() + kPreviewPanelGap + high.width(),
-                 2 * kPreviewGap + low.height(), QImage::Format_RGB32);
+    if (!pack.kind) return {};
+    const QSize panel = PanelSize(*pack.kind);
+    // Both panels are drawn into the sheet itself: it is drawn once, at a command's end, when
+    // memory touched for the first time costs more than the drawing.
+    QImage sheet(2 * kPreviewGap + 2 * panel.width() + kPreviewPanelGap,
+                 2 * kPreviewGap + panel.height(), QImage::Format_RGB32);
+    if (sheet.isNull()) return {};
     sheet.fill(background);
-    // Rows are copied rather than painted: a QPainter loads the font system, which costs more
-    // than everything else the command does.
-    CopyInto(sheet, low, QPoint(kPreviewGap, kPreviewGap));
-    CopyInto(sheet, high, QPoint(kPreviewGap + low.width() + kPreviewPanelGap, kPreviewGap));
+    DrawPanel(sheet, QPoint(kPreviewGap, kPreviewGap), pack, PreviewDensity::Low, background);
+    DrawPanel(sheet, QPoint(kPreviewGap + panel.width() + kPreviewPanelGap, kPreviewGap), pack,
+              PreviewDensity::High, background);
     return Magnified(sheet, scale);
 }
 

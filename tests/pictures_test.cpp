@@ -11,6 +11,7 @@
 
 #include "BmpFixtures.h"
 #include "FakePixelSource.h"
+#include "OpaquePng.h"
 
 namespace sigil {
 namespace {
@@ -312,6 +313,52 @@ TEST(CentredCropTest, KeepsWhatTheEncoderTakesOfALargerPicture) {
 TEST(SortedByFileNameTest, NaturalOrderOfFileNames) {
     EXPECT_EQ(SortedByFileName({"/b/icon10.bmp", "/a/icon2.bmp", "/c/Icon1.bmp", "/z/alpha.bmp"}),
               (QStringList{"/z/alpha.bmp", "/c/Icon1.bmp", "/a/icon2.bmp", "/b/icon10.bmp"}));
+}
+
+}  // namespace
+}  // namespace sigil
+
+namespace sigil {
+namespace {
+
+TEST(OpaquePngTest, QtReadsBackEveryPixelAsPaletteOrRgb) {
+    constexpr int kColourTypeAt = 8 + 4 + 4 + 9;  // signature, IHDR's length and type, to it
+    const struct {
+        const char* name;
+        QSize size;
+        int colours;     // distinct colours, in stripes of three columns
+        int colourType;  // 3 palette, 2 RGB
+    } cases[] = {
+        {"one pixel", {1, 1}, 1, 3},
+        {"a full palette", {256 * 3, 5}, 256, 3},
+        {"one colour more", {257 * 3, 5}, 257, 2},
+        {"a wide strip of many colours", {4000, 3}, 4000 / 3 + 1, 2},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        // Rows that repeat the one above, then a last row of the same colours shifted; alpha is
+        // not written.
+        QImage picture(test.size, QImage::Format_ARGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            const int shift = y == picture.height() - 1 ? 1 : 0;
+            for (int x = 0; x < picture.width(); ++x) {
+                const int stripe = (x / 3 + shift) % test.colours;
+                picture.setPixel(x, y, qRgba(stripe % 256, stripe / 256, 7, 100));
+            }
+        }
+        const std::vector<std::uint8_t> png = OpaquePng(picture);
+        ASSERT_GT(png.size(), std::size_t{kColourTypeAt});
+        EXPECT_EQ(png[kColourTypeAt], test.colourType);
+        QImage read;
+        ASSERT_TRUE(read.loadFromData(png.data(), static_cast<int>(png.size()), "PNG"));
+        ASSERT_EQ(read.size(), picture.size());
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                ASSERT_EQ(read.pixel(x, y), picture.pixel(x, y) | 0xFF000000u) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_TRUE(OpaquePng(QImage()).empty());
 }
 
 }  // namespace

@@ -1,0 +1,215 @@
+// Our own PNG writer, because Qt's leaves no choice of row filters: libpng tries every filter on
+// every row, and with zlib that takes longer than all the rest of drawing a preview sheet. Here
+// a row is filtered only when it repeats the one above, and libdeflate, at its fastest level,
+// compresses nearly twice as fast as zlib's.
+#include "OpaquePng.h"
+
+#include <libdeflate.h>
+
+#include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <optional>
+#include <span>
+
+namespace sigil {
+
+namespace {
+
+// PNG: an 8-byte signature, then chunks, each
+//   length  4  big-endian, of the data alone
+//   type    4  ASCII
+//   data    length bytes
+//   CRC     4  big-endian CRC-32 of the type and the data
+// IHDR's data is the width and the height (4 bytes each, big-endian), the bit depth, the
+// colour type, and the compression, filter and interlace methods (1 byte each; all 0 here).
+// The image data, in one or more IDAT chunks, is one zlib stream of the rows, each of them
+// preceded by the byte that names its filter.
+constexpr std::size_t kChunkFraming = 4 + 4 + 4;  // length, type, CRC
+constexpr std::size_t kLargestChunkData = 0x7FFFFFFF;
+constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t kBitDepth = 8;
+constexpr std::uint8_t kColourTypeRgb = 2;
+constexpr std::uint8_t kColourTypePalette = 3;
+constexpr std::uint8_t kFilterNone = 0;
+// Each byte less the byte above it: a repeated row is all zeros.
+constexpr std::uint8_t kFilterUp = 2;
+constexpr std::size_t kPaletteColours = 256;
+
+constexpr int kFastestLevel = 1;
+
+void AppendBigEndian32(std::vector<std::uint8_t>& file, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        file.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+}
+
+// Starts a chunk whose data the caller appends; returns where it starts, for EndChunk.
+std::size_t BeginChunk(std::vector<std::uint8_t>& file, const char (&type)[5]) {
+    const std::size_t start = file.size();
+    AppendBigEndian32(file, 0);
+    file.insert(file.end(), type, type + 4);
+    return start;
+}
+
+void EndChunk(std::vector<std::uint8_t>& file, std::size_t start) {
+    const std::size_t typeAt = start + 4;
+    const auto length = static_cast<std::uint32_t>(file.size() - typeAt - 4);
+    for (int i = 0; i < 4; ++i) file[start + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+    AppendBigEndian32(file, libdeflate_crc32(0, file.data() + typeAt, file.size() - typeAt));
+}
+
+// Colours in the order they are first met, found again through a small open-addressed table.
+class Palette {
+public:
+    // The colour's index; none when the palette is full and the colour is new.
+    std::optional<std::uint8_t> IndexOf(QRgb pixel) {
+        const QRgb key = pixel | 0xFF000000u;  // never 0, the mark of a free place
+        // Drawn pictures come in runs of one colour.
+        if (key == lastKey_) return lastIndex_;
+        std::size_t place = Hash(key);
+        while (keys_[place] != 0) {
+            if (keys_[place] == key) return Remembered(place);
+            place = (place + 1) % kPlaces;
+        }
+        if (colours_.size() == kPaletteColours) return std::nullopt;
+        keys_[place] = key;
+        indices_[place] = static_cast<std::uint8_t>(colours_.size());
+        colours_.push_back(key);
+        return Remembered(place);
+    }
+
+    const std::vector<QRgb>& Colours() const { return colours_; }
+
+private:
+    static constexpr std::size_t kPlaces = 4 * kPaletteColours;
+    std::uint8_t Remembered(std::size_t place) {
+        lastKey_ = keys_[place];
+        lastIndex_ = indices_[place];
+        return lastIndex_;
+    }
+    static std::size_t Hash(QRgb key) { return ((key & 0xFFFFFFu) * 2654435761u >> 8) % kPlaces; }
+
+    std::array<QRgb, kPlaces> keys_{};
+    std::array<std::uint8_t, kPlaces> indices_{};
+    std::vector<QRgb> colours_;
+    QRgb lastKey_ = 0;
+    std::uint8_t lastIndex_ = 0;
+};
+
+bool RepeatsRowAbove(const QImage& picture, int y) {
+    return y > 0 && std::memcmp(picture.constScanLine(y), picture.constScanLine(y - 1),
+                                static_cast<std::size_t>(picture.width()) * sizeof(QRgb)) == 0;
+}
+
+// Appends one row's bytes, filter byte first, through pixelBytes(pixel, out).
+template <typename PixelBytes>
+bool AppendRows(const QImage& picture, std::size_t bytesPerPixel, std::vector<std::uint8_t>& rows,
+                PixelBytes pixelBytes) {
+    const auto width = static_cast<std::size_t>(picture.width());
+    for (int y = 0; y < picture.height(); ++y) {
+        if (RepeatsRowAbove(picture, y)) {
+            rows.push_back(kFilterUp);
+            rows.insert(rows.end(), width * bytesPerPixel, 0);
+            continue;
+        }
+        rows.push_back(kFilterNone);
+        const std::size_t at = rows.size();
+        rows.resize(at + width * bytesPerPixel);
+        const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        std::uint8_t* out = rows.data() + at;
+        for (std::size_t x = 0; x < width; ++x, out += bytesPerPixel) {
+            if (!pixelBytes(line[x], out)) return false;
+        }
+    }
+    return true;
+}
+
+std::optional<std::vector<std::uint8_t>> PaletteRows(const QImage& picture, Palette& palette) {
+    std::vector<std::uint8_t> rows;
+    rows.reserve(static_cast<std::size_t>(picture.height()) * (1 + picture.width()));
+    const bool fits = AppendRows(picture, 1, rows, [&palette](QRgb pixel, std::uint8_t* out) {
+        const std::optional<std::uint8_t> index = palette.IndexOf(pixel);
+        if (index) *out = *index;
+        return index.has_value();
+    });
+    if (!fits) return std::nullopt;
+    return rows;
+}
+
+std::vector<std::uint8_t> RgbRows(const QImage& picture) {
+    std::vector<std::uint8_t> rows;
+    rows.reserve(static_cast<std::size_t>(picture.height()) * (1 + 3 * picture.width()));
+    AppendRows(picture, 3, rows, [](QRgb pixel, std::uint8_t* out) {
+        out[0] = static_cast<std::uint8_t>(qRed(pixel));
+        out[1] = static_cast<std::uint8_t>(qGreen(pixel));
+        out[2] = static_cast<std::uint8_t>(qBlue(pixel));
+        return true;
+    });
+    return rows;
+}
+
+struct FreeCompressor {
+    void operator()(libdeflate_compressor* compressor) const {
+        libdeflate_free_compressor(compressor);
+    }
+};
+
+bool AppendImageData(std::vector<std::uint8_t>& file, std::span<const std::uint8_t> rows) {
+    const std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
+        libdeflate_alloc_compressor(kFastestLevel));
+    if (!compressor) return false;
+    // Not a vector, which would zero the whole bound before the compressor writes a part of it.
+    const std::size_t bound = libdeflate_zlib_compress_bound(compressor.get(), rows.size());
+    const auto compressed = std::make_unique_for_overwrite<std::uint8_t[]>(bound);
+    const std::size_t written = libdeflate_zlib_compress(compressor.get(), rows.data(), rows.size(),
+                                                         compressed.get(), bound);
+    if (written == 0 || written > kLargestChunkData) return false;
+    file.reserve(file.size() + kChunkFraming + written + kChunkFraming);  // this chunk and IEND
+    const std::size_t chunk = BeginChunk(file, "IDAT");
+    file.insert(file.end(), compressed.get(), compressed.get() + written);
+    EndChunk(file, chunk);
+    return true;
+}
+
+std::vector<std::uint8_t> Encode(const QImage& picture) {
+    Palette palette;
+    std::optional<std::vector<std::uint8_t>> rows = PaletteRows(picture, palette);
+    const bool indexed = rows.has_value();
+    if (!indexed) rows = RgbRows(picture);
+
+    std::vector<std::uint8_t> file(kSignature.begin(), kSignature.end());
+    const std::size_t header = BeginChunk(file, "IHDR");
+    AppendBigEndian32(file, static_cast<std::uint32_t>(picture.width()));
+    AppendBigEndian32(file, static_cast<std::uint32_t>(picture.height()));
+    file.insert(file.end(), {kBitDepth, indexed ? kColourTypePalette : kColourTypeRgb, 0, 0, 0});
+    EndChunk(file, header);
+    if (indexed) {
+        const std::size_t colours = BeginChunk(file, "PLTE");
+        for (QRgb colour : palette.Colours()) {
+            file.insert(file.end(), {static_cast<std::uint8_t>(qRed(colour)),
+                                     static_cast<std::uint8_t>(qGreen(colour)),
+                                     static_cast<std::uint8_t>(qBlue(colour))});
+        }
+        EndChunk(file, colours);
+    }
+    if (!AppendImageData(file, *rows)) return {};
+    EndChunk(file, BeginChunk(file, "IEND"));
+    return file;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> OpaquePng(const QImage& picture) {
+    if (picture.isNull()) return {};
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    if (pixels.isNull()) return {};
+    try {
+        return Encode(pixels);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+}
+
+}  // namespace sigil
