@@ -1,24 +1,16 @@
 // Start-up: the five windows in their fixed order, the chooser alone visible, then the event
 // loop until the chooser is closed.
 #include <QApplication>
-#include <QBuffer>
-#include <QEvent>
-#include <QFuture>
-#include <QIcon>
-#include <QImageReader>
 #include <QPixmap>
-#include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 #include <exception>
-#include <functional>
 #include <optional>
 #include <string_view>
-#include <utility>
 
 #include "AppWindows.h"
 #include "PackFiles.h"
 #include "PackOpening.h"
+#include "Pictures.h"
 #include "QtServices.h"
 #include "Version.h"
 
@@ -47,28 +39,6 @@ std::optional<int> AnswerInformationOption(int argc, char** argv) {
     return std::nullopt;
 }
 
-// Runs a task once, when the event loop is next idle after the window's first paint.
-class AfterFirstPaint final : public QObject {
-public:
-    AfterFirstPaint(QWidget& window, std::function<void()> task)
-        : window_(window), task_(std::move(task)) {
-        window_.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == &window_ && event->type() == QEvent::Paint && task_) {
-            window_.removeEventFilter(this);
-            QTimer::singleShot(0, this, std::exchange(task_, nullptr));
-        }
-        return false;
-    }
-
-private:
-    QWidget& window_;
-    std::function<void()> task_;
-};
-
 int Run(int argc, char** argv) {
     if (const std::optional<int> answered = AnswerInformationOption(argc, argv)) return *answered;
     using namespace sigil;
@@ -89,29 +59,21 @@ int Run(int argc, char** argv) {
     ScopedPackOutputService packFileGuard(packFiles);
     QtDialogs dialogs;
 
+    {
+        // Qt reads a picture of a named format by first asking every image plugin whether it
+        // reads that format, which loads them all and costs more than the rest of start-up.
+        // The style's picture of a group box frame is read that way at an editor's first
+        // showing; read now, with the plugins out of sight, it waits in Qt's pixmap cache.
+        const WithoutImagePlugins builtInOnly;
+        QPixmap(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
+        QApplication::setWindowIcon(QPixmap(QStringLiteral(":/sigilwork.png")));
+    }
+
     AppWindows windows(dialogs);
     windows.ShowChooser();
-    // Read as the PNG it is: left to guess, Qt would load every image and icon plugin to ask
-    // it first, which costs more than all the rest of start-up.
-    QImageReader icon(QStringLiteral(":/sigilwork.png"), "png");
-    icon.setAutoDetectImageFormat(false);
-    QApplication::setWindowIcon(QPixmap::fromImage(icon.read()));
-    // The style draws some of an editor's controls from pictures that Qt reads by guessing
-    // their format, and a guess loads every image plugin. That is done once the chooser is on
-    // the screen, on another thread, while the user looks at it, not when an editor first shows.
-    QFuture<void> pluginsLoaded;
-    AfterFirstPaint chooserShown(windows.first(), [&pluginsLoaded] {
-        pluginsLoaded = QtConcurrent::run([] {
-            QBuffer unknown;
-            unknown.setData(QByteArrayLiteral("\0"));
-            unknown.open(QIODevice::ReadOnly);
-            QImageReader::imageFormat(&unknown);
-        });
-    });
     // Packs named on the command line open in the editors of their kinds.
     for (const QString& path : QApplication::arguments().mid(1)) OpenIconPack(path);
     QApplication::exec();
-    pluginsLoaded.waitForFinished();
     return 0;
 }
 

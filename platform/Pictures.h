@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QIODevice>
 #include <QImage>
 #include <QSize>
@@ -13,6 +14,24 @@
 #include "Types.h"
 
 namespace sigil {
+
+// While this lives, Qt sees no image plugins and reads pictures with its built-in readers
+// (PNG, BMP, and a few more) alone. Qt reads a picture of a format it is told, or that its name
+// says, by first asking every plugin whether it reads that format, which loads them all; that
+// costs more than the rest of a program's start. When this ends, the plugins come back: Qt then
+// reads their metadata again, which is cheap.
+class WithoutImagePlugins {
+public:
+    WithoutImagePlugins() : paths_(QCoreApplication::libraryPaths()) {
+        QCoreApplication::setLibraryPaths({});
+    }
+    ~WithoutImagePlugins() { QCoreApplication::setLibraryPaths(paths_); }
+    WithoutImagePlugins(const WithoutImagePlugins&) = delete;
+    WithoutImagePlugins& operator=(const WithoutImagePlugins&) = delete;
+
+private:
+    QStringList paths_;
+};
 
 // Pictures wider or higher than this are refused before they are decoded: far more than any
 // icon artwork needs, and it bounds what a hostile file can cost.
