@@ -58,8 +58,10 @@ QPixmap RenderPackSample(const PackKind& kind, int side) {
 TFirstForm::TFirstForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint),
       ui_(std::make_unique<Ui::TFirstForm>()) {
-    ui_->setupUi(this);
+    // Styled first, so that the widgets the form makes measure text in its font alone: the
+    // system's font would be loaded for nothing.
     ApplyFormStyle(this);
+    ui_->setupUi(this);
     QFont bold = FormFont();
     bold.setBold(true);
     ui_->Label1->setFont(bold);
