@@ -130,11 +130,6 @@ std::uint16_t ColorToRGB565(TColor colour) {
     return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
-TColor RGB565ToColor(std::uint16_t pixel) {
-    const TColor r = (pixel >> 11) & 0x1F, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
-    return ((r << 3) | (r >> 2)) | (((g << 2) | (g >> 4)) << 8) | (((b << 3) | (b >> 2)) << 16);
-}
-
 void CopyPixels565(std::span<std::uint8_t> dest, std::int32_t tw, std::int32_t th,
                    PixelSource* source, TColor padColour) {
     const std::int64_t rowBytes = 2 * std::int64_t{tw};

@@ -29,8 +29,11 @@ std::optional<RecordLayout> IconRecordLayout(std::int32_t width, std::int32_t he
 
 std::uint16_t ColorToRGB565(TColor colour);
 // Back to 8 bits a channel, repeating each channel's top bits in the new low ones, so that
-// 0xFFFF gives white and 0 black.
-TColor RGB565ToColor(std::uint16_t pixel);
+// 0xFFFF gives white and 0 black. Inline, as previews call it for every pixel they draw.
+inline TColor RGB565ToColor(std::uint16_t pixel) {
+    const TColor r = (pixel >> 11) & 0x1F, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
+    return ((r << 3) | (r >> 2)) | (((g << 2) | (g >> 4)) << 8) | (((b << 3) | (b >> 2)) << 16);
+}
 
 // Samples the source, centred, into tw x th big-endian pixels; where the source has no pixel
 // the pad colour is used. A null source reads as an all-white picture.

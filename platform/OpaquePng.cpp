@@ -63,39 +63,45 @@ void EndChunk(std::vector<std::uint8_t>& file, std::size_t start) {
 // Colours in the order they are first met, found again through a small open-addressed table.
 class Palette {
 public:
-    // The colour's index; none when the palette is full and the colour is new.
-    std::optional<std::uint8_t> IndexOf(QRgb pixel) {
-        const QRgb key = pixel | 0xFF000000u;  // never 0, the mark of a free place
-        // Drawn pictures come in runs of one colour.
-        if (key == lastKey_) return lastIndex_;
-        std::size_t place = Hash(key);
-        while (keys_[place] != 0) {
-            if (keys_[place] == key) return Remembered(place);
-            place = (place + 1) % kPlaces;
+    // The row's colours as indices; false when a colour is new and the palette is full.
+    bool IndexRow(const QRgb* line, std::size_t width, std::uint8_t* out) {
+        // Drawn pictures come in runs of one colour: the table is asked only where one ends.
+        QRgb last = 0;
+        std::uint8_t lastIndex = 0;
+        for (std::size_t x = 0; x < width; ++x) {
+            const QRgb key = line[x] | 0xFF000000u;  // never 0, the mark of a free place
+            if (key != last) {
+                const std::optional<std::uint8_t> index = IndexOf(key);
+                if (!index) return false;
+                last = key;
+                lastIndex = *index;
+            }
+            out[x] = lastIndex;
         }
-        if (colours_.size() == kPaletteColours) return std::nullopt;
-        keys_[place] = key;
-        indices_[place] = static_cast<std::uint8_t>(colours_.size());
-        colours_.push_back(key);
-        return Remembered(place);
+        return true;
     }
 
     const std::vector<QRgb>& Colours() const { return colours_; }
 
 private:
     static constexpr std::size_t kPlaces = 4 * kPaletteColours;
-    std::uint8_t Remembered(std::size_t place) {
-        lastKey_ = keys_[place];
-        lastIndex_ = indices_[place];
-        return lastIndex_;
+
+    std::optional<std::uint8_t> IndexOf(QRgb key) {
+        std::size_t place = ((key & 0xFFFFFFu) * 2654435761u >> 8) % kPlaces;
+        while (keys_[place] != 0) {
+            if (keys_[place] == key) return indices_[place];
+            place = (place + 1) % kPlaces;
+        }
+        if (colours_.size() == kPaletteColours) return std::nullopt;
+        keys_[place] = key;
+        indices_[place] = static_cast<std::uint8_t>(colours_.size());
+        colours_.push_back(key);
+        return indices_[place];
     }
-    static std::size_t Hash(QRgb key) { return ((key & 0xFFFFFFu) * 2654435761u >> 8) % kPlaces; }
 
     std::array<QRgb, kPlaces> keys_{};
     std::array<std::uint8_t, kPlaces> indices_{};
     std::vector<QRgb> colours_;
-    QRgb lastKey_ = 0;
-    std::uint8_t lastIndex_ = 0;
 };
 
 bool RepeatsRowAbove(const QImage& picture, int y) {
@@ -103,10 +109,10 @@ bool RepeatsRowAbove(const QImage& picture, int y) {
                                 static_cast<std::size_t>(picture.width()) * sizeof(QRgb)) == 0;
 }
 
-// Appends one row's bytes, filter byte first, through pixelBytes(pixel, out).
-template <typename PixelBytes>
+// Appends the rows, each filter byte first, a row's bytes made by rowBytes(line, width, out).
+template <typename RowBytes>
 bool AppendRows(const QImage& picture, std::size_t bytesPerPixel, std::vector<std::uint8_t>& rows,
-                PixelBytes pixelBytes) {
+                RowBytes rowBytes) {
     const auto width = static_cast<std::size_t>(picture.width());
     for (int y = 0; y < picture.height(); ++y) {
         if (RepeatsRowAbove(picture, y)) {
@@ -118,10 +124,7 @@ bool AppendRows(const QImage& picture, std::size_t bytesPerPixel, std::vector<st
         const std::size_t at = rows.size();
         rows.resize(at + width * bytesPerPixel);
         const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        std::uint8_t* out = rows.data() + at;
-        for (std::size_t x = 0; x < width; ++x, out += bytesPerPixel) {
-            if (!pixelBytes(line[x], out)) return false;
-        }
+        if (!rowBytes(line, width, rows.data() + at)) return false;
     }
     return true;
 }
@@ -129,11 +132,10 @@ bool AppendRows(const QImage& picture, std::size_t bytesPerPixel, std::vector<st
 std::optional<std::vector<std::uint8_t>> PaletteRows(const QImage& picture, Palette& palette) {
     std::vector<std::uint8_t> rows;
     rows.reserve(static_cast<std::size_t>(picture.height()) * (1 + picture.width()));
-    const bool fits = AppendRows(picture, 1, rows, [&palette](QRgb pixel, std::uint8_t* out) {
-        const std::optional<std::uint8_t> index = palette.IndexOf(pixel);
-        if (index) *out = *index;
-        return index.has_value();
-    });
+    const bool fits = AppendRows(
+        picture, 1, rows, [&palette](const QRgb* line, std::size_t width, std::uint8_t* out) {
+            return palette.IndexRow(line, width, out);
+        });
     if (!fits) return std::nullopt;
     return rows;
 }
@@ -141,10 +143,12 @@ std::optional<std::vector<std::uint8_t>> PaletteRows(const QImage& picture, Pale
 std::vector<std::uint8_t> RgbRows(const QImage& picture) {
     std::vector<std::uint8_t> rows;
     rows.reserve(static_cast<std::size_t>(picture.height()) * (1 + 3 * picture.width()));
-    AppendRows(picture, 3, rows, [](QRgb pixel, std::uint8_t* out) {
-        out[0] = static_cast<std::uint8_t>(qRed(pixel));
-        out[1] = static_cast<std::uint8_t>(qGreen(pixel));
-        out[2] = static_cast<std::uint8_t>(qBlue(pixel));
+    AppendRows(picture, 3, rows, [](const QRgb* line, std::size_t width, std::uint8_t* out) {
+        for (std::size_t x = 0; x < width; ++x, out += 3) {
+            out[0] = static_cast<std::uint8_t>(qRed(line[x]));
+            out[1] = static_cast<std::uint8_t>(qGreen(line[x]));
+            out[2] = static_cast<std::uint8_t>(qBlue(line[x]));
+        }
         return true;
     });
     return rows;

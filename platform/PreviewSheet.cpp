@@ -1,6 +1,7 @@
 #include "PreviewSheet.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Bmpresource.h"
 #include "Pictures.h"
@@ -23,12 +24,17 @@ void DrawBitmap(QImage& target, const QRect& cell, const DecodedBitmap& bitmap, 
     const qsizetype stride = target.bytesPerLine() / 4;
     const int width = std::min(bitmap.width * factor, cell.width());
     const int height = std::min(bitmap.height * factor, cell.height());
-    for (int y = 0; y < height; ++y) {
+    // Each bitmap pixel once, then copied: across, and down by whole rows.
+    for (int y = 0; y < height; y += factor) {
         const std::uint16_t* row = bitmap.pixels.data() + std::size_t(y / factor) * bitmap.width;
         QRgb* line = bits + (cell.top() + y) * stride + cell.left();
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < width; x += factor) {
             const std::uint16_t pixel = row[x / factor];
-            line[x] = key == pixel ? background : ToQRgb(RGB565ToColor(pixel));
+            const QRgb colour = key == pixel ? background : ToQRgb(RGB565ToColor(pixel));
+            std::fill_n(line + x, std::min(factor, width - x), colour);
+        }
+        for (int copy = 1; copy < factor && y + copy < height; ++copy) {
+            std::memcpy(line + copy * stride, line, static_cast<std::size_t>(width) * sizeof(QRgb));
         }
     }
 }
