@@ -59,17 +59,17 @@ int Run(int argc, char** argv) {
     ScopedPackOutputService packFileGuard(packFiles);
     QtDialogs dialogs;
 
+    AppWindows windows(dialogs);
     {
         // Qt reads a picture of a named format by first asking every image plugin whether it
         // reads that format, which loads them all and costs more than the rest of start-up.
         // The style's picture of a group box frame is read that way at an editor's first
-        // showing; read now, with the plugins out of sight, it waits in Qt's pixmap cache.
+        // showing; read now, with the plugins out of sight, it waits in Qt's pixmap cache. The
+        // windows are made first, so that a style that is itself a plugin is already loaded.
         const WithoutImagePlugins builtInOnly;
         QPixmap(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
         QApplication::setWindowIcon(QPixmap(QStringLiteral(":/sigilwork.png")));
     }
-
-    AppWindows windows(dialogs);
     windows.ShowChooser();
     // Packs named on the command line open in the editors of their kinds.
     for (const QString& path : QApplication::arguments().mid(1)) OpenIconPack(path);
