@@ -4,7 +4,8 @@
 #   each editor's first showing, from the click on its chooser button, against a window that
 #   a button shows with as many widgets of the same classes.
 # Runs are paired (sigilwork, yardstick, sigilwork, ...) on one pinned core. Goal: at most 1.05
-# times the yardstick in time and in memory.
+# times the yardstick in time and in memory. Last, the instructions each program executes up to
+# the chooser's first paint, which do not vary as times do.
 # Usage: bench/startup.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +13,7 @@ build=${1:-build}
 runs=${2:-15}
 core=${BENCH_CORE:-1}
 trap 'echo "startup.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
-scripts/install-deps xvfb xauth libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev >/dev/null
+scripts/install-deps xvfb xauth libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev valgrind >/dev/null
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target sigilwork >/dev/null
 work=$(mktemp -d)
@@ -85,4 +86,13 @@ printf 'peak memory      sigilwork %s KiB  yardstick %s KiB  paired ratio %s (at
     "$(paired "$work/app-start" "$work/yard-start" 3)"
 printf 'peak memory      with the large editor shown: sigilwork %s KiB  yardstick %s KiB\n' \
     "$(stats "$work/app-Large App Icons" 3)" "$(stats "$work/yard-Large App Icons" 3)"
+# Instructions to the chooser's first paint, counted by callgrind: the same from run to run,
+# where wall-clock times spread widely on a shared machine.
+instructions() {  # program
+    "$work/first_paint" "$chooser" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" \
+        2>&1 >/dev/null | grep -oE 'refs: +[0-9,]+' | tail -1 | tr -dc 0-9
+}
+app_ir=$(instructions "$build/app/sigilwork")
+yard_ir=$(instructions "$work/yardstick")
+awk -v a="$app_ir" -v y="$yard_ir" 'BEGIN{printf "instructions     to the chooser: sigilwork %.1f M  yardstick %.1f M  ratio %.2f\n", a / 1e6, y / 1e6, a / y}'
 echo "goal: every paired ratio at most 1.05"
