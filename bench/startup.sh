@@ -37,7 +37,8 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "startup.sh: Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=":$(cat "$work/display")" QT_QPA_PLATFORM=xcb
+display=$(cat "$work/display")
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
 
 chooser="Sigilwork for Orbidex 5"
 measure() {  # log, then first_paint's arguments
