@@ -1,4 +1,6 @@
 // sigilwork-pack preview: a pack's icons as the launcher shows them, as one PNG contact sheet.
+#include <QFileInfo>
+
 #include "Commands.h"
 #include "OpaquePng.h"
 #include "PackFiles.h"
@@ -26,12 +28,25 @@ constexpr char kPreviewUsage[] =
 
 constexpr int kLargestScale = 8;
 
+// Why the sheet was not written, in a few words. The output seam says only whether it was, so
+// the reason is looked for afterwards; a file made but not completed means a failed write.
+std::string WhyNotWritten(const QString& path, bool made) {
+    const QFileInfo target(path);
+    if (target.isDir()) return "it is a folder";
+    if (target.exists() && !target.isFile()) return "it is not a regular file";
+    if (target.exists() && !target.permission(QFileDevice::WriteOwner)) return "it is read-only";
+    if (!QFileInfo(target.absolutePath()).isDir()) return "its folder does not exist";
+    if (!made) return "no file may be made in its folder";
+    return "the disk is full, or writing failed";
+}
+
 // The sheet is written as packs are: it replaces a regular file only, and only once it is
-// complete.
-bool WriteSheet(const QString& path, std::span<const std::uint8_t> png) {
+// complete. Gives why not, if it was not.
+std::optional<std::string> WriteSheet(const QString& path, std::span<const std::uint8_t> png) {
     PackFileService files;
     std::unique_ptr<PackOutput> output = files.Create(path.toStdString());
-    return output && output->Write(png) && output->Commit();
+    if (output && output->Write(png) && output->Commit()) return std::nullopt;
+    return WhyNotWritten(path, output != nullptr);
 }
 
 }  // namespace
@@ -85,9 +100,9 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kExitFailed;
     }
     const QString sheetPath = parser.value(output);
-    if (!WriteSheet(sheetPath, png)) {
-        Complain(err, "cannot write " + sheetPath.toStdString() +
-                          " (not a regular file we may write, or no room); nothing was written");
+    if (const std::optional<std::string> why = WriteSheet(sheetPath, png)) {
+        Complain(err,
+                 "cannot write " + sheetPath.toStdString() + ": " + *why + "; nothing was written");
         return kExitFailed;
     }
     out << "Wrote a " << sheet.width() << " x " << sheet.height() << " preview to "

@@ -660,13 +660,22 @@ TEST(PackToolTest, PreviewRefusesBadOptionsPacksAndPlacesAndLeavesNoPartialSheet
     for (const auto& args : usage) EXPECT_EQ(Tool(args).status, kExitUsage) << args.back();
     const std::string junk = Str(files.Junk("junk.pdb"));
     EXPECT_EQ(Tool({"preview", junk, "-o", sheet}).status, kExitFailed);
-    // Only a regular file is replaced: not a folder, not a FIFO.
+    // Only a regular file is replaced: not a folder, not a FIFO; the message says which.
     const std::string fifo = Str(files.OutputPath("fifo.png"));
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& place : {Str(files.OutputPath("")), fifo}) {
-        const ToolRun run = Tool({"preview", pack + ".pdb", "-o", place});
+    const struct {
+        std::string place;
+        std::string why;
+    } refused[] = {
+        {Str(files.OutputPath("")), "it is a folder"},
+        {fifo, "it is not a regular file"},
+        {Str(files.OutputPath("no/such/folder.png")), "its folder does not exist"},
+    };
+    for (const auto& test : refused) {
+        const ToolRun run = Tool({"preview", pack + ".pdb", "-o", test.place});
         EXPECT_EQ(run.status, kExitFailed);
-        EXPECT_NE(run.err.find("cannot write"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("cannot write " + test.place + ": " + test.why), std::string::npos)
+            << run.err;
     }
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(sheet)));
 
@@ -678,7 +687,9 @@ TEST(PackToolTest, PreviewRefusesBadOptionsPacksAndPlacesAndLeavesNoPartialSheet
     const std::string onDisk = (disk.path() / "sheet.png").string();
     const ToolRun full = Tool({"preview", pack + ".pdb", "-o", onDisk});
     EXPECT_EQ(full.status, kExitFailed);
-    EXPECT_NE(full.err.find("nothing was written"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find("the disk is full, or writing failed; nothing was written"),
+              std::string::npos)
+        << full.err;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), {}), 1);
 }
 
