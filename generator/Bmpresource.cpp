@@ -28,7 +28,11 @@ static_assert(kMaxIconSide <= static_cast<std::int32_t>(kRunPixels), "a row fits
 // The 5-6-5 value of a pixel word of the given channel order.
 template <PixelRows::Order order>
 std::uint16_t Word565(std::uint32_t c) {
-    if constexpr (order == PixelRows::Order::TColor) return ColorToRGB565(c);
+    // ColorToRGB565 as three masked shifts, the fewest the compiler can vectorise.
+    if constexpr (order == PixelRows::Order::TColor) {
+        return static_cast<std::uint16_t>(((c & 0xF8u) << 8) | ((c >> 5) & 0x7E0u) |
+                                          ((c >> 19) & 0x1Fu));
+    }
     return static_cast<std::uint16_t>(((c >> 8) & 0xF800u) | ((c >> 5) & 0x7E0u) |
                                       ((c >> 3) & 0x1Fu));
 }
