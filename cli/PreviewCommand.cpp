@@ -32,9 +32,7 @@ constexpr int kLargestScale = 8;
 // the reason is looked for afterwards; a file made but not completed means a failed write.
 std::string WhyNotWritten(const QString& path, bool made) {
     const QFileInfo target(path);
-    if (target.isDir()) return "it is a folder";
-    if (target.exists() && !target.isFile()) return "it is not a regular file";
-    if (target.exists() && !target.permission(QFileDevice::WriteOwner)) return "it is read-only";
+    if (const std::optional<std::string> refused = WhyNotReplaced(target)) return *refused;
     if (!QFileInfo(target.absolutePath()).isDir()) return "its folder does not exist";
     if (!made) return "no file may be made in its folder";
     return "the disk is full, or writing failed";

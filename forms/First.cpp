@@ -58,13 +58,10 @@ QPixmap RenderPackSample(const PackKind& kind, int side) {
 TFirstForm::TFirstForm(QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint),
       ui_(std::make_unique<Ui::TFirstForm>()) {
-    // Styled first, so that the widgets the form makes measure text in its font alone: the
-    // system's font would be loaded for nothing.
+    // Styled first, so that the widgets the form makes measure text in its font alone (the
+    // system's font would be loaded for nothing), and the label's bold is the form's font bold.
     ApplyFormStyle(this);
     ui_->setupUi(this);
-    QFont bold = FormFont();
-    bold.setBold(true);
-    ui_->Label1->setFont(bold);
     move(327, 321);
 
     const struct {

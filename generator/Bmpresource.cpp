@@ -28,11 +28,7 @@ static_assert(kMaxIconSide <= static_cast<std::int32_t>(kRunPixels), "a row fits
 // The 5-6-5 value of a pixel word of the given channel order.
 template <PixelRows::Order order>
 std::uint16_t Word565(std::uint32_t c) {
-    // ColorToRGB565 as three masked shifts, the fewest the compiler can vectorise.
-    if constexpr (order == PixelRows::Order::TColor) {
-        return static_cast<std::uint16_t>(((c & 0xF8u) << 8) | ((c >> 5) & 0x7E0u) |
-                                          ((c >> 19) & 0x1Fu));
-    }
+    if constexpr (order == PixelRows::Order::TColor) return ColorToRGB565(c);
     return static_cast<std::uint16_t>(((c >> 8) & 0xF800u) | ((c >> 5) & 0x7E0u) |
                                       ((c >> 3) & 0x1Fu));
 }
@@ -125,13 +121,6 @@ std::optional<RecordLayout> IconRecordLayout(std::int32_t width, std::int32_t he
     layout.length = layout.separatorOffset + separator::kBytes + bitmap_v3::kHeaderBytes +
                     2u * static_cast<std::uint32_t>(width * height);
     return layout;
-}
-
-std::uint16_t ColorToRGB565(TColor colour) {
-    const std::uint32_t r = colour & 0xFF;
-    const std::uint32_t g = (colour >> 8) & 0xFF;
-    const std::uint32_t b = (colour >> 16) & 0xFF;
-    return static_cast<std::uint16_t>(((r >> 3) << 11) | ((g >> 2) << 5) | (b >> 3));
 }
 
 void CopyPixels565(std::span<std::uint8_t> dest, std::int32_t tw, std::int32_t th,

@@ -27,7 +27,11 @@ inline constexpr std::int32_t kMaxIconSide = 512;
 // No layout for sizes outside 1..kMaxIconSide.
 std::optional<RecordLayout> IconRecordLayout(std::int32_t width, std::int32_t height);
 
-std::uint16_t ColorToRGB565(TColor colour);
+// Three masked shifts, the fewest there are, so that the encoder's pixel loop becomes vector code.
+inline std::uint16_t ColorToRGB565(TColor colour) {
+    return static_cast<std::uint16_t>(((colour & 0xF8u) << 8) | ((colour >> 5) & 0x7E0u) |
+                                      ((colour >> 19) & 0x1Fu));
+}
 // Back to 8 bits a channel, repeating each channel's top bits in the new low ones, so that
 // 0xFFFF gives white and 0 black. Inline, as previews call it for every pixel they draw.
 inline TColor RGB565ToColor(std::uint16_t pixel) {

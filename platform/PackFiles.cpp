@@ -31,11 +31,6 @@ private:
     sigset_t previous_;
 };
 
-bool MayReplace(const QFileInfo& target) {
-    if (!target.exists()) return true;
-    return target.isFile() && target.permission(QFileDevice::WriteOwner);
-}
-
 // The usual way: a temporary beside the target takes its place on commit.
 class SavedPackFile final : public PackOutput {
 public:
@@ -146,10 +141,18 @@ bool WriteFully(QIODevice& device, std::span<const std::uint8_t> bytes) {
     return device.write(reinterpret_cast<const char*>(bytes.data()), size) == size;
 }
 
+std::optional<std::string> WhyNotReplaced(const QFileInfo& target) {
+    if (!target.exists()) return std::nullopt;
+    if (target.isDir()) return "it is a folder";
+    if (!target.isFile()) return "it is not a regular file";
+    if (!target.permission(QFileDevice::WriteOwner)) return "it is read-only";
+    return std::nullopt;
+}
+
 std::unique_ptr<PackOutput> PackFileService::Create(const std::string& path) {
     const QString target = QString::fromStdString(path);
     const QFileInfo info(target);
-    if (!MayReplace(info)) return nullptr;
+    if (WhyNotReplaced(info)) return nullptr;
     auto saved = std::make_unique<SavedPackFile>(target);
     if (saved->Open()) return saved;
     if (info.exists() && info.isWritable()) return std::make_unique<InPlacePackFile>(target);

@@ -2,10 +2,12 @@
 // once it is complete.
 #pragma once
 
+#include <QFileInfo>
 #include <QIODevice>
 #include <QString>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "Pack_output.h"
 #include "Pdb_reader.h"
@@ -25,6 +27,10 @@ class PackFileService final : public PackOutputService {
 public:
     std::unique_ptr<PackOutput> Create(const std::string& path) override;
 };
+
+// Why PackFileService would not replace this existing file, in a few words ("it is a folder");
+// nothing when it would, or when there is no file.
+std::optional<std::string> WhyNotReplaced(const QFileInfo& target);
 
 struct ReadPack {
     std::optional<PackContents> contents;  // none when the file could not be read
