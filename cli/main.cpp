@@ -1,11 +1,26 @@
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <iostream>
+#include <optional>
 
+#include "DecoderMessages.h"
 #include "PackTool.h"
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // Drawings that hold text need Qt's fonts, which need a GUI application. The tool shows no
+    // window, so it takes the offscreen platform, which needs no display; it is given none of
+    // the tool's arguments, which it would read as its own.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    const std::optional<QGuiApplication> application = [&] {
+        // What Qt notes while it starts (that root has no XDG_RUNTIME_DIR, say) is not the
+        // tool's to tell.
+        const sigil::DecoderMessages quiet;
+        return std::optional<QGuiApplication>(std::in_place, qtArgc, qtArgv);
+    }();
     return sigil::RunPackTool(args, std::cout, std::cerr,
                               isatty(STDIN_FILENO) ? &std::cin : nullptr);
 }

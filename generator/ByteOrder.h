@@ -1,5 +1,6 @@
-// Big-endian stores and loads of 16- and 32-bit numbers at an offset in a byte span, the one
-// byte order of every number in an icon pack.
+// Stores and loads of 16- and 32-bit numbers at an offset in a byte span: big-endian, the one
+// byte order of every number in an icon pack, and little-endian loads for the picture formats
+// that keep their numbers so (bitmaps, icons, GIF).
 #pragma once
 
 #include <bit>
@@ -36,6 +37,15 @@ inline std::uint16_t LoadBE16(std::span<const std::uint8_t> bytes, std::size_t a
 inline std::uint32_t LoadBE32(std::span<const std::uint8_t> bytes, std::size_t at) {
     return (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
            (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+}
+
+inline std::uint16_t LoadLE16(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(bytes[at] | (bytes[at + 1] << 8));
+}
+
+inline std::uint32_t LoadLE32(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return std::uint32_t{bytes[at]} | (std::uint32_t{bytes[at + 1]} << 8) |
+           (std::uint32_t{bytes[at + 2]} << 16) | (std::uint32_t{bytes[at + 3]} << 24);
 }
 
 }  // namespace sigil

@@ -10,6 +10,10 @@
 #include <optional>
 
 #include "Bmpresource.h"
+#include "ByteOrder.h"
+#include "DecoderMessages.h"
+#include "PictureChecks.h"
+#include "SvgDocument.h"
 
 namespace sigil {
 
@@ -18,19 +22,28 @@ namespace {
 QString Quoted(const QString& path) { return "\"" + QFileInfo(path).fileName() + "\""; }
 
 LoadedPicture Failure(const QString& path, const QString& reason) {
-    return {QImage(), "Cannot load the picture " + Quoted(path) + ": " + reason};
+    return {QImage(), "Cannot load the picture " + Quoted(path) + ": " + reason, false, reason};
 }
+
+// A picture that does not come from a file.
+LoadedPicture Refused(const QString& name, const QString& reason) {
+    return {QImage(), "Cannot take " + name + ": " + reason, false, reason};
+}
+
+LoadedPicture Taken(QImage image, bool hasAlpha) { return {std::move(image), {}, hasAlpha, {}}; }
 
 const QString kNotABitmap = QStringLiteral("it is not a Windows bitmap (.bmp) picture.");
 const QString kOutOfMemory = QStringLiteral("there is not enough memory to load it.");
+const QString kNoDrawing = QStringLiteral("the drawing has no size or content.");
 const QString kNotAPicture = QStringLiteral(
     "it is not a picture in any format Sigilwork reads (BMP, PNG, SVG, JPEG, GIF, WebP, TIFF, "
     "ICO, PNM, XPM and the other formats of Qt's image plugins).");
 
-// Pictures of other formats than BMP are held to the same number of pixels.
-bool WithinPixelLimit(QSize size) {
-    return qint64{size.width()} * size.height() <= qint64{kMaxPictureSide} * kMaxPictureSide;
+// Pictures of other formats than BMP are held to the same sides.
+bool WithinSideLimit(qint64 width, qint64 height) {
+    return width <= kMaxPictureSide && height <= kMaxPictureSide;
 }
+bool WithinSideLimit(QSize size) { return WithinSideLimit(size.width(), size.height()); }
 
 QString TooLarge(qint64 width, qint64 height) {
     return QString(
@@ -71,16 +84,13 @@ constexpr quint32 kUncompressed = 0, kBitFields = 3, kAlphaBitFields = 6;
 constexpr int kHeadBytes = kFileHeaderBytes + 124 + 256 * 4 + 16;
 }  // namespace bmp
 
-quint32 Little32(const QByteArray& bytes, int offset) {
-    quint32 value = 0;
-    for (int i = 3; i >= 0; --i) value = (value << 8) | static_cast<quint8>(bytes[offset + i]);
-    return value;
+PictureBytes AsBytes(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
 }
 
-quint16 Little16(const QByteArray& bytes, int offset) {
-    return static_cast<quint16>(static_cast<quint8>(bytes[offset]) |
-                                (static_cast<quint8>(bytes[offset + 1]) << 8));
-}
+quint32 Little32(const QByteArray& bytes, int offset) { return LoadLE32(AsBytes(bytes), offset); }
+quint16 Little16(const QByteArray& bytes, int offset) { return LoadLE16(AsBytes(bytes), offset); }
 
 // What a bitmap's headers say, checked before any pixel is decoded.
 struct BmpGeometry {
@@ -242,14 +252,36 @@ std::optional<LoadedPicture> OpenPictureFile(const QString& path, QFile& file) {
 }
 
 // The picture format of a file's content. Qt's own detection loads every image plugin to ask
-// it first, which costs more than decoding an icon; bitmaps and PNG pictures, which Qt Gui
-// reads itself, are told by their signatures without that.
-QByteArray PictureFormat(QFile& file) {
-    const QByteArray head = file.peek(8);
-    if (head.startsWith("BM")) return QByteArrayLiteral("bmp");
-    if (head.startsWith("\x89PNG\r\n\x1a\n")) return QByteArrayLiteral("png");
-    return QImageReader::imageFormat(&file);
+// it first, which costs more than decoding an icon, and takes anything that begins with the
+// zeros of an icon's header (an uncompressed TGA, say) for one; so the formats with a
+// signature are told by it, and the icon's directory must hold an image.
+QByteArray PictureFormat(const QByteArray& bytes) {
+    if (bytes.startsWith("BM")) return QByteArrayLiteral("bmp");
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) return QByteArrayLiteral("png");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return QByteArrayLiteral("gif");
+    if (bytes.startsWith("\xff\xd8\xff")) return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith("icns")) return QByteArrayLiteral("icns");
+    if (IsGzip(bytes)) return QByteArrayLiteral("svgz");
+    if (LooksLikeIco(AsBytes(bytes))) return QByteArrayLiteral("ico");
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    return format == "ico" || format == "cur" ? QByteArray() : format;
 }
+
+StructureCheck CheckStructure(const QByteArray& format, PictureBytes bytes) {
+    if (format == "png") return CheckPngStructure(bytes);
+    if (format == "gif") return CheckGifStructure(bytes);
+    if (format == "jpeg") return CheckJpegStructure(bytes);
+    if (format == "ico") return CheckIcoStructure(bytes);
+    if (format == "icns") return CheckIcnsStructure(bytes);
+    return {};
+}
+
+// Drawings hold pictures as data: URIs, which may be drawings again; this many levels is far
+// more than any drawing needs.
+constexpr int kMaxNesting = 4;
 
 bool IsVectorFormat(const QByteArray& format) { return format == "svg" || format == "svgz"; }
 
@@ -258,11 +290,11 @@ LoadedPicture SlotReady(const QImage& image, const QString& name) {
     if (image.hasAlphaChannel()) {
         QImage withAlpha = image.convertToFormat(QImage::Format_ARGB32);
         if (withAlpha.isNull()) return Failure(name, kOutOfMemory);
-        if (AnyAlphaBelow(withAlpha, 255)) return {std::move(withAlpha), QString(), true};
+        if (AnyAlphaBelow(withAlpha, 255)) return Taken(std::move(withAlpha), true);
     }
     QImage opaque = image.convertToFormat(QImage::Format_RGB32);
     if (opaque.isNull()) return Failure(name, kOutOfMemory);
-    return {std::move(opaque), QString()};
+    return Taken(std::move(opaque), false);
 }
 
 }  // namespace
@@ -273,34 +305,111 @@ LoadedPicture LoadBitmapFile(const QString& path) {
     return LoadBitmap(file, path);
 }
 
+namespace {
+
+LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vectorSize,
+                         int nesting);
+
+// A drawing's own checks, then those of every picture it holds: each must load as a file
+// would. Gives the XML to render, or why the drawing is refused.
+std::optional<LoadedPicture> CheckDrawing(const QByteArray& bytes, const QString& name,
+                                          QSize vectorSize, int nesting, QByteArray& xml) {
+    SvgDocument document = ReadSvgDocument(bytes);
+    if (!document.problem.isEmpty()) return Failure(name, document.problem);
+    if (!document.embedded.empty() && nesting >= kMaxNesting) {
+        return Failure(
+            name, QStringLiteral("it holds pictures nested more than %1 deep.").arg(kMaxNesting));
+    }
+    for (const QByteArray& embedded : document.embedded) {
+        const LoadedPicture inner = LoadNested(embedded, name, vectorSize, nesting + 1);
+        if (inner.image.isNull()) {
+            return Failure(name, QStringLiteral("a picture inside it is refused: ") + inner.reason);
+        }
+    }
+    xml = std::move(document.xml);
+    return std::nullopt;
+}
+
+LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vectorSize,
+                         int nesting) {
+    // Whatever the decoders say stays off the terminal; what means damage refuses the picture.
+    const DecoderMessages messages;
+    QByteArray format = PictureFormat(bytes);
+    if (format.isEmpty()) return Failure(name, kNotAPicture);
+    // Bitmaps keep their own checks, and their alpha, if any, is ignored.
+    if (format == "bmp") {
+        QBuffer bitmap;
+        bitmap.setData(bytes);
+        bitmap.open(QIODevice::ReadOnly);
+        return LoadBitmap(bitmap, name);
+    }
+    const StructureCheck structure = CheckStructure(format, AsBytes(bytes));
+    if (!structure.sound()) return Failure(name, QString::fromStdString(structure.problem));
+    if (!WithinSideLimit(structure.width, structure.height)) {
+        return Failure(name, TooLarge(structure.width, structure.height));
+    }
+    const bool vector = IsVectorFormat(format);
+    QByteArray content = bytes;
+    if (vector) {
+        if (auto refused = CheckDrawing(bytes, name, vectorSize, nesting, content)) return *refused;
+        format = QByteArrayLiteral("svg");  // inflated already
+    }
+    if (format == "tiff") CollectTiffMessages();
+
+    QBuffer buffer;
+    buffer.setData(content);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, format);
+    reader.setAutoDetectImageFormat(false);
+    reader.setAllocationLimit(kMaxPictureBytes / (1024 * 1024));
+    const QSize size = reader.size();
+    if (vector) {
+        if (size.isEmpty()) return Failure(name, kNoDrawing);
+        // Drawn from its vector data at the size it is wanted, not at a size of its own.
+        reader.setScaledSize(size.scaled(vectorSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    } else if (size.isValid() && !WithinSideLimit(size)) {
+        return Failure(name, TooLarge(size.width(), size.height()));
+    }
+    QImage image;
+    const bool read = reader.read(&image);
+    if (const std::optional<QString> damage = messages.Damage()) {
+        return Failure(
+            name,
+            QStringLiteral("the picture is damaged or incomplete (%1).").arg(damage->trimmed()));
+    }
+    if (!read) {
+        return Failure(name, QString("it cannot be decoded as %1: %2.")
+                                 .arg(QString::fromLatin1(format.toUpper()), reader.errorString()));
+    }
+    if (image.isNull()) return Failure(name, vector ? kNoDrawing : kOutOfMemory);
+    if (!WithinSideLimit(image.size())) {
+        return Failure(name, TooLarge(image.width(), image.height()));
+    }
+    return SlotReady(image, name);
+}
+
+}  // namespace
+
+LoadedPicture LoadPictureBytes(const QByteArray& bytes, const QString& name, QSize vectorSize) {
+    return LoadNested(bytes, name, vectorSize, 0);
+}
+
 LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
     QFile file;
     if (std::optional<LoadedPicture> refused = OpenPictureFile(path, file)) return *refused;
-    // The content decides, whatever the name says.
-    const QByteArray format = PictureFormat(file);
-    if (format.isEmpty()) return Failure(path, kNotAPicture);
-    // Bitmaps keep their own checks, and their alpha, if any, is ignored.
-    if (format == "bmp") return LoadBitmap(file, path);
-    QImageReader reader(&file, format);
-    reader.setAutoDetectImageFormat(false);
-    reader.setAllocationLimit(kMaxPictureBytes / (1024 * 1024));
-    QSize size = reader.size();
-    if (IsVectorFormat(format)) {
-        // Drawn from its vector data at the size it is wanted, not at a size of its own.
-        size = size.isEmpty() ? vectorSize : size.scaled(vectorSize, Qt::KeepAspectRatio);
-        reader.setScaledSize(size.expandedTo(QSize(1, 1)));
-    } else if (size.isValid() && !WithinPixelLimit(size)) {
-        return Failure(path, TooLarge(size.width(), size.height()));
+    // A bitmap reads no more of its file than its pixels can take.
+    if (file.peek(2) == "BM") return LoadBitmap(file, path);
+    if (file.size() > kMaxPictureFileBytes) {
+        return Failure(path, QStringLiteral("at %1 MB the file is larger than any picture "
+                                            "Sigilwork takes (%2 MB).")
+                                 .arg(file.size() / (1024 * 1024))
+                                 .arg(kMaxPictureFileBytes / (1024 * 1024)));
     }
-    QImage image;
-    if (!reader.read(&image)) {
-        return Failure(path, QString("it cannot be decoded as %1: %2.")
-                                 .arg(QString::fromLatin1(format.toUpper()), reader.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
+        return Failure(path, QStringLiteral("the file could not be read."));
     }
-    if (!WithinPixelLimit(image.size())) {
-        return Failure(path, TooLarge(image.width(), image.height()));
-    }
-    return SlotReady(image, path);
+    return LoadPictureBytes(bytes, path, vectorSize);
 }
 
 LoadedPicture LoadBitmap(QIODevice& device, const QString& name) {
@@ -327,16 +436,16 @@ LoadedPicture LoadBitmap(QIODevice& device, const QString& name) {
     }
     QImage image = dark.convertToFormat(QImage::Format_RGB32);
     if (image.isNull()) return Failure(name, kOutOfMemory);
-    return {std::move(image), QString()};
+    return Taken(std::move(image), false);
 }
 
 LoadedPicture PictureFromImage(const QImage& image, const QString& name) {
-    if (image.isNull()) return {QImage(), "Cannot take " + name + ": it holds no picture."};
-    if (!WithinPixelLimit(image.size())) {
-        return {QImage(), "Cannot take " + name + ": " + TooLarge(image.width(), image.height())};
+    if (image.isNull()) return Refused(name, QStringLiteral("it holds no picture."));
+    if (!WithinSideLimit(image.size())) {
+        return Refused(name, TooLarge(image.width(), image.height()));
     }
     LoadedPicture taken = SlotReady(image, name);
-    if (taken.image.isNull()) taken.error = "Cannot take " + name + ": " + kOutOfMemory;
+    if (taken.image.isNull()) return Refused(name, kOutOfMemory);
     return taken;
 }
 

@@ -39,11 +39,16 @@ inline constexpr int kMaxPictureSide = 2048;
 // The most one decoded picture may take.
 inline constexpr int kMaxPictureBytes = 4 * kMaxPictureSide * kMaxPictureSide;
 
+// The largest file of another format than BMP that is read. At the side limit every format
+// takes far less but raw ones of 16 bits or floats a channel, which take 48 MB at most.
+inline constexpr qint64 kMaxPictureFileBytes = 64 * 1024 * 1024;
+
 struct LoadedPicture {
     QImage image;   // Format_RGB32, or Format_ARGB32 when hasAlpha; null when loading failed
     QString error;  // plain words naming the file and the reason, when loading failed
     // Not a bitmap, and at least one pixel is less than opaque.
     bool hasAlpha = false;
+    QString reason;  // the reason alone, when loading failed
 };
 
 // Reads a .bmp file. Never throws; a failure leaves image null and says why in error. A
@@ -53,9 +58,13 @@ LoadedPicture LoadBitmapFile(const QString& path);
 LoadedPicture LoadBitmap(QIODevice& device, const QString& name);
 
 // Reads a picture of any format that Qt's image plugins read, telling the format by the file's
-// content: a bitmap as LoadBitmapFile does, any other under the same number of pixels. A
-// vector picture (SVG) is drawn at the largest size within vectorSize that keeps its shape.
+// content: a bitmap as LoadBitmapFile does, any other under the same limit of its sides, its
+// structure checked before it is decoded and refused when a decoder finds it damaged. A
+// vector picture (SVG) is drawn at the largest size within vectorSize that keeps its shape,
+// and only when it refers to no other file.
 LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize);
+// The same from a file's bytes; name is what messages call it.
+LoadedPicture LoadPictureBytes(const QByteArray& bytes, const QString& name, QSize vectorSize);
 
 // Some pixel of the picture has alpha below the given value (255: is less than opaque).
 bool AnyAlphaBelow(const QImage& image, int alpha);

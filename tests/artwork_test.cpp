@@ -181,9 +181,9 @@ TEST_F(ArtworkTest, BadPicturesOfEveryFormatAreNamedAndKeepTheSlot) {
         QByteArray bytes;
         const char* reason;
     } cases[] = {
-        {"cut.png", cut, "cannot be decoded as PNG"},
+        {"cut.png", cut, "the file is cut short"},
         {"notes.png", "just some text\n", "not a picture in any format"},
-        {"broken.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect", "cannot be decoded"},
+        {"broken.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect", "the drawing is damaged"},
     };
     IconSlotSet set(kSmallAppIcons);
     ASSERT_TRUE(set.TakePicture(0, Resolution::High, png, "green"));

@@ -1,0 +1,186 @@
+#include "SvgDocument.h"
+
+#include <libdeflate.h>
+
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <memory>
+
+namespace sigil {
+
+namespace {
+
+struct DecompressorDeleter {
+    void operator()(libdeflate_decompressor* decompressor) const {
+        libdeflate_free_decompressor(decompressor);
+    }
+};
+
+// At most kMaxSvgBytes of XML from a gzip stream; false when there is more, or it is damaged.
+// libdeflate inflates into a buffer of a fixed size and stops at its end, which is the cap.
+bool Inflated(const QByteArray& compressed, QByteArray& xml, QString& problem) {
+    const std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> decompressor(
+        libdeflate_alloc_decompressor());
+    if (!decompressor) {
+        problem = QStringLiteral("there is not enough memory to load it.");
+        return false;
+    }
+    xml.resize(kMaxSvgBytes);
+    std::size_t inflated = 0;
+    const libdeflate_result result = libdeflate_gzip_decompress_ex(
+        decompressor.get(), compressed.constData(), static_cast<std::size_t>(compressed.size()),
+        xml.data(), static_cast<std::size_t>(xml.size()), nullptr, &inflated);
+    if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
+        problem = QStringLiteral("the compressed drawing inflates to more than %1 KB of text.")
+                      .arg(kMaxSvgBytes / 1024);
+        return false;
+    }
+    if (result != LIBDEFLATE_SUCCESS) {
+        problem = QStringLiteral("the compressed drawing is damaged or cut short.");
+        return false;
+    }
+    xml.resize(static_cast<qsizetype>(inflated));
+    return true;
+}
+
+// A reference as a message may show it: control characters and all beyond 60 characters left
+// out, since it comes from the file.
+QString Shown(QStringView reference) {
+    QString shown;
+    for (const QChar c : reference.left(60)) shown += c.isPrint() ? c : QChar(u'?');
+    return reference.size() > 60 ? shown + QStringLiteral("...") : shown;
+}
+
+class ReferenceCheck {
+public:
+    explicit ReferenceCheck(SvgDocument& document) : document_(document) {}
+
+    // A reference within the document ("#id") or a data: URI is followed; any other refuses
+    // the drawing. False once refused.
+    bool Follow(QStringView reference) {
+        reference = reference.trimmed();
+        if (reference.startsWith(u'#')) return true;
+        if (reference.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
+            return Embed(reference.mid(5));
+        }
+        document_.problem =
+            QStringLiteral("it refers to another file (%1), which Sigilwork does not follow.")
+                .arg(Shown(reference));
+        return false;
+    }
+
+    // Every url(...) and @import in a value or a style sheet.
+    bool FollowCss(QStringView css) {
+        static const QRegularExpression url(
+            QStringLiteral(R"re(url\(\s*(["']?)([^)]*?)\1\s*\)|@import\s*(["'])(.*?)\3)re"),
+            QRegularExpression::CaseInsensitiveOption);
+        for (const QRegularExpressionMatch& match : url.globalMatch(css.toString())) {
+            const QStringView target =
+                match.hasCaptured(2) ? match.capturedView(2) : match.capturedView(4);
+            if (!Follow(target)) return false;
+        }
+        return true;
+    }
+
+private:
+    // The part after "data:": [type][;base64],payload.
+    bool Embed(QStringView uri) {
+        const qsizetype comma = uri.indexOf(u',');
+        if (comma < 0)
+            return Refuse(QStringLiteral("a picture inside it is not a sound data: URI."));
+        const QStringView header = uri.left(comma);
+        const QByteArray payload = uri.mid(comma + 1).toLatin1();
+        if (header.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive)) {
+            const auto decoded = QByteArray::fromBase64Encoding(
+                payload, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
+            if (!decoded) {
+                return Refuse(QStringLiteral("a picture inside it is damaged (not base64)."));
+            }
+            document_.embedded.push_back(*decoded);
+        } else {
+            document_.embedded.push_back(QByteArray::fromPercentEncoding(payload));
+        }
+        return true;
+    }
+
+    bool Refuse(const QString& problem) {
+        document_.problem = problem;
+        return false;
+    }
+
+    SvgDocument& document_;
+};
+
+bool IsReference(QStringView attribute) { return attribute == QLatin1String("href"); }
+
+}  // namespace
+
+bool IsGzip(const QByteArray& bytes) { return bytes.startsWith("\x1f\x8b"); }
+
+SvgDocument ReadSvgDocument(const QByteArray& file) {
+    SvgDocument document;
+    if (IsGzip(file)) {
+        if (!Inflated(file, document.xml, document.problem)) return document;
+    } else if (file.size() > kMaxSvgBytes) {
+        document.problem =
+            QStringLiteral("the drawing is larger than %1 KB of text.").arg(kMaxSvgBytes / 1024);
+        return document;
+    } else {
+        document.xml = file;
+    }
+
+    ReferenceCheck references(document);
+    QXmlStreamReader reader(document.xml);
+    int elements = 0;
+    bool inStyle = false;
+    while (!reader.atEnd()) {
+        switch (reader.readNext()) {
+            case QXmlStreamReader::StartElement:
+                if (++elements > kMaxSvgElements) {
+                    document.problem = QStringLiteral("the drawing has more than %1 elements.")
+                                           .arg(kMaxSvgElements);
+                    return document;
+                }
+                inStyle = reader.name() == QLatin1String("style");
+                for (const QXmlStreamAttribute& attribute : reader.attributes()) {
+                    const bool followed = IsReference(attribute.name())
+                                              ? references.Follow(attribute.value())
+                                              : references.FollowCss(attribute.value());
+                    if (!followed) return document;
+                }
+                break;
+            case QXmlStreamReader::Characters:
+                if (inStyle && !references.FollowCss(reader.text())) return document;
+                break;
+            case QXmlStreamReader::EndElement:
+                inStyle = false;
+                break;
+            case QXmlStreamReader::ProcessingInstruction:
+                // <?xml-stylesheet href="..."?> names a style sheet file.
+                if (reader.processingInstructionTarget() == QLatin1String("xml-stylesheet") &&
+                    reader.processingInstructionData().contains(QLatin1String("href"))) {
+                    static const QRegularExpression href(
+                        QStringLiteral(R"re(href\s*=\s*(["'])(.*?)\1)re"));
+                    const QString data = reader.processingInstructionData().toString();
+                    const QRegularExpressionMatch match = href.match(data);
+                    if (!references.Follow(match.hasMatch() ? match.capturedView(2)
+                                                            : QStringView(data))) {
+                        return document;
+                    }
+                }
+                break;
+            default:
+                break;
+        }
+    }
+    if (reader.hasError()) {
+        QString error = reader.errorString();
+        if (!error.endsWith(u'.')) error += u'.';
+        document.problem = QStringLiteral("the drawing is damaged at line %1: %2")
+                               .arg(reader.lineNumber())
+                               .arg(error);
+    }
+    return document;
+}
+
+}  // namespace sigil

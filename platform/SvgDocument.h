@@ -1,0 +1,31 @@
+// An SVG drawing checked before Qt's renderer sees it. The renderer follows every reference a
+// drawing makes, to files on the disk as well (and reads a FIFO there for ever), and has no
+// setting against it; it inflates an svgz file without a limit. So the document is read here
+// first, within limits, and only one that refers to nothing outside itself is rendered.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+namespace sigil {
+
+// Far above the largest SVG icons of the common icon themes (193 KB, 607 elements).
+inline constexpr qsizetype kMaxSvgBytes = 1024 * 1024;
+inline constexpr int kMaxSvgElements = 20000;
+
+struct SvgDocument {
+    QByteArray xml;   // the drawing's XML, inflated when it came as svgz
+    QString problem;  // why it is refused, to follow "Cannot load the picture NAME: "
+    // The decoded bytes of every data: URI it holds, pictures that go through every check a
+    // picture file does before the drawing is taken.
+    std::vector<QByteArray> embedded;
+};
+
+// Reads an SVG or gzip-compressed SVG file's bytes.
+SvgDocument ReadSvgDocument(const QByteArray& file);
+
+// The bytes begin as a gzip stream does, as an svgz file's do.
+bool IsGzip(const QByteArray& bytes);
+
+}  // namespace sigil
