@@ -206,6 +206,14 @@ TEST(PackToolTest, DamagedPacksAreReportedWithTheirProblem) {
         {"creator", changed(64, {'x'}), "creator \"xb50\""},
         {"entry attributes", changed(78 + 8 + 4, {0x40}), "record 2 entry's attributes"},
         {"compression", changed(198 + 13, {1}), "slot 1: transparent index, compression"},
+        // Another tool's opaque slot with a colour of its own, in both places a record holds it.
+        {"opaque slot not white",
+         [&] {
+             std::vector<std::uint8_t> red = changed(198 + 21, {0xFF, 0x00, 0x00});
+             StoreBE32(red, 198 + 992 + 16 + 16, 0xF800);
+             return red;
+         }(),
+         "1 problem:\n  offset 219: slot 1 is opaque but its colour is #FF0000, not white\n"},
         {"longer than any pack",
          [&] {
              std::vector<std::uint8_t> big = sound;
