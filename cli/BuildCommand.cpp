@@ -414,9 +414,7 @@ std::optional<Problem> ReadOptions(const QCommandLineParser& parser, BuildOption
     // Told before any picture is read, not once the pack fails to appear under that name.
     const QString packPath = QString::fromStdString(PackFilePath(options.output.toStdString()));
     if (const std::optional<std::string> tooLong = WhyNameTooLong(packPath)) {
-        return Problem{
-            "cannot write " + packPath.toStdString() + ": " + *tooLong + "; nothing was written",
-            kExitFailed};
+        return Problem{CannotWrite(packPath, *tooLong), kExitFailed};
     }
     for (const SlotCopy& copy : copies) {
         Problem problem;

@@ -113,6 +113,10 @@ std::string ColourText(TColor colour) {
     return ToQColor(colour).name(QColor::HexRgb).toUpper().toStdString();
 }
 
+std::string CannotWrite(const QString& path, std::string_view why) {
+    return "cannot write " + path.toStdString() + ": " + std::string(why) + "; nothing was written";
+}
+
 std::optional<std::string> WhyNameTooLong(const QString& path) {
     const QFileInfo target(path);
     const QByteArray name = QFile::encodeName(target.fileName());

@@ -57,6 +57,9 @@ ColourArgument ParseColour(const QString& text, std::string_view option);
 // 0x00BBGGRR as "#RRGGBB".
 std::string ColourText(TColor colour);
 
+// "cannot write PATH: WHY; nothing was written".
+std::string CannotWrite(const QString& path, std::string_view why);
+
 // Why no file could be made at path for the length of its name: longer in bytes than its
 // folder's file system allows ("the file name is longer than 255 bytes"). Nothing when it fits.
 std::optional<std::string> WhyNameTooLong(const QString& path);

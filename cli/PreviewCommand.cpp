@@ -99,8 +99,7 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     const QString sheetPath = parser.value(output);
     if (const std::optional<std::string> tooLong = WhyNameTooLong(sheetPath)) {
-        Complain(err, "cannot write " + sheetPath.toStdString() + ": " + *tooLong +
-                          "; nothing was written");
+        Complain(err, CannotWrite(sheetPath, *tooLong));
         return kExitFailed;
     }
     const std::string path = parser.positionalArguments()[0].toStdString();
@@ -119,8 +118,7 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kExitFailed;
     }
     if (const std::optional<std::string> why = WriteSheet(sheetPath, png)) {
-        Complain(err,
-                 "cannot write " + sheetPath.toStdString() + ": " + *why + "; nothing was written");
+        Complain(err, CannotWrite(sheetPath, *why));
         return kExitFailed;
     }
     out << "Wrote a " << sheet.width() << " x " << sheet.height() << " preview to "
