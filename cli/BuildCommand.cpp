@@ -10,6 +10,7 @@
 
 #include "Commands.h"
 #include "ErrorDisplay.h"
+#include "File_path.h"
 #include "Generator.h"
 #include "IconSlotSet.h"
 #include "PackFiles.h"
@@ -281,10 +282,16 @@ std::optional<Problem> Pictures(const QCommandLineParser& parser, const QCommand
     };
     QStringList inOrder;
     for (const QString& argument : parser.values(files)) {
+        const std::string given = filesOption + " " + argument.toStdString();
+        // "=/art/a.png" would be read as the file "a.png" in a folder "=", which is seldom meant.
+        if (argument.startsWith('=')) {
+            return Problem{given + ": no slot number before the \"=\"; give N=FILE, or ./" +
+                           argument.toStdString() + " for a file of that name"};
+        }
         const std::optional<SlotArgument> read = ReadSlotArgument(argument);
-        if (!read) {
-            return Problem{filesOption + " " + argument.toStdString() +
-                           ": the slot is not 1 to 15"};
+        if (!read) return Problem{given + ": the slot is not 1 to 15"};
+        if (read->numbered && read->value.isEmpty()) {
+            return Problem{given + ": no file after the \"=\""};
         }
         if (read->numbered) {
             if (auto problem = assign(read->number, read->value)) return problem;
@@ -355,15 +362,11 @@ std::optional<Problem> ReadTransparency(const QCommandLineParser& parser, BuildO
         const QString slotText = argument.left(equals);
         const std::optional<int> slot = SlotNumber(slotText);
         if (!slot) return Problem{"slot " + slotText.toStdString() + " is not 1 to 15"};
-        const QString colourText = argument.mid(equals + 1);
-        const std::optional<TColor> colour = ParseColour(colourText);
-        if (!colour) {
-            return Problem{"colour " + colourText.toStdString() +
-                           " is not #RRGGBB or a colour name"};
-        }
+        const ColourArgument colour = ParseColour(argument.mid(equals + 1), "--transparent");
+        if (!colour.colour) return Problem{colour.problem};
         SlotPlan& plan = options.plans[static_cast<std::size_t>(*slot - 1)];
         plan.transparent = true;
-        plan.colour = *colour;
+        plan.colour = *colour.colour;
     }
     for (const QString& argument : parser.values(kOpaque)) {
         const std::optional<int> slot = SlotNumber(argument);
@@ -383,12 +386,15 @@ std::optional<Problem> ReadOptions(const QCommandLineParser& parser, BuildOption
     options.kind = *kind;
     options.output = parser.value(kOutput);
     if (options.output.isEmpty()) return Problem{"-o OUTPUT is missing"};
+    // The base name is the database name, and without one the pack would be a hidden ".pdb".
+    if (SplitPath(options.output.toStdString()).name.empty()) {
+        return Problem{"-o " + options.output.toStdString() +
+                       ": the base name is empty, and it names the pack and its database"};
+    }
     if (parser.isSet(kTransparentAll)) {
-        options.transparentAll = ParseColour(parser.value(kTransparentAll));
-        if (!options.transparentAll) {
-            return Problem{"colour " + parser.value(kTransparentAll).toStdString() +
-                           " is not #RRGGBB or a colour name"};
-        }
+        const ColourArgument all = ParseColour(parser.value(kTransparentAll), "--transparent-all");
+        if (!all.colour) return Problem{all.problem};
+        options.transparentAll = all.colour;
     }
     if (auto problem = ReadTransparency(parser, options)) return problem;
     options.yes = parser.isSet(kYes);
@@ -396,18 +402,20 @@ std::optional<Problem> ReadOptions(const QCommandLineParser& parser, BuildOption
     options.deriveLow = parser.isSet(kDeriveLow);
     options.deriveHigh = parser.isSet(kDeriveHigh);
     if (parser.isSet(kMatte)) {
-        const std::optional<TColor> matte = ParseColour(parser.value(kMatte));
-        if (!matte) {
-            return Problem{"colour " + parser.value(kMatte).toStdString() +
-                           " is not #RRGGBB or a colour name"};
-        }
-        options.matte = *matte;
+        const ColourArgument matte = ParseColour(parser.value(kMatte), "--matte");
+        if (!matte.colour) return Problem{matte.problem};
+        options.matte = *matte.colour;
     }
     NamedSlots named;
     std::vector<SlotCopy> copies;
     if (auto problem = ReadSlotCopies(parser, named, copies)) return problem;
     if (auto problem = Pictures(parser, kHigh, kHighDir, true, named, options)) return problem;
     if (auto problem = Pictures(parser, kLow, kLowDir, false, named, options)) return problem;
+    // Told before any picture is read, not once the pack fails to appear under that name.
+    const QString packPath = QString::fromStdString(PackFilePath(options.output.toStdString()));
+    if (const std::optional<std::string> tooLong = WhyNameTooLong(packPath)) {
+        return Problem{CannotWrite(packPath, *tooLong), kExitFailed};
+    }
     for (const SlotCopy& copy : copies) {
         Problem problem;
         const std::optional<PackContents> other = ReadSourcePack(copy.pack, options.kind, problem);

@@ -1,7 +1,13 @@
 #include "Commands.h"
 
+#include <unistd.h>
+
 #include <QColor>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
+#include <climits>
 #include <cstdio>
 
 #include "PackFiles.h"
@@ -88,14 +94,37 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const std::vector<st
     return std::nullopt;
 }
 
-std::optional<TColor> ParseColour(const QString& text) {
+ColourArgument ParseColour(const QString& text, std::string_view option) {
     const QColor colour = QColor::fromString(text);
-    if (!colour.isValid()) return std::nullopt;
-    return ToTColor(colour.rgb());
+    // Eight hex digits hold an alpha byte, whichever end QColor would take it from.
+    static const QRegularExpression kWithAlpha(QStringLiteral("^#[0-9A-Fa-f]{8}$"));
+    if (kWithAlpha.match(text).hasMatch() || (colour.isValid() && colour.alpha() != 255)) {
+        return {std::nullopt, "colour " + text.toStdString() +
+                                  " has alpha, and a colour with alpha has no place in " +
+                                  std::string(option) + ": give #RRGGBB or a colour name"};
+    }
+    if (!colour.isValid()) {
+        return {std::nullopt, "colour " + text.toStdString() + " is not #RRGGBB or a colour name"};
+    }
+    return {ToTColor(colour.rgb()), {}};
 }
 
 std::string ColourText(TColor colour) {
     return ToQColor(colour).name(QColor::HexRgb).toUpper().toStdString();
+}
+
+std::string CannotWrite(const QString& path, std::string_view why) {
+    return "cannot write " + path.toStdString() + ": " + std::string(why) + "; nothing was written";
+}
+
+std::optional<std::string> WhyNameTooLong(const QString& path) {
+    const QFileInfo target(path);
+    const QByteArray name = QFile::encodeName(target.fileName());
+    long limit = pathconf(QFile::encodeName(target.absolutePath()).constData(), _PC_NAME_MAX);
+    // No limit known, or no such folder (which is told later, when the file is made).
+    if (limit <= 0) limit = NAME_MAX;
+    if (name.size() <= limit) return std::nullopt;
+    return "the file name is longer than " + std::to_string(limit) + " bytes";
 }
 
 ReadPack LoadPack(const std::string& path, std::ostream& err) {

@@ -44,10 +44,25 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const std::vector<st
                                 std::ostream& err,
                                 const std::vector<const QCommandLineOption*>& singleValued = {});
 
-// "#RRGGBB" or a colour name such as "magenta", to 0x00BBGGRR.
-std::optional<TColor> ParseColour(const QString& text);
+// A colour as an option gives it, or why it is none.
+struct ColourArgument {
+    std::optional<TColor> colour;
+    std::string problem;
+};
+
+// "#RRGGBB" or a colour name such as "magenta", to 0x00BBGGRR. A colour with alpha
+// ("transparent", "#AARRGGBB") is refused: a pack's colours and a sheet's background are opaque.
+// The option's name goes into the problem.
+ColourArgument ParseColour(const QString& text, std::string_view option);
 // 0x00BBGGRR as "#RRGGBB".
 std::string ColourText(TColor colour);
+
+// "cannot write PATH: WHY; nothing was written".
+std::string CannotWrite(const QString& path, std::string_view why);
+
+// Why no file could be made at path for the length of its name: longer in bytes than its
+// folder's file system allows ("the file name is longer than 255 bytes"). Nothing when it fits.
+std::optional<std::string> WhyNameTooLong(const QString& path);
 
 // Reads and checks a pack as ReadPackFile does, and says why on err when the file cannot be
 // read (then the contents are empty).

@@ -27,12 +27,30 @@ constexpr char kPreviewUsage[] =
     "2 for bad usage.\n";
 
 constexpr int kLargestScale = 8;
+constexpr int kLinksFollowed = 40;  // as Linux does
+
+// Where a chain of links ends: at the first path that is no link, or after as many links as
+// the system follows.
+QFileInfo LinkEnd(QFileInfo link) {
+    for (int hop = 0; hop < kLinksFollowed && link.isSymLink(); ++hop) {
+        link = QFileInfo(link.symLinkTarget());
+    }
+    return link;
+}
 
 // Why the sheet was not written, in a few words. The output seam says only whether it was, so
 // the reason is looked for afterwards; a file made but not completed means a failed write.
 std::string WhyNotWritten(const QString& path, bool made) {
     const QFileInfo target(path);
     if (const std::optional<std::string> refused = WhyNotReplaced(target)) return *refused;
+    // The file is written through a link, so a dangling one is told by where it points.
+    if (target.isSymLink() && !target.exists()) {
+        const QFileInfo pointee = LinkEnd(target);
+        return "it is a symbolic link to " + pointee.filePath().toStdString() +
+               (QFileInfo(pointee.absolutePath()).isDir()
+                    ? ", which does not exist and cannot be made"
+                    : ", whose folder does not exist");
+    }
     if (!QFileInfo(target.absolutePath()).isDir()) return "its folder does not exist";
     if (!made) return "no file may be made in its folder";
     return "the disk is full, or writing failed";
@@ -64,12 +82,9 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!parser.isSet(output)) return Usage(err, "no output file given (-o)", kPreviewUsage);
     TColor backgroundColour = kWhite;
     if (parser.isSet(background)) {
-        const std::optional<TColor> colour = ParseColour(parser.value(background));
-        if (!colour) {
-            return Usage(err, "not a colour: " + parser.value(background).toStdString(),
-                         kPreviewUsage);
-        }
-        backgroundColour = *colour;
+        const ColourArgument colour = ParseColour(parser.value(background), "--background");
+        if (!colour.colour) return Usage(err, colour.problem, kPreviewUsage);
+        backgroundColour = *colour.colour;
     }
     int factor = 1;
     if (parser.isSet(scale)) {
@@ -81,6 +96,11 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "the scale is a whole number from 1 to 8, not " + parser.value(scale).toStdString(),
                 kPreviewUsage);
         }
+    }
+    const QString sheetPath = parser.value(output);
+    if (const std::optional<std::string> tooLong = WhyNameTooLong(sheetPath)) {
+        Complain(err, CannotWrite(sheetPath, *tooLong));
+        return kExitFailed;
     }
     const std::string path = parser.positionalArguments()[0].toStdString();
     const ReadPack loaded = LoadPack(path, err);
@@ -97,10 +117,8 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
         Complain(err, "not enough memory for the sheet");
         return kExitFailed;
     }
-    const QString sheetPath = parser.value(output);
     if (const std::optional<std::string> why = WriteSheet(sheetPath, png)) {
-        Complain(err,
-                 "cannot write " + sheetPath.toStdString() + ": " + *why + "; nothing was written");
+        Complain(err, CannotWrite(sheetPath, *why));
         return kExitFailed;
     }
     out << "Wrote a " << sheet.width() << " x " << sheet.height() << " preview to "

@@ -20,6 +20,15 @@ std::string Hex(std::uint32_t value) {
     return text;
 }
 
+// 0x00BBGGRR as "#RRGGBB".
+std::string ColourHex(TColor colour) {
+    char text[16];
+    std::snprintf(text, sizeof text, "#%02X%02X%02X", static_cast<unsigned>(colour & 0xFF),
+                  static_cast<unsigned>((colour >> 8) & 0xFF),
+                  static_cast<unsigned>((colour >> 16) & 0xFF));
+    return text;
+}
+
 std::string Quoted(const TypeCode& code) {
     std::string text = "\"";
     for (char c : code) text += (c >= 0x20 && c < 0x7F) ? c : '?';
@@ -115,6 +124,13 @@ PackSlot ReadRecord(std::span<const std::uint8_t> record, std::size_t offset, in
     slot.transparentColour = static_cast<TColor>(check.U8(bitmap_v2::kTransparentRed)) |
                              (static_cast<TColor>(check.U8(bitmap_v2::kTransparentGreen)) << 8) |
                              (static_cast<TColor>(check.U8(bitmap_v2::kTransparentBlue)) << 16);
+    // An opaque slot's colour is white; opening such a slot makes it white, so a pack that
+    // holds another colour there would not be generated again as it is.
+    if (!slot.transparent && slot.transparentColour != kWhite) {
+        problems.push_back({offset + bitmap_v2::kTransparentRed,
+                            "slot " + std::to_string(number) + " is opaque but its colour is " +
+                                ColourHex(slot.transparentColour) + ", not white"});
+    }
 
     const std::size_t lowEnd = bitmap_v2::kHeaderBytes + 2u * w * h;
     check.ExpectZeros(lowEnd, layout.separatorOffset - lowEnd, "alignment filler");

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -206,6 +207,14 @@ TEST(PackToolTest, DamagedPacksAreReportedWithTheirProblem) {
         {"creator", changed(64, {'x'}), "creator \"xb50\""},
         {"entry attributes", changed(78 + 8 + 4, {0x40}), "record 2 entry's attributes"},
         {"compression", changed(198 + 13, {1}), "slot 1: transparent index, compression"},
+        // Another tool's opaque slot with a colour of its own, in both places a record holds it.
+        {"opaque slot not white",
+         [&] {
+             std::vector<std::uint8_t> red = changed(198 + 21, {0xFF, 0x00, 0x00});
+             StoreBE32(red, 198 + 992 + 16 + 16, 0xF800);
+             return red;
+         }(),
+         "1 problem:\n  offset 219: slot 1 is opaque but its colour is #FF0000, not white\n"},
         {"longer than any pack",
          [&] {
              std::vector<std::uint8_t> big = sound;
@@ -691,6 +700,80 @@ TEST(PackToolTest, PreviewRefusesBadOptionsPacksAndPlacesAndLeavesNoPartialSheet
               std::string::npos)
         << full.err;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), {}), 1);
+}
+
+// Output names, colours and picture arguments that cannot work are refused before anything is
+// read, with the argument and what is wrong with it.
+TEST(PackToolTest, ArgumentsThatCannotWorkSayWhyBeforeAnythingIsRead) {
+    SlotFiles files(kCategoryIcons);
+    const std::string folder = Str(files.OutputPath("out"));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string pack = Str(files.OutputPath("p"));
+    ASSERT_EQ(Tool({"build", "--kind", "category", "-o", pack, "--yes"}).status, kExitWritten);
+    const std::string bmp = Str(files.Write("a.bmp", 0, Resolution::High));
+    long limit = pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (limit <= 0) limit = NAME_MAX;
+    const auto size = static_cast<std::size_t>(limit);
+    const std::string tooLong = folder + "/" + std::string(size - 3, 'a');  // and ".pdb"
+    const std::string tooLongSheet = folder + "/" + std::string(size - 3, 's') + ".png";
+    // Fewer characters than the limit, but more bytes.
+    std::string accented = folder + "/";
+    for (std::size_t i = 0; i < size / 2; ++i) accented += "\xC3\xA9";
+    const std::string dangling = folder + "/dangling.png";
+    ASSERT_EQ(symlink((folder + "/none/sheet.png").c_str(), dangling.c_str()), 0);
+    const std::string tooLongText =
+        "the file name is longer than " + std::to_string(limit) + " bytes; nothing was written";
+    const auto build = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = {"build", "--kind", "category", "--yes"};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    } cases[] = {
+        // The missing picture would be told first if pictures were read first.
+        {build({"-o", tooLong, "--high", folder + "/missing.bmp"}), kExitFailed,
+         "cannot write " + tooLong + ".pdb: " + tooLongText},
+        {build({"-o", accented}), kExitFailed, tooLongText},
+        {{"preview", folder + "/missing.pdb", "-o", tooLongSheet},
+         kExitFailed,
+         "cannot write " + tooLongSheet + ": " + tooLongText},
+        {{"preview", pack + ".pdb", "-o", dangling},
+         kExitFailed,
+         "cannot write " + dangling + ": it is a symbolic link to " + folder +
+             "/none/sheet.png, whose folder does not exist; nothing was written"},
+        {build({"-o", pack, "--transparent", "3=transparent"}), kExitUsage,
+         "colour transparent has alpha, and a colour with alpha has no place in --transparent"},
+        {build({"-o", pack, "--transparent-all", "#80FF0000"}), kExitUsage,
+         "colour #80FF0000 has alpha"},
+        {build({"-o", pack, "--matte", "#FFFF0000"}), kExitUsage, "colour #FFFF0000 has alpha"},
+        {{"preview", pack + ".pdb", "-o", folder + "/s.png", "--background", "transparent"},
+         kExitUsage,
+         "a colour with alpha has no place in --background"},
+        {build({"-o", pack, "--high", "=" + bmp}), kExitUsage,
+         "--high =" + bmp + ": no slot number before the \"=\"; give N=FILE, or ./=" + bmp},
+        {build({"-o", pack, "--low", "4="}), kExitUsage, "--low 4=: no file after the \"=\""},
+        {build({"-o", folder + "/"}), kExitUsage,
+         "-o " + folder + "/: the base name is empty, and it names the pack and its database"},
+        {build({"-o", "/"}), kExitUsage, "-o /: the base name is empty"},
+        {build({"-o", folder + "/.txt"}), kExitUsage, "the base name is empty"},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run = Tool(c.args);
+        EXPECT_EQ(run.status, c.status) << c.message;
+        EXPECT_EQ(run.err.rfind("sigilwork-pack: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "") << c.message;
+    }
+    EXPECT_TRUE(QFileInfo(QString::fromStdString(dangling)).isSymLink()) << "the link is kept";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
+        << "nothing but the link";
+    // A name of just the limit is written.
+    const std::string longest = folder + "/" + std::string(size - 4, 'b');
+    EXPECT_EQ(Tool(build({"-o", longest})).status, kExitWritten);
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(longest + ".pdb")));
 }
 
 }  // namespace

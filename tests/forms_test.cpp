@@ -568,6 +568,25 @@ TEST_F(FormsTest, PacksThatCannotOpenChangeNothingAndChangesAreAskedAbout) {
     ASSERT_FALSE(warned.shown.empty());
     EXPECT_EQ(warned.shown.back().flags, MB_ICONWARNING);
     EXPECT_NE(warned.shown.back().text.find("alignment filler"), std::string::npos);
+
+    // An opaque slot whose colour is red, here and in the high-density bitmap, opens white,
+    // and says so: generated again, its record changes.
+    bytes = testing::ReadFileBytes(pack.toStdString());
+    bytes[198 + 21] = 0xFF;
+    bytes[198 + 22] = 0x00;
+    bytes[198 + 23] = 0x00;
+    StoreBE32(bytes, 198 + 204 + 16, 0xF800);
+    testing::WriteFileBytes(damaged.toStdString(), bytes);
+    testing::RecordingMessageBoxes red({IDOK, IDOK});
+    EXPECT_TRUE(OpenIconPack(damaged));
+    ASSERT_FALSE(red.shown.empty());
+    EXPECT_EQ(red.shown.back().flags, MB_ICONWARNING);
+    EXPECT_NE(red.shown.back().text.find(
+                  "offset 219: slot 1 is opaque but its colour is #FF0000, not white"),
+              std::string::npos)
+        << red.shown.back().text;
+    EXPECT_FALSE(category.slotSet().slotAt(0).transparent);
+    EXPECT_EQ(category.slotSet().slotAt(0).transparentColour, kWhite);
 }
 
 TEST_F(FormsTest, APackDroppedOnABoxOpensInTheEditorOfItsKind) {
