@@ -183,10 +183,7 @@ StructureCheck CheckJpegStructure(PictureBytes file) {
         if (file.size() - at < 2) return CutShort("inside a segment");
         const std::size_t length = LoadBE16(file, at);
         if (length < 2) return Problem("the picture is damaged: a segment has no length.");
-        if (file.size() - at < length) {
-            return marker == jpeg::kStartOfScan ? CutShort("inside its image data")
-                                                : Overlong("a segment");
-        }
+        if (file.size() - at < length) return CutShort("inside a segment");
         if (jpeg::StartOfFrame(marker)) {
             if (length < 7) return Problem("the picture is damaged: its frame header is short.");
             Widen(check, LoadBE16(file, at + 5), LoadBE16(file, at + 3));

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -21,6 +23,7 @@
 #include "Pack_kinds.h"
 #include "Pdb_header.h"
 #include "Pdb_reader.h"
+#include "PictureFixtures.h"
 #include "Pictures.h"
 
 namespace sigil {
@@ -817,6 +820,64 @@ TEST(PackToolTest, PicturesOfAnyFormatFitDeriveAndMeetTheMatte) {
         Tool({"build", "--kind", "large", "-o", pack, "--high-dir", Str(files.OutputPath("png"))});
     EXPECT_EQ(twice.status, kExitUsage);
     EXPECT_NE(twice.err.find("icon3.bmp and icon3.png"), std::string::npos) << twice.err;
+}
+
+// The tool itself, as a user runs it: with no display, a GUI application of its own for
+// drawings with text, and nothing on its standard error but its own words.
+class ToolProcessTest : public ::testing::Test {
+protected:
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(testing::WriteFile(path, bytes));
+        return path;
+    }
+    ToolRun Run(const QStringList& args) {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+            environment.remove(name);
+        }
+        tool.setProcessEnvironment(environment);
+        tool.start(QStringLiteral(SIGILWORK_PACK_BINARY), args);
+        EXPECT_TRUE(tool.waitForFinished(60000));
+        return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+                tool.readAllStandardOutput().toStdString(),
+                tool.readAllStandardError().toStdString()};
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(ToolProcessTest, DrawingsWithTextGiveTheProgramsPixelsAndDecodersStayQuiet) {
+    const QString text = Write("text.svg", testing::Svg("<rect width=\"44\" height=\"44\" "
+                                                        "fill=\"white\"/><text x=\"2\" "
+                                                        "y=\"30\" font-size=\"24\">Hi</text>"));
+    const QString pack = dir.filePath("text");
+    const ToolRun tool = Run(
+        {"build", "--kind", "large", "-o", pack, "--high", "1=" + text, "--derive-low", "--yes"});
+    ASSERT_EQ(tool.status, kExitWritten) << tool.err;
+    // The same build in this process, whose pictures load as the program's do.
+    const ToolRun here = Tool({"build", "--kind", "large", "-o", Str(pack + "-here"), "--high",
+                               Str("1=" + text), "--derive-low", "--yes"});
+    ASSERT_EQ(here.status, kExitWritten) << here.err;
+    const PackContents fromTool = ReadIconPack(ReadFileBytes(Str(pack + ".pdb")));
+    const PackContents fromHere = ReadIconPack(ReadFileBytes(Str(pack + "-here.pdb")));
+    ASSERT_TRUE(fromTool.ok() && fromHere.ok());
+    const std::vector<std::uint16_t>& drawn = fromTool.iconSlots[0].high.pixels;
+    EXPECT_EQ(drawn, fromHere.iconSlots[0].high.pixels);
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](std::uint16_t p) { return p < 0x8410; }))
+        << "the text is drawn";
+
+    // Sound files that make libtiff and libpng warn, and a JPEG libjpeg finds damaged.
+    const QByteArray jpeg = testing::Image(testing::Plasma(200, 200), "JPEG");
+    const ToolRun warned =
+        Run({"build", "--kind", "large", "-o", dir.filePath("warned"), "--yes", "--high",
+             "1=" + Write("tag.tiff", testing::Tiff(false)), "--high",
+             "2=" + Write("crc.png", testing::PngWith(testing::Chunk("tEXt", "Comment", 0, false))),
+             "--high", "3=" + Write("cut.jpg", jpeg.left(jpeg.size() / 2) + "\xff\xd9")});
+    EXPECT_EQ(warned.status, kExitFailed);
+    EXPECT_EQ(warned.err,
+              "sigilwork-pack: Cannot load the picture \"cut.jpg\": the picture is damaged or "
+              "incomplete (Corrupt JPEG data: premature end of data segment).\n");
 }
 
 }  // namespace

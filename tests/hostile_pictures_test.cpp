@@ -1,0 +1,199 @@
+// Hostile and damaged pictures of every format: each is refused with its reason before it can
+// cost more than an icon, or, when it is a sound file that merely makes a decoder warn, read.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QBuffer>
+#include <QFile>
+#include <QImageWriter>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include "BmpFixtures.h"
+#include "ByteOrder.h"
+#include "DecoderMessages.h"
+#include "PictureChecks.h"
+#include "PictureFixtures.h"
+#include "Pictures.h"
+#include "SvgDocument.h"
+
+namespace sigil {
+namespace {
+
+constexpr QSize kSlot(44, 44);
+
+using namespace testing;
+
+const QByteArray kPng = Png();
+
+struct HostileCase {
+    const char* name;
+    QByteArray bytes;
+    QByteArray reason;  // empty when the picture is taken
+};
+
+class HostilePicturesTest : public ::testing::Test {
+protected:
+    QString Write(const QString& name, const QByteArray& bytes) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(testing::WriteFile(path, bytes));
+        return path;
+    }
+
+    void Expect(const HostileCase& test) {
+        const LoadedPicture loaded = LoadPictureFile(Write(test.name, test.bytes), kSlot);
+        const std::string error = loaded.error.toStdString();
+        if (test.reason.isEmpty()) {
+            EXPECT_FALSE(loaded.image.isNull()) << test.name << ": " << error;
+            EXPECT_TRUE(error.empty()) << test.name;
+            return;
+        }
+        EXPECT_TRUE(loaded.image.isNull()) << test.name << " was taken";
+        EXPECT_NE(error.find(test.name), std::string::npos) << error;
+        EXPECT_NE(error.find(test.reason.toStdString()), std::string::npos)
+            << test.name << ": " << error;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(HostilePicturesTest, PicturesThatReachOutsideThemselvesAreRefused) {
+    const QString local = Write("local.png", kPng);
+    mkfifo(dir.filePath("fifo").toLocal8Bit().constData(), 0600);
+    const QByteArray outside = "refers to another file";
+    const HostileCase cases[] = {
+        {"image.svg",
+         Svg("<image width=\"44\" height=\"44\" xlink:href=\"" + local.toUtf8() + "\"/>"),
+         "refers to another file (" + local.toUtf8() + "), which Sigilwork does not follow"},
+        {"fifo-named.png", Svg("<image href=\"" + dir.filePath("fifo").toUtf8() + "\"/>"), outside},
+        {"stdin.svg", Svg("<image href=\"/dev/stdin\"/>"), outside},
+        {"use.svg", Svg("<use xlink:href=\"other.svg#shape\"/>"), outside},
+        {"feimage.svg", Svg("<filter id=\"f\"><feImage href=\"file:///etc/icon.png\"/></filter>"),
+         outside},
+        {"css.svg", Svg("<style>rect { fill: url('shapes.svg#paint') }</style><rect/>"), outside},
+        {"attribute.svg", Svg("<rect width=\"4\" height=\"4\" filter=\"url(f.svg#blur)\"/>"),
+         outside},
+        {"import.svg", Svg("<style>@import \"theme.css\";</style>"), outside},
+        {"nested.svg", DataImage("image/svg+xml", Svg("<image href=\"" + local.toUtf8() + "\"/>")),
+         "a picture inside it is refused: it refers to another file"},
+        {"nested-bomb.svg", DataImage("image/png", PngWith(Chunk("tEXt", "Comment", 0x60000000))),
+         "a picture inside it is refused: the picture is damaged: a chunk claims more bytes"},
+        {"nested-cut.svg", DataImage("image/jpeg", Image(Plasma(44, 44), "JPEG").left(600)),
+         "a picture inside it is refused: the picture is damaged or incomplete"},
+        // References inside the document and data: pictures that load are followed.
+        {"inside.svg",
+         Svg("<defs><linearGradient id=\"g\"/><rect id=\"r\" width=\"9\" height=\"9\"/></defs>"
+             "<use xlink:href=\"#r\" fill=\"url(#g)\"/><image width=\"9\" height=\"9\" "
+             "href=\"data:image/png;base64," +
+             kPng.toBase64() + "\"/>"),
+         nullptr},
+    };
+    for (const HostileCase& test : cases) Expect(test);
+}
+
+TEST_F(HostilePicturesTest, BombsAreRefusedBeforeTheyAreInflatedOrWalked) {
+    QByteArray manyElements = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">";
+    for (int i = 0; i <= kMaxSvgElements; ++i) manyElements += "<g/>";
+    manyElements += "</svg>";
+    QByteArray manyEntries;
+    for (int i = 0; i < 200000; ++i) manyEntries += "ic04" + Be32(8);
+    const QByteArray inflating = Gzip(Svg(QByteArray(32 * 1024 * 1024, ' ')));
+    ASSERT_LT(inflating.size(), 64 * 1024) << "a bomb is small";
+    const HostileCase cases[] = {
+        {"text.png", PngWith(Chunk("tEXt", "Comment", 0x60000000)),
+         "a chunk claims more bytes than the file holds"},
+        {"ztxt.png", PngWith(Chunk("zTXt", QByteArray("Comment\0\0", 9), 0x7FFFFFF0), true),
+         "a chunk claims more bytes than the file holds"},
+        {"itxt.png", PngWith(Chunk("iTXt", "x", 0xFFFFFFF0)), "a chunk claims more bytes"},
+        {"bomb.svgz", inflating, "inflates to more than 1024 KB of text"},
+        {"long.svg", Svg("<!--" + QByteArray(1100 * 1024, 'x') + "-->"), "larger than 1024 KB"},
+        {"many.svg", manyElements, "more than 20000 elements"},
+        {"many.icns", Icns(manyEntries), "more than 100 entries"},
+        {"overlong.icns", Icns("ic07" + Be32(1 << 30)), "an entry claims more bytes"},
+        {"overlong.ico", Ico(kPng, 1 << 30), "an image in its directory claims more bytes"},
+    };
+    for (const HostileCase& test : cases) Expect(test);
+}
+
+TEST_F(HostilePicturesTest, EachSideIsHeldTo2048FromTheHeaderAndTheDecodedPicture) {
+    const QByteArray wide = Image(QImage(4096, 1024, QImage::Format_RGB32), "PNG");
+    const QByteArray hugePng = Image(QImage(4096, 4096, QImage::Format_RGB32), "PNG");
+    const char* tooLarge = "the picture is larger than the 2048 x 2048 pixels";
+    const HostileCase cases[] = {
+        {"wide.png", wide, "at 4096 x 1024 pixels"},
+        {"line.png", Image(QImage(2049, 1, QImage::Format_RGB32), "PNG"), "at 2049 x 1 pixels"},
+        {"wide.jpg", Image(QImage(4096, 1024, QImage::Format_RGB32), "JPEG"), tooLarge},
+        {"long.gif", Gif(65535, 65535), "at 65535 x 44 pixels"},
+        {"big.ico", Ico(hugePng), "at 4096 x 4096 pixels"},
+        {"big.icns", Icns("ic10" + Be32(static_cast<std::uint32_t>(8 + hugePng.size())) + hugePng),
+         "at 4096 x 4096 pixels"},
+        {"edge.png", Image(QImage(2048, 1, QImage::Format_RGB32), "PNG"), nullptr},
+        {"sound.icns", Icns("ic07" + Be32(static_cast<std::uint32_t>(8 + kPng.size())) + kPng),
+         nullptr},
+        {"sound.ico", Ico(kPng), nullptr},
+    };
+    for (const HostileCase& test : cases) Expect(test);
+}
+
+TEST_F(HostilePicturesTest, DamageIsRefusedAndWarningsOfSoundFilesAreNot) {
+    // Large enough that half of the file ends in its image data, not in its tables.
+    const QByteArray jpeg = Image(Plasma(200, 200), "JPEG");
+    const QByteArray progressive = Image(Plasma(200, 200), "JPEG", true);
+    const QByteArray gif = Gif();
+    const char* cut = "the file is cut short";
+    const HostileCase cases[] = {
+        {"half.jpg", jpeg.left(jpeg.size() / 2), cut},
+        {"half-progressive.jpg", progressive.left(progressive.size() / 2), cut},
+        // Cut, but ending in the end marker: libjpeg finds the data missing.
+        {"half-ended.jpg", jpeg.left(jpeg.size() / 2) + "\xff\xd9",
+         "premature end of data segment"},
+        {"no-trailer.gif", gif.left(gif.size() - 1), "before its trailer"},
+        {"cut-frame.gif", gif.left(gif.size() - 4), cut},
+        {"cut.png", kPng.left(kPng.size() - 30), cut},
+        {"cut.tiff", Tiff(true), "damaged or incomplete (TIFFFillStrip"},
+        // Sound files that make decoders warn.
+        {"bad-text-crc.png", PngWith(Chunk("tEXt", QByteArray("Comment\0hi", 10), 0, false)),
+         nullptr},
+        {"gamma.png", PngWith(Chunk("sRGB", QByteArray(1, '\0')) + Chunk("gAMA", Be32(100000))),
+         nullptr},
+        {"unknown-tag.tiff", Tiff(false), nullptr},
+        {"partial-frame.gif", gif, nullptr},
+        {"sound.jpg", jpeg, nullptr},
+        {"sound-progressive.jpg", progressive, nullptr},
+    };
+    for (const HostileCase& test : cases) Expect(test);
+}
+
+TEST_F(HostilePicturesTest, MessagesSayWhatTheFileIs) {
+    // What `convert x.png x.tga` writes: a TGA without the 2.0 footer, whose first bytes an
+    // icon's header begins with too.
+    QByteArray tga =
+        QByteArray("\0\0\x02", 3) + QByteArray(9, '\0') + Le16(2) + Le16(2) + "\x18\x20";
+    tga += QByteArray(12, '\x7f');
+    const HostileCase cases[] = {
+        {"empty.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
+         "the drawing has no size or content"},
+        {"x.tga", tga, "not a picture in any format Sigilwork reads"},
+    };
+    for (const HostileCase& test : cases) Expect(test);
+}
+
+TEST(DecoderMessagesTest, EachThreadCollectsItsOwn) {
+    // Four threads read at once, as the tool does: each damaged read is told by its own
+    // messages, and a sound one carries none of another's.
+    const QByteArray jpeg = Image(Plasma(200, 200), "JPEG");
+    const QByteArray damaged = jpeg.left(jpeg.size() / 2) + "\xff\xd9";
+    QList<QByteArray> inputs;
+    for (int i = 0; i < 64; ++i) inputs << (i % 2 ? jpeg : damaged);
+    QThreadPool pool;
+    pool.setMaxThreadCount(4);
+    const QList<bool> taken =
+        QtConcurrent::blockingMapped(&pool, inputs, [](const QByteArray& bytes) {
+            return !LoadPictureBytes(bytes, QStringLiteral("x.jpg"), kSlot).image.isNull();
+        });
+    for (int i = 0; i < inputs.size(); ++i) EXPECT_EQ(taken[i], i % 2 == 1) << i;
+}
+
+}  // namespace
+}  // namespace sigil
