@@ -1,5 +1,4 @@
 // sigilwork-pack preview: a pack's icons as the launcher shows them, as one PNG contact sheet.
-#include <QFileInfo>
 
 #include "Commands.h"
 #include "OpaquePng.h"
@@ -27,25 +26,6 @@ constexpr char kPreviewUsage[] =
     "2 for bad usage.\n";
 
 constexpr int kLargestScale = 8;
-
-// Why the sheet was not written, in a few words. The output seam says only whether it was, so
-// the reason is looked for afterwards; a file made but not completed means a failed write.
-std::string WhyNotWritten(const QString& path, bool made) {
-    const QFileInfo target(path);
-    if (const std::optional<std::string> refused = WhyNotReplaced(target)) return *refused;
-    if (!QFileInfo(target.absolutePath()).isDir()) return "its folder does not exist";
-    if (!made) return "no file may be made in its folder";
-    return "the disk is full, or writing failed";
-}
-
-// The sheet is written as packs are: it replaces a regular file only, and only once it is
-// complete. Gives why not, if it was not.
-std::optional<std::string> WriteSheet(const QString& path, std::span<const std::uint8_t> png) {
-    PackFileService files;
-    std::unique_ptr<PackOutput> output = files.Create(path.toStdString());
-    if (output && output->Write(png) && output->Commit()) return std::nullopt;
-    return WhyNotWritten(path, output != nullptr);
-}
 
 }  // namespace
 
@@ -98,7 +78,7 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
         return kExitFailed;
     }
     const QString sheetPath = parser.value(output);
-    if (const std::optional<std::string> why = WriteSheet(sheetPath, png)) {
+    if (const std::optional<std::string> why = WriteWholeFile(sheetPath, png)) {
         Complain(err,
                  "cannot write " + sheetPath.toStdString() + ": " + *why + "; nothing was written");
         return kExitFailed;
