@@ -1,5 +1,4 @@
 // sigilwork-pack preview: a pack's icons as the launcher shows them, as one PNG contact sheet.
-
 #include "Commands.h"
 #include "OpaquePng.h"
 #include "PackFiles.h"
