@@ -1,7 +1,6 @@
 // sigilwork-pack extract: a sound pack's pictures as PNG files.
 #include <QBuffer>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 
@@ -44,11 +43,12 @@ struct Picture {
     QString path;
     const DecodedBitmap* bitmap;
     const PackSlot* slot;
+    QByteArray png;
 };
 
 // Why the file may not be written, if it may not: only a regular file is ever replaced, and
 // only when told to, so that nothing planted in the folder (a link to a file elsewhere, a FIFO
-// or a device) is written through.
+// or a device) is written through; and only one that packs and sheets may replace.
 std::optional<std::string> RefusalFor(const QString& path, bool force) {
     const QFileInfo info(path);
     if (!info.isSymLink() && !info.exists()) return std::nullopt;
@@ -56,21 +56,27 @@ std::optional<std::string> RefusalFor(const QString& path, bool force) {
         return path.toStdString() + " exists and is not a regular file; nothing was written";
     }
     if (!force) return path.toStdString() + " exists; --force replaces it";
+    if (const std::optional<std::string> why = WhyNotReplaced(info)) {
+        return "cannot replace " + path.toStdString() + ": " + *why + "; nothing was written";
+    }
     return std::nullopt;
 }
 
-// A new file that is complete or absent: created with O_EXCL, which also follows no link, and
-// removed again if any of it cannot be written. Gives why it failed, if it did.
-std::optional<QString> WriteNewFile(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return file.errorString();
-    const bool written = file.write(bytes) == bytes.size() && file.flush();
-    file.close();
-    if (written && file.error() == QFileDevice::NoError) return std::nullopt;
-    const QString reason =
-        file.error() == QFileDevice::NoError ? QStringLiteral("short write") : file.errorString();
-    file.remove();
-    return reason;
+// The names of pictures[first, last) as "a" or "a to b", and whether they are one or more.
+std::string NameRun(const std::vector<Picture>& pictures, std::size_t first, std::size_t last) {
+    const auto name = [&](std::size_t index) {
+        return QFileInfo(pictures[index].path).fileName().toStdString();
+    };
+    if (last - first == 1) return name(first) + " was";
+    return name(first) + " to " + name(last - 1) + " were";
+}
+
+// What an extraction that failed at pictures[failed] leaves, in the order pictures are written:
+// those before it are written whole, it and those after it are not.
+std::string WhatWasLeft(const std::vector<Picture>& pictures, std::size_t failed) {
+    if (failed == 0) return "nothing was written";
+    return NameRun(pictures, 0, failed) + " written, " +
+           NameRun(pictures, failed, pictures.size()) + " not";
 }
 
 }  // namespace
@@ -103,7 +109,7 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
              {std::pair{&slot.high, "high"}, {&slot.low, "low"}}) {
             const QString name =
                 QString("slot%1-%2.png").arg(slot.number, 2, 10, QChar('0')).arg(resolution);
-            pictures.push_back({dir.filePath(name), bitmap, &slot});
+            pictures.push_back({dir.filePath(name), bitmap, &slot, {}});
         }
     }
     // Every name is checked before anything is written.
@@ -113,9 +119,8 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
             return kExitFailed;
         }
     }
-    for (const Picture& picture : pictures) {
-        QByteArray png;
-        QBuffer buffer(&png);
+    for (Picture& picture : pictures) {
+        QBuffer buffer(&picture.png);
         buffer.open(QIODevice::WriteOnly);
         const QImage image =
             ToImage(*picture.bitmap, picture.slot->transparent, picture.slot->transparentValue);
@@ -123,10 +128,15 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
             Complain(err, "not enough memory for " + picture.path.toStdString());
             return kExitFailed;
         }
-        if (QFileInfo(picture.path).isFile()) QFile::remove(picture.path);
-        if (const std::optional<QString> failure = WriteNewFile(picture.path, png)) {
-            Complain(err, "cannot write " + picture.path.toStdString() + ": " +
-                              failure->toStdString() + "; the file was not kept");
+    }
+    // Each picture is written as packs are, whole or not at all; one that fails stops the rest.
+    for (std::size_t index = 0; index < pictures.size(); ++index) {
+        const Picture& picture = pictures[index];
+        const auto png = std::span(reinterpret_cast<const std::uint8_t*>(picture.png.constData()),
+                                   static_cast<std::size_t>(picture.png.size()));
+        if (const std::optional<std::string> why = WriteWholeFile(picture.path, png)) {
+            Complain(err, "cannot write " + picture.path.toStdString() + ": " + *why + "; " +
+                              WhatWasLeft(pictures, index));
             return kExitFailed;
         }
     }

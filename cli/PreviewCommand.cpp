@@ -1,6 +1,4 @@
 // sigilwork-pack preview: a pack's icons as the launcher shows them, as one PNG contact sheet.
-#include <QFileInfo>
-
 #include "Commands.h"
 #include "OpaquePng.h"
 #include "PackFiles.h"
@@ -27,43 +25,6 @@ constexpr char kPreviewUsage[] =
     "2 for bad usage.\n";
 
 constexpr int kLargestScale = 8;
-constexpr int kLinksFollowed = 40;  // as Linux does
-
-// Where a chain of links ends: at the first path that is no link, or after as many links as
-// the system follows.
-QFileInfo LinkEnd(QFileInfo link) {
-    for (int hop = 0; hop < kLinksFollowed && link.isSymLink(); ++hop) {
-        link = QFileInfo(link.symLinkTarget());
-    }
-    return link;
-}
-
-// Why the sheet was not written, in a few words. The output seam says only whether it was, so
-// the reason is looked for afterwards; a file made but not completed means a failed write.
-std::string WhyNotWritten(const QString& path, bool made) {
-    const QFileInfo target(path);
-    if (const std::optional<std::string> refused = WhyNotReplaced(target)) return *refused;
-    // The file is written through a link, so a dangling one is told by where it points.
-    if (target.isSymLink() && !target.exists()) {
-        const QFileInfo pointee = LinkEnd(target);
-        return "it is a symbolic link to " + pointee.filePath().toStdString() +
-               (QFileInfo(pointee.absolutePath()).isDir()
-                    ? ", which does not exist and cannot be made"
-                    : ", whose folder does not exist");
-    }
-    if (!QFileInfo(target.absolutePath()).isDir()) return "its folder does not exist";
-    if (!made) return "no file may be made in its folder";
-    return "the disk is full, or writing failed";
-}
-
-// The sheet is written as packs are: it replaces a regular file only, and only once it is
-// complete. Gives why not, if it was not.
-std::optional<std::string> WriteSheet(const QString& path, std::span<const std::uint8_t> png) {
-    PackFileService files;
-    std::unique_ptr<PackOutput> output = files.Create(path.toStdString());
-    if (output && output->Write(png) && output->Commit()) return std::nullopt;
-    return WhyNotWritten(path, output != nullptr);
-}
 
 }  // namespace
 
@@ -117,7 +78,7 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
         Complain(err, "not enough memory for the sheet");
         return kExitFailed;
     }
-    if (const std::optional<std::string> why = WriteSheet(sheetPath, png)) {
+    if (const std::optional<std::string> why = WriteWholeFile(sheetPath, png)) {
         Complain(err, CannotWrite(sheetPath, *why));
         return kExitFailed;
     }

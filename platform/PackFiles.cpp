@@ -1,12 +1,18 @@
 #include "PackFiles.h"
 
+#include <fcntl.h>
 #include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <vector>
 
 namespace sigil {
 
@@ -57,51 +63,133 @@ private:
     bool failed_ = false;
 };
 
-// A writable pack in a folder where no temporary can be made can only be rewritten in place,
-// which truncates it first. So this waits for the complete bytes and puts the old ones back if
-// the write fails; a power cut during the write can still damage the pack.
+// An open file descriptor, closed when it goes.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int descriptor) : descriptor_(descriptor) {}
+    ~FileDescriptor() {
+        if (descriptor_ >= 0) close(descriptor_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
+
+// Writes all the bytes from the start of the file in one call, going on only after a short
+// write; false on an error.
+bool WriteFromStart(int file, std::span<const std::uint8_t> bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written =
+            pwrite(file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Fills `into` from the start of the file; false on an error or an early end.
+bool ReadFromStart(int file, std::span<std::uint8_t> into) {
+    std::size_t done = 0;
+    while (done < into.size()) {
+        const ssize_t read =
+            pread(file, into.data() + done, into.size() - done, static_cast<off_t>(done));
+        if (read < 0 && errno == EINTR) continue;
+        if (read <= 0) return false;
+        done += static_cast<std::size_t>(read);
+    }
+    return true;
+}
+
+// A writable pack in a folder where no temporary can be made can only be rewritten in place.
+// This waits for the complete bytes, then writes them over the old ones with no truncation
+// first, cuts the file only if the new pack is shorter, and syncs; if that fails, the old
+// bytes are written back the same way. Plain POSIX calls, because QFile and QSaveFile's direct
+// write open such a file truncated, and a process killed right then leaves it empty.
+//
+// Without a temporary no more can be promised. A fatal signal may cut a write() short between
+// pages, leaving new bytes followed by old ones; a kill between the write and the cut of a
+// shorter pack leaves the new pack followed by the old tail; and a power cut before the sync
+// has ended may leave any mix of old and new blocks, or a longer file ending in zeros.
 class InPlacePackFile final : public PackOutput {
 public:
-    explicit InPlacePackFile(const QString& path) : path_(path) {}
+    explicit InPlacePackFile(const QString& path) : path_(QFile::encodeName(path)) {}
 
     bool Write(std::span<const std::uint8_t> bytes) override {
-        pending_.append(reinterpret_cast<const char*>(bytes.data()),
-                        static_cast<qsizetype>(bytes.size()));
+        pending_.insert(pending_.end(), bytes.begin(), bytes.end());
         return true;
     }
 
     bool Commit() override {
-        QFile old(path_);
-        if (!old.open(QIODevice::ReadOnly)) return false;
-        const QByteArray previous = old.readAll();
-        if (old.error() != QFileDevice::NoError) return false;
-        old.close();
-
-        if (WriteInPlace(AsBytes(pending_))) return true;
-        QFile restore(path_);
-        if (restore.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            WriteFully(restore, AsBytes(previous));
+        // Not blocking on a FIFO or a device put at the name since it was checked; only a
+        // regular file its owner may write is rewritten.
+        const FileDescriptor file(
+            open(path_.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        struct stat status {};
+        if (file.get() < 0 || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+            (status.st_mode & S_IWUSR) == 0) {
+            return false;
         }
+        const auto oldSize = static_cast<std::uintmax_t>(status.st_size);
+        // Only the old bytes that the new ones cover: the tail is cut only after the new bytes
+        // are synced, and nothing can fail after that cut but its own sync.
+        std::vector<std::uint8_t> covered(
+            static_cast<std::size_t>(std::min<std::uintmax_t>(oldSize, pending_.size())));
+        if (!ReadFromStart(file.get(), covered)) return false;
+
+        if (WriteFromStart(file.get(), pending_) && fsync(file.get()) == 0) {
+            if (pending_.size() >= oldSize) return true;
+            if (ftruncate(file.get(), static_cast<off_t>(pending_.size())) == 0) {
+                // Cut, the old tail is gone: a failed sync now can only be reported.
+                return fsync(file.get()) == 0;
+            }
+        }
+        // The old bytes back over the new ones, and the old length; if that fails too, there is
+        // nothing left to try.
+        [[maybe_unused]] const bool restored = WriteFromStart(file.get(), covered) &&
+                                               ftruncate(file.get(), status.st_size) == 0 &&
+                                               fsync(file.get()) == 0;
         return false;
     }
 
 private:
-    bool WriteInPlace(std::span<const std::uint8_t> bytes) const {
-        QSaveFile file(path_);
-        file.setDirectWriteFallback(true);
-        return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && WriteFully(file, bytes) &&
-               file.commit();
-    }
-
-    static std::span<const std::uint8_t> AsBytes(const QByteArray& bytes) {
-        return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                static_cast<std::size_t>(bytes.size())};
-    }
-
     HeldSignals held_;
-    QString path_;
-    QByteArray pending_;
+    QByteArray path_;
+    std::vector<std::uint8_t> pending_;
 };
+
+// Why a file was not written. The output seam says only whether it was, so the reason is looked
+// for afterwards; a file made but not completed means a failed write.
+constexpr int kLinksFollowed = 40;  // as Linux does
+
+// Where a chain of links ends: at the first path that is no link, or after as many links as
+// the system follows.
+QFileInfo LinkEnd(QFileInfo link) {
+    for (int hop = 0; hop < kLinksFollowed && link.isSymLink(); ++hop) {
+        link = QFileInfo(link.symLinkTarget());
+    }
+    return link;
+}
+
+std::string WhyNotWritten(const QString& path, bool made) {
+    const QFileInfo target(path);
+    if (const std::optional<std::string> refused = WhyNotReplaced(target)) return *refused;
+    // The file is written through a link, so a dangling one is told by where it points.
+    if (target.isSymLink() && !target.exists()) {
+        const QFileInfo pointee = LinkEnd(target);
+        return "it is a symbolic link to " + pointee.filePath().toStdString() +
+               (QFileInfo(pointee.absolutePath()).isDir()
+                    ? ", which does not exist and cannot be made"
+                    : ", whose folder does not exist");
+    }
+    if (!QFileInfo(target.absolutePath()).isDir()) return "its folder does not exist";
+    if (!made) return "no file may be made in its folder";
+    return "the disk is full, or writing failed";
+}
 
 }  // namespace
 
@@ -147,6 +235,16 @@ std::optional<std::string> WhyNotReplaced(const QFileInfo& target) {
     if (!target.isFile()) return "it is not a regular file";
     if (!target.permission(QFileDevice::WriteOwner)) return "it is read-only";
     return std::nullopt;
+}
+
+std::optional<std::string> WriteWholeFile(const QString& path,
+                                          std::span<const std::uint8_t> bytes) {
+    PackFileService files;
+    std::unique_ptr<PackOutput> output = files.Create(path.toStdString());
+    if (output && output->Write(bytes) && output->Commit()) return std::nullopt;
+    const bool made = output != nullptr;
+    output.reset();  // the temporary goes before the reason is looked for
+    return WhyNotWritten(path, made);
 }
 
 std::unique_ptr<PackOutput> PackFileService::Create(const std::string& path) {

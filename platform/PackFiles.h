@@ -20,9 +20,9 @@ namespace sigil {
 // place, follows a symlink to its target, syncs before the rename and keeps the old file's
 // permissions. On top of it: an existing target must be a regular file with its owner-write
 // bit set, since QSaveFile asks access(), which grants root everything; and a writable pack in
-// a folder where no file can be created is written in place, from complete bytes, with the old
-// bytes written back if that write fails. While a pack is being written, SIGINT, SIGTERM and
-// SIGHUP wait until it is committed or its temporary removed.
+// a folder where no file can be created is written in place, over the old bytes and never
+// truncated first, with the old bytes written back if that write fails. While a pack is being
+// written, SIGINT, SIGTERM and SIGHUP wait until it is committed or its temporary removed.
 class PackFileService final : public PackOutputService {
 public:
     std::unique_ptr<PackOutput> Create(const std::string& path) override;
@@ -31,6 +31,10 @@ public:
 // Why PackFileService would not replace this existing file, in a few words ("it is a folder");
 // nothing when it would, or when there is no file.
 std::optional<std::string> WhyNotReplaced(const QFileInfo& target);
+
+// Writes a whole file through PackFileService, as a pack is written: it replaces a regular file
+// only, and only with complete new bytes. Gives why not, in a few words, if it was not.
+std::optional<std::string> WriteWholeFile(const QString& path, std::span<const std::uint8_t> bytes);
 
 struct ReadPack {
     std::optional<PackContents> contents;  // none when the file could not be read

@@ -1,5 +1,7 @@
 #include "FakePixelSource.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,21 +152,40 @@ std::vector<std::string> ScratchDirectory::FileNames() const {
     return names;
 }
 
+std::optional<PlainUser> FindPlainUser() {
+    if (geteuid() != 0) return PlainUser{geteuid(), getegid()};
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) return std::nullopt;
+    return PlainUser{nobody->pw_uid, nobody->pw_gid};
+}
+
+bool BecomePlainUser(const PlainUser& user) {
+    if (geteuid() != 0) return true;
+    // Root's groups go too, or "nobody" would keep them.
+    return setgroups(0, nullptr) == 0 && setgid(user.gid) == 0 && setuid(user.uid) == 0;
+}
+
 bool AsPlainUser(const std::function<bool()>& check) {
     if (geteuid() != 0) return check();
+    const std::optional<PlainUser> user = FindPlainUser();
+    if (!user) return false;
     const pid_t child = fork();
-    if (child == 0) {
-        const bool switched = setgid(65534) == 0 && setuid(65534) == 0;
-        _exit(switched && check() ? 0 : 1);
-    }
+    if (child == 0) _exit(BecomePlainUser(*user) && check() ? 0 : 1);
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // In one read, which a test reading a pack hundreds of times notices.
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in.tellg();
+    if (size < 0) return {};
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    return bytes;
 }
 
 std::vector<std::uint8_t> UndatedPack(const std::filesystem::path& path) {

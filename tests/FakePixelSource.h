@@ -2,6 +2,8 @@
 // every message and answers from a script, pack files kept in memory, and a scratch directory.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -104,8 +106,19 @@ private:
     std::filesystem::path path_;
 };
 
-// Runs the check as a user without root's right to read and write anywhere: as it is when not
-// root, else in a child process that has become "nobody". True when the check held.
+// A user without root's right to read and write anywhere: the one running when not root, else
+// "nobody"; none when root and the system has no "nobody".
+struct PlainUser {
+    uid_t uid;
+    gid_t gid;
+};
+std::optional<PlainUser> FindPlainUser();
+// Makes this process that user, for a child process looked up before the fork (the lookup may
+// load libraries); true when it is that user now.
+bool BecomePlainUser(const PlainUser& user);
+
+// Runs the check as a plain user: as it is when not root, else in a child process that has
+// become "nobody". True when the check held.
 bool AsPlainUser(const std::function<bool()>& check);
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "BmpFixtures.h"
@@ -488,6 +489,75 @@ TEST(PackToolTest, ExtractWritesOnlyNewRegularFilesInItsFolder) {
     EXPECT_EQ(again.status, kExitFailed);
     EXPECT_NE(again.err.find("exists; --force replaces it"), std::string::npos);
     EXPECT_EQ(Tool({"extract", "--force", pack + ".pdb", out}).status, kExitWritten);
+    // Even root, who may write it, replaces no picture whose owner may not.
+    const std::string readOnly = out + "/slot02-high.png";
+    chmod(readOnly.c_str(), 0444);
+    const ToolRun locked = Tool({"extract", "--force", pack + ".pdb", out});
+    EXPECT_EQ(locked.status, kExitFailed);
+    EXPECT_EQ(locked.err, "sigilwork-pack: cannot replace " + readOnly +
+                              ": it is read-only; nothing was written\n");
+}
+
+using PictureFiles = std::map<std::string, std::vector<std::uint8_t>>;
+
+// The picture files in a folder, by name.
+PictureFiles PicturesIn(const std::filesystem::path& dir) {
+    PictureFiles pictures;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        pictures[entry.path().filename().string()] = ReadFileBytes(entry.path());
+    }
+    return pictures;
+}
+
+// The names of the thirty pictures, in the order extract writes them.
+std::vector<std::string> PictureNames() {
+    std::vector<std::string> names;
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+        for (const char* resolution : {"high", "low"}) {
+            names.push_back(
+                Str(QString("slot%1-%2.png").arg(slot, 2, 10, QChar('0')).arg(resolution)));
+        }
+    }
+    return names;
+}
+
+// Checks what an extract into `dir` that failed for want of room left there: the pictures up to
+// some one are `whole` ones, that one and the rest are as they were `before`, and the message
+// names them. Gives how many were written.
+std::size_t CheckFailedExtract(const ToolRun& run, const std::filesystem::path& dir,
+                               const PictureFiles& before, const PictureFiles& whole) {
+    EXPECT_EQ(run.status, kExitFailed);
+    EXPECT_EQ(run.out.find("Wrote"), std::string::npos);
+    const PictureFiles left = PicturesIn(dir);
+    const std::vector<std::string> names = PictureNames();
+    std::size_t written = 0;
+    while (written < names.size() && left.count(names[written]) != 0 &&
+           left.at(names[written]) == whole.at(names[written])) {
+        ++written;
+    }
+    for (std::size_t index = written; index < names.size(); ++index) {
+        const auto was = before.find(names[index]);
+        const auto now = left.find(names[index]);
+        if (was == before.end()) {
+            EXPECT_TRUE(now == left.end()) << names[index] << " was made";
+        } else {
+            EXPECT_TRUE(now != left.end() && now->second == was->second)
+                << names[index] << " was changed or removed";
+        }
+    }
+    if (written == 0 || written == names.size()) {
+        ADD_FAILURE() << written << " pictures were written";
+        return written;
+    }
+    const std::string last = names.back();
+    const auto named = [&](std::size_t first, std::size_t end) {
+        return end - first == 1 ? names[first] + " was"
+                                : names[first] + " to " + names[end - 1] + " were";
+    };
+    EXPECT_EQ(run.err, "sigilwork-pack: cannot write " + (dir / names[written]).string() +
+                           ": the disk is full, or writing failed; " + named(0, written) +
+                           " written, " + named(written, names.size()) + " not\n");
+    return written;
 }
 
 TEST(PackToolTest, ExtractOnAFullDiskFailsAndLeavesOnlyWholePictures) {
@@ -506,6 +576,39 @@ TEST(PackToolTest, ExtractOnAFullDiskFailsAndLeavesOnlyWholePictures) {
         EXPECT_FALSE(QImage(QString::fromStdString(entry.path().string())).isNull())
             << entry.path() << " is cut short";
     }
+    ASSERT_EQ(Tool({"extract", pack + ".pdb", Str(files.OutputPath("whole"))}).status,
+              kExitWritten);
+    CheckFailedExtract(run, disk.path(), {}, PicturesIn(Str(files.OutputPath("whole"))));
+}
+
+TEST(PackToolTest, ExtractForcedOnAFullDiskReplacesPicturesOnlyWithWholeOnes) {
+    // Fifteen high-density pictures from before, a page each, and four pages more: replacing one
+    // takes no room once done, a new low-density one takes a page.
+    testing::SmallDisk disk("size=76k");
+    if (!disk.mounted()) GTEST_SKIP() << "only root can mount a small disk";
+    SlotFiles files(kLargeAppIcons);
+    const std::string white = Str(files.OutputPath("white"));
+    ASSERT_EQ(Tool({"build", "--kind", "large", "-o", white, "--yes"}).status, kExitWritten);
+    ASSERT_EQ(Tool({"extract", white + ".pdb", white}).status, kExitWritten);
+    PictureFiles before;
+    for (const auto& [name, bytes] : PicturesIn(white)) {
+        if (name.find("high") == std::string::npos) continue;
+        testing::WriteFileBytes(disk.path() / name, bytes);
+        before[name] = bytes;
+    }
+
+    std::vector<std::string> args = {
+        "build", "--kind", "large", "-o", Str(files.OutputPath("p")), "--derive-low"};
+    for (const QString& path : files.WriteAll(Resolution::High, 15)) {
+        args.insert(args.end(), {"--high", Str(path)});
+    }
+    ASSERT_EQ(Tool(args).status, kExitWritten);
+    const std::string pack = Str(files.OutputPath("p.pdb"));
+    ASSERT_EQ(Tool({"extract", pack, Str(files.OutputPath("whole"))}).status, kExitWritten);
+    const ToolRun run = Tool({"extract", "--force", pack, disk.path().string()});
+    EXPECT_EQ(
+        CheckFailedExtract(run, disk.path(), before, PicturesIn(Str(files.OutputPath("whole")))),
+        8u);
 }
 
 // The bytes of record `slot` (1 to 15) of a pack file.

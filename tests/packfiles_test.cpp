@@ -3,29 +3,42 @@
 #include "PackFiles.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <array>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <random>
+#include <thread>
 
 #include "BmpFixtures.h"
 #include "FakePixelSource.h"
 #include "Generator.h"
 #include "Messages.h"
+#include "Pdb_header.h"
 
 namespace sigil {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::AsPlainUser;
+using testing::BecomePlainUser;
 using testing::Error;
+using testing::FakePixelSource;
 using testing::FilledSlots;
+using testing::FindPlainUser;
 using testing::Information;
+using testing::MemoryPackFiles;
+using testing::PlainUser;
 using testing::ReadFileBytes;
 using testing::RecordingMessageBoxes;
 using testing::SmallDisk;
@@ -186,14 +199,16 @@ TEST(PackFilesTest, FullDiskFailsTheGenerationAndKeepsTheOldPack) {
     EXPECT_EQ(FileNames(disk.path()), std::vector<std::string>{"beach.pdb"});
 }
 
-// A folder its user may not create files in, holding a pack that user may write.
-fs::path LockedFolderWithPack(const fs::path& base) {
+// A folder the plain user may not create files in, holding a pack that user may write.
+fs::path LockedFolderWithPack(const fs::path& base,
+                              const std::vector<std::uint8_t>& pack = kOldPack) {
     const fs::path folder = base / "locked";
     fs::create_directory(folder);
-    WriteFileBytes(folder / "beach.pdb", kOldPack);
-    if (geteuid() == 0) {
-        chown(base.c_str(), 65534, 65534);
-        chown((folder / "beach.pdb").c_str(), 65534, 65534);
+    WriteFileBytes(folder / "beach.pdb", pack);
+    const std::optional<PlainUser> user = FindPlainUser();
+    if (geteuid() == 0 && user) {
+        chown(base.c_str(), user->uid, user->gid);
+        chown((folder / "beach.pdb").c_str(), user->uid, user->gid);
     }
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read |
@@ -223,6 +238,125 @@ TEST(PackFilesTest, FailedWriteInPlacePutsTheOldPackBack) {
                std::vector{Error(text::kCannotWriteRecord)};
     }));
     EXPECT_EQ(ReadFileBytes(folder / "beach.pdb"), kOldPack);
+    fs::permissions(folder, fs::perms::owner_all);
+}
+
+std::time_t FixedMoment() { return 1'234'567'890; }
+
+// The thirty pictures of the largest pack, each pixel of its own colour or all of one: two packs
+// of one length that differ on every page, so that a mix of the two shows.
+FilledSlots LargestPackPictures(bool flat) {
+    FilledSlots pictures(kLargeAppIcons);
+    if (flat) {
+        for (FakePixelSource& high : pictures.high) high = {44, 44, 0x336699};
+        for (FakePixelSource& low : pictures.low) low = {22, 22, 0x336699};
+    }
+    return pictures;
+}
+
+std::vector<std::uint8_t> PackBytes(bool flat) {
+    RecordingMessageBoxes boxes;
+    MemoryPackFiles files;
+    FilledSlots pictures = LargestPackPictures(flat);
+    GenerateIconPack(pictures.Request("beach"));  // the name of the pack on disk
+    return files.files["beach.pdb"];
+}
+
+// Whether `left` is what a kill that cut the write of `written` over `was` short leaves: the
+// start of the one up to a page boundary, then the rest of the other.
+bool IsWriteCutShort(const std::vector<std::uint8_t>& left,
+                     const std::vector<std::uint8_t>& written,
+                     const std::vector<std::uint8_t>& was) {
+    if (left.size() != written.size() || left.size() != was.size()) return false;
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const auto cut =
+        static_cast<std::size_t>(std::mismatch(left.begin(), left.end(), written.begin()).first -
+                                 left.begin()) /
+        page * page;
+    return std::equal(left.begin() + static_cast<std::ptrdiff_t>(cut), left.end(),
+                      was.begin() + static_cast<std::ptrdiff_t>(cut));
+}
+
+// Waits for the child to end by itself, for at most `longest`, then kills it; gives its status.
+int KillAfter(pid_t child, std::chrono::microseconds longest) {
+    // A descriptor that becomes readable when the child ends; the system call, as the C
+    // library's wrapper is not declared for C++ everywhere.
+    const auto ended = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    if (ended >= 0) {
+        pollfd watch{ended, POLLIN, 0};
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(longest);
+        const timespec timeout{seconds.count(), (longest - seconds).count() * 1000};
+        ppoll(&watch, 1, &timeout, nullptr);
+        close(ended);
+    } else {
+        std::this_thread::sleep_for(longest);
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return status;
+}
+
+// Killed at a random moment, a pack rewritten in place is the whole old pack or the whole new
+// one, never empty or short. Each run writes the other pack of the two over the one there, as
+// the plain user, in a folder that user may not create files in. The two packs are of one
+// length: a shorter one, killed between its write and the cut of the old tail, would keep that
+// tail, which no rewrite in place can prevent. Nor can it prevent a kill that cuts the one
+// write() short at a page: the only mix of the two allowed, and rare, the write taking some
+// microseconds of a run's milliseconds.
+TEST(PackFilesTest, KilledRewriteInPlaceLeavesTheOldPackOrTheNewOne) {
+    const std::optional<PlainUser> user = FindPlainUser();
+    if (!user) GTEST_SKIP() << "root, and no user \"nobody\" to write as";
+    ScopedCalendarClock clock(&FixedMoment);
+    const std::array<std::vector<std::uint8_t>, 2> packs = {PackBytes(false), PackBytes(true)};
+    ASSERT_EQ(packs[0].size(), 73758u);
+    ASSERT_EQ(packs[1].size(), packs[0].size());
+
+    QTemporaryDir dir;
+    const fs::path base = dir.path().toStdString();
+    fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    const fs::path folder = LockedFolderWithPack(base, packs[0]);
+    const fs::path target = folder / "beach.pdb";
+    if (geteuid() != 0 && access(folder.c_str(), W_OK) == 0) {
+        GTEST_SKIP() << "this user may create files in any folder";
+    }
+
+    std::array<FilledSlots, 2> pictures = {LargestPackPictures(false), LargestPackPictures(true)};
+    const unsigned seed = std::random_device{}();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> delay(0, 40'000);
+    std::size_t there = 0;
+    int killed = 0;
+    int cutShort = 0;
+    for (int run = 0; run < 200; ++run) {
+        const std::size_t next = 1 - there;
+        const pid_t child = fork();
+        if (child == 0) {
+            RecordingMessageBoxes boxes;
+            const bool written =
+                BecomePlainUser(*user) &&
+                GenerateIconPack(pictures[next].Request(target.string())).written();
+            _exit(written ? 0 : 1);
+        }
+        const int status = KillAfter(child, std::chrono::microseconds(delay(random)));
+        ASSERT_TRUE(WIFSIGNALED(status) || WEXITSTATUS(status) == 0)
+            << "run " << run << " failed to write; seed " << seed;
+        killed += WIFSIGNALED(status) ? 1 : 0;
+        const std::vector<std::uint8_t> left = ReadFileBytes(target);
+        if (left == packs[0] || left == packs[1]) {
+            there = left == packs[0] ? 0 : 1;
+        } else if (IsWriteCutShort(left, packs[next], packs[there])) {
+            ++cutShort;
+            WriteFileBytes(target, packs[there]);
+        } else {
+            FAIL() << "run " << run << " left " << left.size() << " bytes, neither pack; seed "
+                   << seed;
+        }
+    }
+    RecordProperty("killed", killed);
+    RecordProperty("cut_short", cutShort);
+    EXPECT_EQ(FileNames(folder), std::vector<std::string>{"beach.pdb"});
     fs::permissions(folder, fs::perms::owner_all);
 }
 
