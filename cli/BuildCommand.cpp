@@ -9,7 +9,6 @@
 #include <filesystem>
 
 #include "Commands.h"
-#include "ErrorDisplay.h"
 #include "File_path.h"
 #include "Generator.h"
 #include "IconSlotSet.h"
@@ -93,15 +92,6 @@ private:
     std::ostream& err_;
     std::istream* terminal_;
     bool yes_;
-};
-
-class StreamErrorDisplay final : public ErrorDisplay {
-public:
-    explicit StreamErrorDisplay(std::ostream& err) : err_(err) {}
-    void Show(const QString& text) override { Complain(err_, text.toStdString()); }
-
-private:
-    std::ostream& err_;
 };
 
 // What a slot of the pack is to hold besides what the base pack gives it.
@@ -434,7 +424,7 @@ std::optional<Problem> ReadOptions(const QCommandLineParser& parser, BuildOption
 // Fills the slot set as the options say: the base pack, the colour for all, the copied slots,
 // the pictures (fitted if asked), the missing pictures made from their partners, and last the
 // transparency of single slots. False when a picture fails.
-bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet) {
+bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet, std::ostream& err) {
     slotSet.SetFitPictures(options.fit);
     slotSet.SetMatte(options.matte);
     if (options.base) {
@@ -471,9 +461,9 @@ bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet) {
         });
     for (std::size_t index = 0; index < loads.size(); ++index) {
         const Load& load = loads[index];
-        if (!slotSet.PlacePicture(load.tag, load.resolution, prepared[index])) {
-            return false;
-        }
+        const SlotOutcome placed = slotSet.PlacePicture(load.tag, load.resolution, prepared[index]);
+        for (const QString& error : placed.errors) Complain(err, error.toStdString());
+        if (!placed) return false;
     }
     if (options.deriveLow) slotSet.DeriveMissing(Resolution::Low);
     if (options.deriveHigh) slotSet.DeriveMissing(Resolution::High);
@@ -506,13 +496,11 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
     TerminalMessageBoxes messages(out, err, terminal, options.yes);
     ScopedMessageBoxService messageGuard(messages);
-    StreamErrorDisplay errors(err);
-    ScopedErrorDisplay errorGuard(errors);
     PackFileService packFiles;
     ScopedPackOutputService packFileGuard(packFiles);
 
     IconSlotSet slotSet(options.kind);
-    if (!FillSlots(options, slotSet)) return kExitFailed;
+    if (!FillSlots(options, slotSet, err)) return kExitFailed;
     return GenerateIconPack(slotSet.MakeRequest(options.output)).written() ? kExitWritten
                                                                            : kExitFailed;
 }

@@ -22,8 +22,10 @@
 #include <QStatusTipEvent>
 #include <utility>
 
+#include "ApplicationTitle.h"
 #include "Artwork.h"
 #include "Dialogs.h"
+#include "ErrorDisplay.h"
 #include "FormStyle.h"
 #include "Generator.h"
 #include "Instructions.h"
@@ -204,8 +206,10 @@ std::optional<IconPackEditor::PictureRef> IconPackEditor::PictureUnder(QPoint po
 
 void IconPackEditor::DropPictures(PictureRef target, const QStringList& paths) {
     if (paths.isEmpty()) return;
-    Record(paths.size() == 1 ? QStringLiteral("Drop picture") : QStringLiteral("Drop pictures"),
-           [&] { slotSet_.LoadSeries(target.tag, target.resolution, SortedByFileName(paths)); });
+    RecordLoad(
+        paths.size() == 1 ? QStringLiteral("Drop picture") : QStringLiteral("Drop pictures"), [&] {
+            return slotSet_.LoadSeries(target.tag, target.resolution, SortedByFileName(paths));
+        });
 }
 
 void IconPackEditor::PastePicture(PictureRef target) {
@@ -214,9 +218,9 @@ void IconPackEditor::PastePicture(PictureRef target) {
         ShowMessage(QStringLiteral("The clipboard holds no picture to paste"));
         return;
     }
-    Record(QStringLiteral("Paste picture"), [&] {
-        slotSet_.TakePicture(target.tag, target.resolution, image,
-                             QStringLiteral("the pasted picture"));
+    RecordLoad(QStringLiteral("Paste picture"), [&] {
+        return slotSet_.TakePicture(target.tag, target.resolution, image,
+                                    QStringLiteral("the pasted picture"));
     });
 }
 
@@ -312,6 +316,17 @@ bool IconPackEditor::HandlePictureEvent(PictureRef target, QEvent* event) {
 
 void IconPackEditor::Record(const QString& text, const std::function<void()>& change) {
     RecordSlotChange(history_, slotSet_, text, change);
+}
+
+void IconPackEditor::RecordLoad(const QString& text, const std::function<SlotOutcome()>& load) {
+    SlotOutcome outcome;
+    Record(text, [&] { outcome = load(); });
+    // Each picture that was not taken, in order, then what else there is to tell.
+    for (const QString& error : outcome.errors) ShowPlatformError(error);
+    if (!outcome.notice.isEmpty()) {
+        ShowMessageBox(outcome.notice.toStdString(), kApplicationTitle.toStdString(),
+                       MB_ICONINFORMATION);
+    }
 }
 
 IconPackEditor::~IconPackEditor() = default;
@@ -500,8 +515,8 @@ void IconPackEditor::LoadInto(QObject* sender, Resolution resolution) {
 
 void IconPackEditor::LoadPictureFile(PictureRef target) {
     if (const std::optional<QString> path = dialogs_.OpenPicture(this, kOpenPictureTitle)) {
-        Record(QStringLiteral("Load picture"),
-               [&] { slotSet_.LoadPicture(target.tag, target.resolution, *path); });
+        RecordLoad(QStringLiteral("Load picture"),
+                   [&] { return slotSet_.LoadPicture(target.tag, target.resolution, *path); });
     }
 }
 
@@ -539,7 +554,7 @@ void IconPackEditor::TranspHiBtnClick() {
 void IconPackEditor::LoadAllOf(Resolution resolution) {
     const QStringList paths = dialogs_.OpenPictures(this, kOpenPicturesTitle);
     if (!paths.isEmpty()) {
-        Record(QStringLiteral("Load all"), [&] { slotSet_.LoadAll(resolution, paths); });
+        RecordLoad(QStringLiteral("Load all"), [&] { return slotSet_.LoadAll(resolution, paths); });
     }
 }
 

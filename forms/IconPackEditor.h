@@ -139,6 +139,8 @@ private:
     void ShowSlot(int tag);
     void BuildHistoryActions();
     void Record(const QString& text, const std::function<void()>& change);
+    // Records a change of pictures, then shows what its outcome tells.
+    void RecordLoad(const QString& text, const std::function<SlotOutcome()>& load);
 
     EditorFormSpec spec_;
     Dialogs& dialogs_;

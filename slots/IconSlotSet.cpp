@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "ApplicationTitle.h"
 #include "Artwork.h"
-#include "ErrorDisplay.h"
 #include "Pictures.h"
 
 namespace sigil {
@@ -111,14 +109,14 @@ void IconSlotSet::SetPicture(IconSlot& slot, Resolution resolution, QImage pictu
     emit slotChanged(slot.tag);
 }
 
-bool IconSlotSet::LoadPicture(int tag, Resolution resolution, const QString& path) {
-    if (!SlotByTag(tag)) return false;
+SlotOutcome IconSlotSet::LoadPicture(int tag, Resolution resolution, const QString& path) {
+    if (!SlotByTag(tag)) return {};
     return PlacePicture(tag, resolution, PreparePicture(resolution, path));
 }
 
-bool IconSlotSet::TakePicture(int tag, Resolution resolution, const QImage& image,
-                              const QString& name) {
-    if (!SlotByTag(tag)) return false;
+SlotOutcome IconSlotSet::TakePicture(int tag, Resolution resolution, const QImage& image,
+                                     const QString& name) {
+    if (!SlotByTag(tag)) return {};
     return PlacePicture(tag, resolution, Prepared(resolution, PictureFromImage(image, name)));
 }
 
@@ -136,20 +134,17 @@ PreparedPicture IconSlotSet::Prepared(Resolution resolution, const LoadedPicture
     return {std::move(picture), seeThrough, QString()};
 }
 
-bool IconSlotSet::PlacePicture(int tag, Resolution resolution, PreparedPicture prepared) {
+SlotOutcome IconSlotSet::PlacePicture(int tag, Resolution resolution, PreparedPicture prepared) {
     IconSlot* slot = MutableSlot(tag);
-    if (!slot) return false;
-    if (prepared.picture.isNull()) {
-        ShowPlatformError(prepared.error);
-        return false;
-    }
+    if (!slot) return {};
+    if (prepared.picture.isNull()) return SlotOutcome::Refused(prepared.error);
     SetPicture(*slot, resolution, std::move(prepared.picture));
     // Alpha means transparency: a slot without a transparent colour gets one that its
     // pictures do not use.
     if (prepared.seeThrough && !slot->transparent) {
         SetTransparency(tag, true, ChooseKeyColour(slot->highPicture, slot->lowPicture, matte_));
     }
-    return true;
+    return SlotOutcome::Taken();
 }
 
 bool IconSlotSet::DerivePicture(int tag, Resolution made) {
@@ -180,30 +175,33 @@ void IconSlotSet::ClearPicture(int tag, Resolution resolution) {
     if (slot && !slot->picture(resolution).isNull()) SetPicture(*slot, resolution, QImage());
 }
 
-int IconSlotSet::LoadSeries(int firstTag, Resolution resolution, const QStringList& paths) {
-    if (!SlotByTag(firstTag)) return 0;
+SlotOutcome IconSlotSet::LoadSeries(int firstTag, Resolution resolution, const QStringList& paths) {
+    if (!SlotByTag(firstTag)) return {};
     const int loading = std::min<int>(static_cast<int>(paths.size()), kSlotCount - firstTag);
-    int loaded = 0;
+    SlotOutcome outcome;
     for (int index = 0; index < loading; ++index) {
-        if (LoadPicture(firstTag + index, resolution, paths[index])) ++loaded;
+        outcome.Add(LoadPicture(firstTag + index, resolution, paths[index]));
     }
-    TellOfFilesBeyondSlot15(static_cast<int>(paths.size()), firstTag);
-    return loaded;
+    outcome.done = outcome.errors.isEmpty();
+    outcome.notice = FilesBeyondSlot15(static_cast<int>(paths.size()), firstTag);
+    return outcome;
 }
 
-bool IconSlotSet::LoadAll(Resolution resolution, const QStringList& paths) {
+SlotOutcome IconSlotSet::LoadAll(Resolution resolution, const QStringList& paths) {
     const int loading = std::min<int>(static_cast<int>(paths.size()), kSlotCount);
+    SlotOutcome outcome;
     for (int index = 0; index < loading; ++index) {
-        if (!LoadPicture(index, resolution, paths[index])) return false;
+        outcome.Add(LoadPicture(index, resolution, paths[index]));
+        if (!outcome.errors.isEmpty()) return outcome;
     }
-    TellOfFilesBeyondSlot15(static_cast<int>(paths.size()), 0);
-    return true;
+    outcome.done = true;
+    outcome.notice = FilesBeyondSlot15(static_cast<int>(paths.size()), 0);
+    return outcome;
 }
 
-void IconSlotSet::TellOfFilesBeyondSlot15(int chosenCount, int firstTag) {
-    if (chosenCount <= kSlotCount - firstTag) return;
-    ShowMessageBox(TooManyFilesMessage(chosenCount, firstTag + 1).toStdString(),
-                   kApplicationTitle.toStdString(), MB_ICONINFORMATION);
+QString IconSlotSet::FilesBeyondSlot15(int chosenCount, int firstTag) {
+    if (chosenCount <= kSlotCount - firstTag) return {};
+    return TooManyFilesMessage(chosenCount, firstTag + 1);
 }
 
 void IconSlotSet::SetTransparency(int tag, bool on, TColor colour) {

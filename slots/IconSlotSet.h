@@ -14,6 +14,7 @@
 
 #include "Pdb_reader.h"
 #include "Pictures.h"
+#include "SlotOutcome.h"
 #include "Types.h"
 
 namespace sigil {
@@ -61,22 +62,23 @@ public:
     const IconSlot* SlotByTag(int tag) const;
 
     // Replaces the picture of the slot with this tag by the file's, of any picture format; on
-    // failure shows the platform error and keeps the previous picture. A picture with alpha,
+    // failure the outcome says why and the previous picture is kept. A picture with alpha,
     // some of it below the threshold, switches a slot without transparency to a key colour
     // that its pictures do not use.
-    bool LoadPicture(int tag, Resolution resolution, const QString& path);
+    SlotOutcome LoadPicture(int tag, Resolution resolution, const QString& path);
     // LoadPicture in two halves: reading the file and making it ready for a slot, which only
     // reads the set's kind and fit and so may run on any thread, and placing it in the slot.
     PreparedPicture PreparePicture(Resolution resolution, const QString& path) const;
-    bool PlacePicture(int tag, Resolution resolution, PreparedPicture prepared);
+    SlotOutcome PlacePicture(int tag, Resolution resolution, PreparedPicture prepared);
 
     // Path k goes into slot k + 1. Stops at the first file that fails. Of more than fifteen
-    // paths the first fifteen are loaded and the user is told about the rest.
-    bool LoadAll(Resolution resolution, const QStringList& paths);
+    // paths the first fifteen are loaded and the outcome's notice tells of the rest.
+    SlotOutcome LoadAll(Resolution resolution, const QStringList& paths);
 
     // Replaces the slot's picture by one from elsewhere (the clipboard, say), which messages call
-    // name; a picture that cannot be taken is told and the previous one kept.
-    bool TakePicture(int tag, Resolution resolution, const QImage& image, const QString& name);
+    // name; of a picture that cannot be taken the outcome says why, and the previous one is kept.
+    SlotOutcome TakePicture(int tag, Resolution resolution, const QImage& image,
+                            const QString& name);
     // Makes the picture empty again, as it was before anything was loaded.
     void ClearPicture(int tag, Resolution resolution);
 
@@ -96,9 +98,9 @@ public:
     void SetMatte(TColor matte) { matte_ = matte; }
     TColor matte() const { return matte_; }
 
-    // Path k goes into the slot firstTag + k, up to slot 15; the user is told about paths beyond
-    // it. A file that fails is told and the rest still load. Gives how many loaded.
-    int LoadSeries(int firstTag, Resolution resolution, const QStringList& paths);
+    // Path k goes into the slot firstTag + k, up to slot 15; the outcome's notice tells of paths
+    // beyond it. A file that fails is in the outcome's errors and the rest still load.
+    SlotOutcome LoadSeries(int firstTag, Resolution resolution, const QStringList& paths);
 
     // Off always means white.
     void SetTransparency(int tag, bool on, TColor colour = kWhite);
@@ -126,9 +128,9 @@ private:
 
     IconSlot* MutableSlot(int tag);
     PreparedPicture Prepared(Resolution resolution, const LoadedPicture& loaded) const;
-    // Of chosenCount files filling the slots from firstTag on, the user is told of those that
-    // found no slot.
-    static void TellOfFilesBeyondSlot15(int chosenCount, int firstTag);
+    // Of chosenCount files filling the slots from firstTag on, what the user is told of those
+    // that found no slot; empty when all found one.
+    static QString FilesBeyondSlot15(int chosenCount, int firstTag);
     void SetPicture(IconSlot& slot, Resolution resolution, QImage picture);
 
     using SourceArray = std::array<std::unique_ptr<SlotPixelSource>, kSlotCount>;

@@ -188,19 +188,20 @@ TEST_F(ArtworkTest, BadPicturesOfEveryFormatAreNamedAndKeepTheSlot) {
     IconSlotSet set(kSmallAppIcons);
     ASSERT_TRUE(set.TakePicture(0, Resolution::High, png, "green"));
     for (const auto& test : cases) {
-        errors.shown.clear();
-        EXPECT_FALSE(set.LoadPicture(0, Resolution::High, Write(test.name, test.bytes)));
-        ASSERT_EQ(errors.shown.size(), 1) << test.name;
-        EXPECT_TRUE(errors.shown[0].contains(test.name)) << errors.shown[0].toStdString();
-        EXPECT_TRUE(errors.shown[0].contains(test.reason)) << errors.shown[0].toStdString();
+        const SlotOutcome outcome =
+            set.LoadPicture(0, Resolution::High, Write(test.name, test.bytes));
+        EXPECT_FALSE(outcome);
+        ASSERT_EQ(outcome.errors.size(), 1) << test.name;
+        EXPECT_TRUE(outcome.errors[0].contains(test.name)) << outcome.errors[0].toStdString();
+        EXPECT_TRUE(outcome.errors[0].contains(test.reason)) << outcome.errors[0].toStdString();
         EXPECT_EQ(ImagePixelAt(set.slotAt(0).highPicture, 0, 0), 0x0000FF00u);
     }
     // More pixels than a bitmap may have, in a format that says so before decoding.
     const QImage wide(4100, 1100, QImage::Format_RGB32);
-    errors.shown.clear();
-    EXPECT_FALSE(set.LoadPicture(0, Resolution::High, Save("wide.png", wide, "PNG")));
-    ASSERT_EQ(errors.shown.size(), 1);
-    EXPECT_TRUE(errors.shown[0].contains("larger than")) << errors.shown[0].toStdString();
+    const SlotOutcome outcome = set.LoadPicture(0, Resolution::High, Save("wide.png", wide, "PNG"));
+    ASSERT_EQ(outcome.errors.size(), 1);
+    EXPECT_TRUE(outcome.errors[0].contains("larger than")) << outcome.errors[0].toStdString();
+    EXPECT_TRUE(errors.shown.isEmpty()) << "the set tells nobody; its outcome says it";
 }
 
 }  // namespace

@@ -682,6 +682,8 @@ TEST_F(FormsTest, DroppedPicturesFillTheBoxOrItsDensityFromItsSlotOn) {
     EXPECT_NE(errors.shown[0].indexOf("hi-3.bmp"), -1);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].text, TooManyFilesMessage(13, 5).toStdString());
+    EXPECT_EQ(boxes.shown[0].caption, "OB 5 Sigilwork");
+    EXPECT_EQ(boxes.shown[0].flags, MB_ICONINFORMATION);
     EXPECT_NE(boxes.shown[0].text.find("last 2 files were not loaded"), std::string::npos);
     large.history().undo();
     EXPECT_TRUE(large.slotSet().slotAt(4).highPicture.isNull());

@@ -67,14 +67,15 @@ TEST(IconSlotSetTest, LoadAllOfMoreThanFifteenLoadsFifteenAndSaysSo) {
     RecordingMessageBoxes boxes;
     SlotFiles files(kCategoryIcons);
     IconSlotSet slotSet(kCategoryIcons);
-    ASSERT_TRUE(slotSet.LoadAll(Resolution::High, files.WriteAll(Resolution::High, 17)));
+    const SlotOutcome outcome =
+        slotSet.LoadAll(Resolution::High, files.WriteAll(Resolution::High, 17));
+    ASSERT_TRUE(outcome);
     for (int index = 0; index < kSlotCount; ++index) {
         EXPECT_TRUE(Same(slotSet.slotAt(index).highPicture, index, true)) << index;
     }
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].text, TooManyFilesMessage(17).toStdString());
-    EXPECT_EQ(boxes.shown[0].caption, "OB 5 Sigilwork");
-    EXPECT_EQ(boxes.shown[0].flags, MB_ICONINFORMATION);
+    EXPECT_EQ(outcome.loaded, kSlotCount);
+    EXPECT_EQ(outcome.notice, TooManyFilesMessage(17));
+    EXPECT_TRUE(boxes.shown.empty()) << "the set tells nobody; its outcome says it";
     EXPECT_NE(TooManyFilesMessage(17).indexOf("15 slots"), -1);
     EXPECT_NE(TooManyFilesMessage(17).indexOf("last 2 files were not loaded"), -1);
     EXPECT_NE(TooManyFilesMessage(16).indexOf("last file was not loaded"), -1);
@@ -88,13 +89,16 @@ TEST(IconSlotSetTest, FailingFileStopsLoadAllAndKeepsThatSlotsPicture) {
         slotSet.LoadPicture(2, Resolution::High, files.Write("old.bmp", 7, Resolution::High)));
     QStringList paths = files.WriteAll(Resolution::High, 5);
     paths[2] = files.Junk("broken.bmp");
-    EXPECT_FALSE(slotSet.LoadAll(Resolution::High, paths));
+    const SlotOutcome outcome = slotSet.LoadAll(Resolution::High, paths);
+    EXPECT_FALSE(outcome);
     EXPECT_TRUE(Same(slotSet.slotAt(0).highPicture, 0, true));
     EXPECT_TRUE(Same(slotSet.slotAt(1).highPicture, 1, true));
     EXPECT_TRUE(Same(slotSet.slotAt(2).highPicture, 7, true));
     EXPECT_TRUE(slotSet.slotAt(3).highPicture.isNull());
-    ASSERT_EQ(errors.shown.size(), 1);
-    EXPECT_TRUE(errors.shown[0].contains("broken.bmp"));
+    EXPECT_EQ(outcome.loaded, 2);
+    ASSERT_EQ(outcome.errors.size(), 1);
+    EXPECT_TRUE(outcome.errors[0].contains("broken.bmp"));
+    EXPECT_TRUE(errors.shown.isEmpty()) << "the set tells nobody; its outcome says it";
 }
 
 TEST(IconSlotSetTest, TransparencyOnOffAndForAll) {
