@@ -112,12 +112,13 @@ done
 cases+=("30 ordinary itself|$(folder "$work/ordinary")|$(folder "$work/ordinary")|built|-|-")
 for family in "${families[@]}"; do
     IFS=: read -r name file memory time <<<"$family"
-    cases+=("30 $name|$(folder "$work/folder-$file")|$(folder "$work/ordinary")|refused|$memory|$time")
+    hostile=$(folder "$work/folder-$file")
+    cases+=("30 $name|$hostile|$(folder "$work/ordinary")|refused|$memory|$time")
 done
 cases+=("30 at the limit|$(folder "$work/limit")|$(folder "$work/ordinary")|built|3|-"
         "30 giants|$(folder "$work/giant")|$(folder "$work/ordinary")|refused|1.2|-")
 
-build() {  # sources: the build's exit status, after its messages went to $work/said
+try_build() {  # sources: the build's exit status, after its messages went to $work/said
     local status=0
     # shellcheck disable=SC2086 # the sources are options and paths without spaces
     "$tool" build --kind large -o "$work/out/pack" $1 --yes >/dev/null 2>"$work/said" || status=$?
@@ -138,9 +139,9 @@ measure() {  # sources: "microseconds KiB" of one build on the pinned core
 mkdir -p "$work/out"
 for index in "${!cases[@]}"; do
     IFS='|' read -r name hostile ordinary outcome _ _ <<<"${cases[$index]}"
-    build "$ordinary" || { echo "hostile_pictures.sh: $name: the ordinary build failed:" \
+    try_build "$ordinary" || { echo "hostile_pictures.sh: $name: the ordinary build failed:" \
         "$(cat "$work/said")" >&2; exit 1; }
-    if build "$hostile"; then said=built; else said="refused: $(head -n 1 "$work/said")"; fi
+    if try_build "$hostile"; then said=built; else said="refused: $(head -n 1 "$work/said")"; fi
     [ "${said%%:*}" = "$outcome" ] ||
         { echo "hostile_pictures.sh: $name: $outcome was meant, but $said" >&2; exit 1; }
     [ "$outcome" = refused ] && printf '%-20s %s\n' "$name" "${said#refused: sigilwork-pack: }"
@@ -185,7 +186,7 @@ for index in "${!cases[@]}"; do
     printf '%-20s %8s %8s  %4s (%-9s) %-4s %-4s  %9s %9s  %4s (%-9s) %-4s %s\n' "$name" \
         "$(median "$pairs" 1 1000 %.1f)" "$(median "$pairs" 3 1000 %.1f)" "$time_ratio" \
         "$time_spread" "$time_goal" "$(verdict "$time_ratio" "$time_goal")" \
-        "$(median "$pairs" 2 1 %.0f)" "$(median "$pairs" 4 1 %.0f)" "$memory_ratio" "$memory_spread" "$memory_goal" \
-        "$(verdict "$memory_ratio" "$memory_goal")"
+        "$(median "$pairs" 2 1 %.0f)" "$(median "$pairs" 4 1 %.0f)" "$memory_ratio" \
+        "$memory_spread" "$memory_goal" "$(verdict "$memory_ratio" "$memory_goal")"
 done
 echo "ratios: median of the $runs paired ratios (middle 80 % of them); on core $core"
