@@ -1,22 +1,37 @@
 #!/usr/bin/env bash
-# Peak memory and wall time of `sigilwork-pack build` from thirty pictures: ordinary 44 x 44 and
-# 22 x 22 ones, thirty at the size limit (2048 x 2048), and thirty 64-byte files that declare
-# 8192 x 8191 pixels. Goals: at the limit at most 3 times the ordinary peak, the declared giants
-# at most 1.2 times (those builds are refused, as they should be). Runs take turns, on one core.
+# Peak memory and wall time of `sigilwork-pack build --kind large` from hostile pictures, each
+# against the same build from ordinary ones: one file as slot 1's high-density picture (the
+# rest missing) against an ordinary 44 x 44 PNG, and a folder of thirty (--high-dir and
+# --low-dir, fifteen each) against thirty ordinary 44 x 44 and 22 x 22 PNGs.
+#   The hostile families, made here: PNGs whose tEXt, zTXt or iTXt chunk, before or after the
+# image data, claims 1.5 GB in a file of about 300 bytes; an SVG holding the first of them as
+# a data: picture; svgz files of 100 KB and 1 MB that inflate to 100 MB and 1 GB; an SVG of
+# 25 000 elements; an ICNS container of 200 000 entries. All are refused. Goal: at most 1.2
+# times the ordinary peak memory and 2 times its time.
+#   Beside them, as folders: thirty pictures at the size limit (2048 x 2048 BMPs; goal: at most
+# 3 times the ordinary peak) and thirty 64-byte BMPs that declare 8192 x 8191 pixels (refused;
+# goal: at most 1.2 times), and the ordinary pictures against themselves, the noise floor.
+#   Runs are paired, each hostile build next to its ordinary one (which goes first alternates),
+# on one pinned core (BENCH_CORE, 1 by default); each pair gives a ratio, and the table shows
+# the median of those ratios and the range of their middle 80 %.
 # Usage: bench/hostile_pictures.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-9}
+core=${BENCH_CORE:-1}
+trap 'echo "hostile_pictures.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 scripts/install-deps imagemagick >/dev/null
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target sigilwork-pack >/dev/null
+tool="$build/cli/sigilwork-pack"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work"/{ordinary,limit,giant}/{hi,lo}
+
+mkdir -p "$work/files" "$work"/{ordinary,limit,giant}/{hi,lo}
 for i in $(seq 1 15); do
-    convert -size 44x44 plasma:fractal -seed "$i" "BMP3:$work/ordinary/hi/$i.bmp"
-    convert -size 22x22 plasma:fractal -seed "$i" "BMP3:$work/ordinary/lo/$i.bmp"
+    convert -size 44x44 plasma:fractal -seed "$i" "PNG24:$work/ordinary/hi/$i.png"
+    convert -size 22x22 plasma:fractal -seed "$i" "PNG24:$work/ordinary/lo/$i.png"
     for side in hi lo; do
         convert -size 2048x2048 gradient:red-blue -seed "$i" "BMP3:$work/limit/$side/$i.bmp"
         # An RLE8 header of 8192 x 8191 pixels, no palette entries used, two bytes of data.
@@ -24,26 +39,154 @@ for i in $(seq 1 15); do
             >"$work/giant/$side/$i.bmp"
     done
 done
-measure() {  # set: appends "milliseconds KiB" of one build
+python3 - "$work/files" <<'EOF'
+import base64, os, struct, sys, zlib
+
+folder = sys.argv[1]
+
+def write(name, data):
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+# A 16 x 16 grey PNG that ends in a chunk of the given kind that claims 1.5 GB and holds 200
+# bytes; before the image data, or after it.
+def chunk_bomb(kind, data, after_image=False):
+    start = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 16, 16, 8, 0, 0, 0, 0))
+    rows = b"".join(b"\0" + bytes(range(y, y + 16)) for y in range(16))
+    bomb = struct.pack(">I", 1_500_000_000) + kind + data + b"x" * 200
+    return start + (chunk(b"IDAT", zlib.compress(rows, 9)) if after_image else b"") + bomb
+
+text = chunk_bomb(b"tEXt", b"Comment\0")
+write("text.png", text)
+write("ztxt.png", chunk_bomb(b"zTXt", b"Comment\0\0" + zlib.compress(b"x" * 100)))
+write("itxt.png", chunk_bomb(b"iTXt", b"Comment\0\0\0en\0\0"))
+write("after-image.png", chunk_bomb(b"tEXt", b"Comment\0", after_image=True))
+write("nested.svg", b'<svg xmlns="http://www.w3.org/2000/svg" width="44" height="44">'
+      b'<image width="44" height="44" href="data:image/png;base64,' +
+      base64.b64encode(text) + b'"/></svg>')
+
+# A drawing of empty groups, gzip's best ratio (about 1000 to 1), compressed to about size.
+def svgz(name, size):
+    deflate = zlib.compressobj(1, zlib.DEFLATED, 31)
+    parts = [deflate.compress(b'<svg xmlns="http://www.w3.org/2000/svg" width="44" height="44">')]
+    block = b"<g/>" * (1 << 18)
+    while sum(map(len, parts)) < size:
+        parts.append(deflate.compress(block))
+    parts.append(deflate.compress(b"</svg>") + deflate.flush())
+    write(name, b"".join(parts))
+
+svgz("small.svgz", 100_000)
+svgz("large.svgz", 1_000_000)
+write("elements.svg", b'<svg xmlns="http://www.w3.org/2000/svg" width="44" height="44">' +
+      b'<rect width="1" height="1"/>' * 25000 + b"</svg>")
+entries = 200_000
+write("entries.icns", b"icns" + struct.pack(">I", 8 + 8 * entries) +
+      (b"xxxx" + struct.pack(">I", 8)) * entries)
+EOF
+
+# Families: name, file, the memory goal and the time goal ("-": none).
+families=("PNG tEXt:text.png:1.2:2" "PNG zTXt:ztxt.png:1.2:2" "PNG iTXt:itxt.png:1.2:2"
+          "PNG after IDAT:after-image.png:1.2:2" "SVG of PNG bomb:nested.svg:1.2:2"
+          "svgz 100 KB:small.svgz:1.2:2" "svgz 1 MB:large.svgz:1.2:2"
+          "SVG 25000 elems:elements.svg:1.2:2" "ICNS 200000:entries.icns:1.2:2")
+for family in "${families[@]}"; do
+    IFS=: read -r _ file _ _ <<<"$family"
+    mkdir -p "$work/folder-$file"/{hi,lo}
+    for i in $(seq 1 15); do
+        for side in hi lo; do ln "$work/files/$file" "$work/folder-$file/$side/$i-$file"; done
+    done
+done
+
+# Cases: name, what is built (the hostile one, then its ordinary counterpart), whether the
+# hostile build is refused, and the goals for memory and time.
+single="--high 1=$work/ordinary/hi/1.png"
+folder() { echo "--high-dir $1/hi --low-dir $1/lo"; }
+cases=("ordinary itself|$single|$single|built|-|-")
+for family in "${families[@]}"; do
+    IFS=: read -r name file memory time <<<"$family"
+    cases+=("$name|--high 1=$work/files/$file|$single|refused|$memory|$time")
+done
+cases+=("30 ordinary itself|$(folder "$work/ordinary")|$(folder "$work/ordinary")|built|-|-")
+for family in "${families[@]}"; do
+    IFS=: read -r name file memory time <<<"$family"
+    hostile=$(folder "$work/folder-$file")
+    cases+=("30 $name|$hostile|$(folder "$work/ordinary")|refused|$memory|$time")
+done
+cases+=("30 at the limit|$(folder "$work/limit")|$(folder "$work/ordinary")|built|3|-"
+        "30 giants|$(folder "$work/giant")|$(folder "$work/ordinary")|refused|1.2|-")
+
+try_build() {  # sources: the build's exit status, after its messages went to $work/said
+    local status=0
+    # shellcheck disable=SC2086 # the sources are options and paths without spaces
+    "$tool" build --kind large -o "$work/out/pack" $1 --yes >/dev/null 2>"$work/said" || status=$?
+    return $status
+}
+measure() {  # sources: "microseconds KiB" of one build on the pinned core
     local start end
     start=$(date +%s%N)
-    taskset -c 1 /usr/bin/time -f %M -o "$work/mem" "$build/cli/sigilwork-pack" build \
-        --kind large -o "$work/$1" --high-dir "$work/$1/hi" --low-dir "$work/$1/lo" --yes \
-        >/dev/null 2>&1 || true
+    # shellcheck disable=SC2086
+    taskset -c "$core" /usr/bin/time -f %M -o "$work/mem" "$tool" build --kind large \
+        -o "$work/out/pack" $1 --yes >/dev/null 2>&1 || true
     end=$(date +%s%N)
-    echo "$(((end - start) / 1000000)) $(tail -n 1 "$work/mem")" >>"$work/$1.log"
+    echo "$(((end - start) / 1000)) $(tail -n 1 "$work/mem")"
 }
-for _ in $(seq "$runs"); do
-    for set in ordinary limit giant; do measure "$set"; done
+
+# Each hostile build is refused for the reason meant, and each ordinary one is built, before
+# anything is timed.
+mkdir -p "$work/out"
+for index in "${!cases[@]}"; do
+    IFS='|' read -r name hostile ordinary outcome _ _ <<<"${cases[$index]}"
+    try_build "$ordinary" || { echo "hostile_pictures.sh: $name: the ordinary build failed:" \
+        "$(cat "$work/said")" >&2; exit 1; }
+    if try_build "$hostile"; then said=built; else said="refused: $(head -n 1 "$work/said")"; fi
+    [ "${said%%:*}" = "$outcome" ] ||
+        { echo "hostile_pictures.sh: $name: $outcome was meant, but $said" >&2; exit 1; }
+    [ "$outcome" = refused ] && printf '%-20s %s\n' "$name" "${said#refused: sigilwork-pack: }"
 done
-median() { sort -n | awk '{v[NR]=$1} END{print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-spread() { sort -n | awk '{v[NR]=$1} END{print v[1] "-" v[NR]}'; }
-for set in ordinary limit giant; do
-    printf '%-9s wall %6s ms (%s)   peak %7s KiB (%s)\n' "$set" \
-        "$(cut -d' ' -f1 "$work/$set.log" | median)" "$(cut -d' ' -f1 "$work/$set.log" | spread)" \
-        "$(cut -d' ' -f2 "$work/$set.log" | median)" "$(cut -d' ' -f2 "$work/$set.log" | spread)"
+echo
+
+for run in $(seq "$runs"); do
+    for index in "${!cases[@]}"; do
+        IFS='|' read -r _ hostile ordinary _ _ _ <<<"${cases[$index]}"
+        if [ $((run % 2)) -eq 1 ]; then
+            echo "$(measure "$hostile") $(measure "$ordinary")"
+        else
+            ordinary_run=$(measure "$ordinary")
+            echo "$(measure "$hostile") $ordinary_run"
+        fi >>"$work/pairs.$index"
+    done
 done
-base=$(cut -d' ' -f2 "$work/ordinary.log" | median)
-awk -v b="$base" -v l="$(cut -d' ' -f2 "$work/limit.log" | median)" \
-    -v g="$(cut -d' ' -f2 "$work/giant.log" | median)" \
-    'BEGIN{printf "peak ratio: limit %.2f (goal 3), giant %.2f (goal 1.2)\n", l/b, g/b}'
+
+median() {  # pairs-file column divisor format
+    cut -d' ' -f"$2" "$1" | sort -n | awk -v d="$3" -v f="$4" '{v[NR]=$1 / d}
+        END{printf f, (NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2}'
+}
+# The ratio of each pair of runs, which were made one right after the other: its median and
+# the range of the middle 80 %, steadier than a ratio of medians on a busy machine.
+paired() {  # pairs-file hostile-column ordinary-column
+    awk -v h="$2" -v o="$3" '{print $h / $o}' "$1" |
+        sort -n | awk '{v[NR]=$1} END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2;
+            lo=v[int(NR*0.1)+1]; hi=v[int(NR*0.9)+(NR*0.9==int(NR*0.9)?0:1)];
+            printf "%.2f %.2f-%.2f", m, lo, hi}'
+}
+verdict() {  # median goal
+    if [ "$2" = - ]; then echo "";
+    else awk -v m="$1" -v g="$2" 'BEGIN{print (m <= g) ? "PASS" : "MISS"}'; fi
+}
+printf '%-20s %8s %8s  %-16s %-4s %-4s  %9s %9s  %-16s %-4s %s\n' case "ms" "base ms" \
+    "time ratio" goal "" "KiB" "base KiB" "memory ratio" goal ""
+for index in "${!cases[@]}"; do
+    IFS='|' read -r name _ _ _ memory_goal time_goal <<<"${cases[$index]}"
+    pairs="$work/pairs.$index"
+    read -r time_ratio time_spread <<<"$(paired "$pairs" 1 3)"
+    read -r memory_ratio memory_spread <<<"$(paired "$pairs" 2 4)"
+    printf '%-20s %8s %8s  %4s (%-9s) %-4s %-4s  %9s %9s  %4s (%-9s) %-4s %s\n' "$name" \
+        "$(median "$pairs" 1 1000 %.1f)" "$(median "$pairs" 3 1000 %.1f)" "$time_ratio" \
+        "$time_spread" "$time_goal" "$(verdict "$time_ratio" "$time_goal")" \
+        "$(median "$pairs" 2 1 %.0f)" "$(median "$pairs" 4 1 %.0f)" "$memory_ratio" \
+        "$memory_spread" "$memory_goal" "$(verdict "$memory_ratio" "$memory_goal")"
+done
+echo "ratios: median of the $runs paired ratios (middle 80 % of them); on core $core"

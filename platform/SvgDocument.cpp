@@ -71,6 +71,11 @@ public:
 
     // Every url(...) and @import in a value or a style sheet.
     bool FollowCss(QStringView css) {
+        // Few values name anything, and the expression costs more than reading the element.
+        if (!css.contains(QLatin1String("url("), Qt::CaseInsensitive) &&
+            !css.contains(QLatin1String("@import"), Qt::CaseInsensitive)) {
+            return true;
+        }
         static const QRegularExpression url(
             QStringLiteral(R"re(url\(\s*(["']?)([^)]*?)\1\s*\)|@import\s*(["'])(.*?)\3)re"),
             QRegularExpression::CaseInsensitiveOption);

@@ -12,6 +12,7 @@
 #include "BmpFixtures.h"
 #include "FakePixelSource.h"
 #include "OpaquePng.h"
+#include "SvgDocument.h"
 
 namespace sigil {
 namespace {
@@ -308,6 +309,30 @@ TEST(CentredCropTest, KeepsWhatTheEncoderTakesOfALargerPicture) {
     EXPECT_EQ(kept.pixel(0, 0), qRgb(1, 0, 0)) << "the odd column is lost at the right";
     EXPECT_EQ(kept.pixel(43, 9), qRgb(44, 9, 0));
     EXPECT_EQ(CentredCrop(picture, QSize(50, 50)), picture);
+}
+
+// Style values and style sheets may name files in url(...) and @import, in any case and with
+// any spacing; references within the drawing are followed.
+TEST(ReadSvgDocumentTest, StylesThatNameAFileRefuseTheDrawing) {
+    const struct {
+        const char* body;
+        bool refused;
+    } cases[] = {
+        {R"svg(<rect width="4" height="4" fill="red" stroke-width="1"/>)svg", false},
+        {R"svg(<rect width="4" height="4" fill="url(#shade)"/>)svg", false},
+        {R"svg(<rect width="4" height="4" style="fill: URL( 'paint.svg' )"/>)svg", true},
+        {R"svg(<rect width="4" height="4" filter="url(other.svg#blur)"/>)svg", true},
+        {R"svg(<style>rect { fill: url("#shade") }</style>)svg", false},
+        {R"svg(<style>@IMPORT "theme.css"; rect { fill: red }</style>)svg", true},
+        {R"svg(<style>rect { fill: red } @import 'theme.css';</style>)svg", true},
+    };
+    for (const auto& c : cases) {
+        const SvgDocument document = ReadSvgDocument(
+            QByteArray(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4">)svg") +
+            c.body + "</svg>");
+        EXPECT_EQ(document.problem.contains(u"refers to another file"), c.refused)
+            << c.body << ": " << document.problem.toStdString();
+    }
 }
 
 TEST(SortedByFileNameTest, NaturalOrderOfFileNames) {
