@@ -501,8 +501,12 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
     IconSlotSet slotSet(options.kind);
     if (!FillSlots(options, slotSet, err)) return kExitFailed;
-    return GenerateIconPack(slotSet.MakeRequest(options.output)).written() ? kExitWritten
-                                                                           : kExitFailed;
+    const GenerationResult result = GenerateIconPack(slotSet.MakeRequest(options.output));
+    if (result.written()) return kExitWritten;
+    if (!result.whyNotWritten.empty()) {
+        Complain(err, "cannot write " + result.filePath + ": " + result.whyNotWritten);
+    }
+    return kExitFailed;
 }
 
 }  // namespace sigil

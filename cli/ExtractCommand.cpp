@@ -24,21 +24,6 @@ constexpr char kExtractUsage[] =
     "Exit status: 0 when written, 1 when PACK is not a sound pack or DIR cannot be written,\n"
     "2 for bad usage.\n";
 
-QImage ToImage(const DecodedBitmap& bitmap, bool transparent, std::uint16_t transparentValue) {
-    QImage image(bitmap.width, bitmap.height, QImage::Format_ARGB32);
-    if (image.isNull()) return image;
-    for (int y = 0; y < bitmap.height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < bitmap.width; ++x) {
-            const std::uint16_t pixel =
-                bitmap.pixels[static_cast<std::size_t>(y * bitmap.width + x)];
-            const int alpha = transparent && pixel == transparentValue ? 0 : 255;
-            row[x] = ToQRgb(RGB565ToColor(pixel), alpha);
-        }
-    }
-    return image;
-}
-
 struct Picture {
     QString path;
     const DecodedBitmap* bitmap;
@@ -123,7 +108,9 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
         QBuffer buffer(&picture.png);
         buffer.open(QIODevice::WriteOnly);
         const QImage image =
-            ToImage(*picture.bitmap, picture.slot->transparent, picture.slot->transparentValue);
+            PackPicture(*picture.bitmap, picture.slot->transparent
+                                             ? std::optional(picture.slot->transparentValue)
+                                             : std::nullopt);
         if (image.isNull() || !image.save(&buffer, "PNG")) {
             Complain(err, "not enough memory for " + picture.path.toStdString());
             return kExitFailed;

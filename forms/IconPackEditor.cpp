@@ -571,6 +571,10 @@ void IconPackEditor::SaveBtnClick() {
             packPath_ = QString::fromStdString(result.filePath);
             ShowMessage(QStringLiteral("Icon pack written to ") +
                         QDir::toNativeSeparators(QFileInfo(packPath_).absoluteFilePath()));
+        } else if (!result.whyNotWritten.empty()) {
+            // Besides the generation's own message, what went wrong with the file.
+            ShowMessage(QStringLiteral("The pack was not written: ") +
+                        QString::fromStdString(result.whyNotWritten));
         }
     }
 }

@@ -174,7 +174,7 @@ PdbWriteStatus WritePdbFile(ByteSink& sink, std::string_view databaseName, const
 }
 
 GenerationResult GenerateIconPack(const GenerationRequest& request) {
-    GenerationResult result{GenerationOutcome::Cancelled, PackFilePath(request.outputPath)};
+    GenerationResult result{GenerationOutcome::Cancelled, PackFilePath(request.outputPath), {}};
     if (!CheckIconsDefined(request.highPictures, request.lowPictures)) return result;
     const RecListPtr recList = NewRecList();
     if (!BuildIconRecords(request.width, request.height, *recList, request.highPictures,
@@ -187,17 +187,20 @@ GenerationResult GenerateIconPack(const GenerationRequest& request) {
     if (!output) {
         ShowError(text::kUnableToCreateFile);
         result.outcome = GenerationOutcome::FileNotCreated;
+        result.whyNotWritten = WhyPackOutputNotCreated(result.filePath);
         return result;
     }
     const PdbWriteStatus status =
         WritePdbFile(*output, PackDatabaseName(request.outputPath), request.typeCode, *recList);
     if (status != PdbWriteStatus::Written) {
         result.outcome = FailureOf(status).outcome;
+        result.whyNotWritten = output->WhyFailed();
         return result;
     }
     if (!output->Commit()) {
         ShowError(text::kCannotWriteRecord);
         result.outcome = GenerationOutcome::RecordNotWritten;
+        result.whyNotWritten = output->WhyFailed();
         return result;
     }
     ShowMessageBox(std::string(text::kSuccess), std::string(text::kGeneratingCaption),

@@ -51,6 +51,9 @@ enum class GenerationOutcome {
 struct GenerationResult {
     GenerationOutcome outcome;
     std::string filePath;  // the pack's file, also when it could not be written
+    // Why the file could not be created or written, in a few words, when the output service
+    // can tell; told besides the messages of the generation.
+    std::string whyNotWritten;
 
     bool written() const { return outcome == GenerationOutcome::Written; }
 };

@@ -35,6 +35,9 @@ public:
 class PackOutput : public ByteSink {
 public:
     virtual bool Commit() = 0;
+    // Why the Write or Commit that failed did, in a few words ("the disk is full"); empty when
+    // this output cannot tell.
+    virtual std::string WhyFailed() const { return {}; }
 };
 
 class PackOutputService {
@@ -42,10 +45,14 @@ public:
     virtual ~PackOutputService() = default;
     // nullptr when the file cannot be created, or an existing one may not be replaced.
     virtual std::unique_ptr<PackOutput> Create(const std::string& path) = 0;
+    // Why Create gave nullptr for this path, in a few words; empty when the service cannot tell.
+    virtual std::string WhyNotCreated(const std::string& /*path*/) const { return {}; }
 };
 
 // Creates through the installed service; with none installed no file can be created.
 std::unique_ptr<PackOutput> CreatePackOutput(const std::string& path);
+// Why the installed service could not create it.
+std::string WhyPackOutputNotCreated(const std::string& path);
 
 // Installs a service (nullptr for none) and returns the one it replaces.
 PackOutputService* InstallPackOutputService(PackOutputService* service);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <vector>
 
 namespace sigil {
@@ -37,6 +38,24 @@ private:
     sigset_t previous_;
 };
 
+// Why a write failed, from the system's error number, in a few words.
+std::string WriteFailure(int error) {
+    switch (error) {
+        case ENOSPC:
+            return "the disk is full";
+        case EDQUOT:
+            return "the disk quota is used up";
+        case EFBIG:
+            return "the file is larger than its file system allows";
+        case EROFS:
+            return "its file system is read-only";
+        case 0:
+            return "writing failed";
+        default:
+            return "writing failed: " + std::string(std::strerror(error));
+    }
+}
+
 // The usual way: a temporary beside the target takes its place on commit.
 class SavedPackFile final : public PackOutput {
 public:
@@ -49,18 +68,29 @@ public:
     }
 
     bool Write(std::span<const std::uint8_t> bytes) override {
+        errno = 0;
         if (!failed_ && WriteFully(file_, bytes)) return true;
+        if (!failed_) whyFailed_ = WriteFailure(errno);
         failed_ = true;
         file_.cancelWriting();
         return false;
     }
 
-    bool Commit() override { return !failed_ && file_.commit(); }
+    bool Commit() override {
+        if (failed_) return false;
+        errno = 0;
+        if (file_.commit()) return true;
+        whyFailed_ = WriteFailure(errno);
+        return false;
+    }
+
+    std::string WhyFailed() const override { return whyFailed_; }
 
 private:
     HeldSignals held_;  // first, so that it ends after the file is committed or removed
     QSaveFile file_;
     bool failed_ = false;
+    std::string whyFailed_;
 };
 
 // An open file descriptor, closed when it goes.
@@ -130,40 +160,49 @@ public:
         const FileDescriptor file(
             open(path_.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
         struct stat status {};
-        if (file.get() < 0 || fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
-            (status.st_mode & S_IWUSR) == 0) {
-            return false;
+        if (file.get() < 0 || fstat(file.get(), &status) != 0) return Failed(WriteFailure(errno));
+        if (!S_ISREG(status.st_mode) || (status.st_mode & S_IWUSR) == 0) {
+            return Failed("it is no longer a regular file its owner may write");
         }
         const auto oldSize = static_cast<std::uintmax_t>(status.st_size);
         // Only the old bytes that the new ones cover: the tail is cut only after the new bytes
         // are synced, and nothing can fail after that cut but its own sync.
         std::vector<std::uint8_t> covered(
             static_cast<std::size_t>(std::min<std::uintmax_t>(oldSize, pending_.size())));
-        if (!ReadFromStart(file.get(), covered)) return false;
+        if (!ReadFromStart(file.get(), covered)) return Failed(WriteFailure(errno));
 
         if (WriteFromStart(file.get(), pending_) && fsync(file.get()) == 0) {
             if (pending_.size() >= oldSize) return true;
             if (ftruncate(file.get(), static_cast<off_t>(pending_.size())) == 0) {
                 // Cut, the old tail is gone: a failed sync now can only be reported.
-                return fsync(file.get()) == 0;
+                if (fsync(file.get()) == 0) return true;
+                return Failed(WriteFailure(errno) + "; the new pack may not be whole");
             }
         }
-        // The old bytes back over the new ones, and the old length; if that fails too, there is
-        // nothing left to try.
-        [[maybe_unused]] const bool restored = WriteFromStart(file.get(), covered) &&
-                                               ftruncate(file.get(), status.st_size) == 0 &&
-                                               fsync(file.get()) == 0;
+        const std::string why = WriteFailure(errno);
+        // The old bytes back over the new ones, and the old length.
+        if (WriteFromStart(file.get(), covered) && ftruncate(file.get(), status.st_size) == 0 &&
+            fsync(file.get()) == 0) {
+            return Failed(why + "; the old pack is kept");
+        }
+        return Failed(why + "; the old pack could not be put back either (" + WriteFailure(errno) +
+                      "), so the file holds parts of both");
+    }
+
+    std::string WhyFailed() const override { return whyFailed_; }
+
+private:
+    bool Failed(std::string why) {
+        whyFailed_ = std::move(why);
         return false;
     }
 
-private:
     HeldSignals held_;
     QByteArray path_;
     std::vector<std::uint8_t> pending_;
+    std::string whyFailed_;
 };
 
-// Why a file was not written. The output seam says only whether it was, so the reason is looked
-// for afterwards; a file made but not completed means a failed write.
 constexpr int kLinksFollowed = 40;  // as Linux does
 
 // Where a chain of links ends: at the first path that is no link, or after as many links as
@@ -175,7 +214,8 @@ QFileInfo LinkEnd(QFileInfo link) {
     return link;
 }
 
-std::string WhyNotWritten(const QString& path, bool made) {
+// Why no output could be made for the path.
+std::string WhyNotCreatedAt(const QString& path) {
     const QFileInfo target(path);
     if (const std::optional<std::string> refused = WhyNotReplaced(target)) return *refused;
     // The file is written through a link, so a dangling one is told by where it points.
@@ -187,8 +227,7 @@ std::string WhyNotWritten(const QString& path, bool made) {
                     : ", whose folder does not exist");
     }
     if (!QFileInfo(target.absolutePath()).isDir()) return "its folder does not exist";
-    if (!made) return "no file may be made in its folder";
-    return "the disk is full, or writing failed";
+    return "no file may be made in its folder";
 }
 
 }  // namespace
@@ -240,11 +279,14 @@ std::optional<std::string> WhyNotReplaced(const QFileInfo& target) {
 std::optional<std::string> WriteWholeFile(const QString& path,
                                           std::span<const std::uint8_t> bytes) {
     PackFileService files;
-    std::unique_ptr<PackOutput> output = files.Create(path.toStdString());
-    if (output && output->Write(bytes) && output->Commit()) return std::nullopt;
-    const bool made = output != nullptr;
-    output.reset();  // the temporary goes before the reason is looked for
-    return WhyNotWritten(path, made);
+    const std::unique_ptr<PackOutput> output = files.Create(path.toStdString());
+    if (!output) return files.WhyNotCreated(path.toStdString());
+    if (output->Write(bytes) && output->Commit()) return std::nullopt;
+    return output->WhyFailed();
+}
+
+std::string PackFileService::WhyNotCreated(const std::string& path) const {
+    return WhyNotCreatedAt(QString::fromStdString(path));
 }
 
 std::unique_ptr<PackOutput> PackFileService::Create(const std::string& path) {

@@ -26,6 +26,7 @@ namespace sigil {
 class PackFileService final : public PackOutputService {
 public:
     std::unique_ptr<PackOutput> Create(const std::string& path) override;
+    std::string WhyNotCreated(const std::string& path) const override;
 };
 
 // Why PackFileService would not replace this existing file, in a few words ("it is a folder");

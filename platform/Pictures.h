@@ -94,8 +94,10 @@ TColor ImagePixelAt(const QImage& image, std::int32_t x, std::int32_t y);
 void ReadImageRow(const QImage& image, std::int32_t x, std::int32_t y, std::span<TColor> out);
 
 // A bitmap of an icon pack as a picture: each 5-6-5 pixel widened to 8 bits a channel, which
-// the encoder turns back into the same 5-6-5 value.
-QImage PackPicture(const DecodedBitmap& bitmap);
+// the encoder turns back into the same 5-6-5 value. Given its slot's transparent value, the
+// picture is ARGB32 and those pixels are fully transparent; else RGB32.
+QImage PackPicture(const DecodedBitmap& bitmap,
+                   std::optional<std::uint16_t> seeThrough = std::nullopt);
 
 // The rows of an RGB32 image as the encoder reads them.
 inline PixelRows ImageRows(const QImage& image) {

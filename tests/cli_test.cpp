@@ -555,8 +555,8 @@ std::size_t CheckFailedExtract(const ToolRun& run, const std::filesystem::path& 
                                 : names[first] + " to " + names[end - 1] + " were";
     };
     EXPECT_EQ(run.err, "sigilwork-pack: cannot write " + (dir / names[written]).string() +
-                           ": the disk is full, or writing failed; " + named(0, written) +
-                           " written, " + named(written, names.size()) + " not\n");
+                           ": the disk is full; " + named(0, written) + " written, " +
+                           named(written, names.size()) + " not\n");
     return written;
 }
 
@@ -802,8 +802,7 @@ TEST(PackToolTest, PreviewRefusesBadOptionsPacksAndPlacesAndLeavesNoPartialSheet
     const std::string onDisk = (disk.path() / "sheet.png").string();
     const ToolRun full = Tool({"preview", pack + ".pdb", "-o", onDisk});
     EXPECT_EQ(full.status, kExitFailed);
-    EXPECT_NE(full.err.find("the disk is full, or writing failed; nothing was written"),
-              std::string::npos)
+    EXPECT_NE(full.err.find("the disk is full; nothing was written"), std::string::npos)
         << full.err;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(disk.path()), {}), 1);
 }

@@ -833,6 +833,12 @@ TEST_F(FormsTest, StatusLineTellsWhereThePackWentUntilTheFormIsShownAgain) {
     EXPECT_EQ(status->currentMessage(), "");
     category.ShowHint(QString());
     EXPECT_EQ(status->currentMessage(), "");
+
+    // A pack that could not be written: the generation's message, and why in the status line.
+    dialogs.savePathAnswers.push_back(files.OutputPath("missing/Cats"));
+    Find<QPushButton>(&category, "SaveBtn")->click();
+    EXPECT_EQ(boxes.shown.back().text, "Unable to create a file");
+    EXPECT_EQ(status->currentMessage(), "The pack was not written: its folder does not exist");
 }
 
 TEST_F(FormsTest, PreviewShowsThePacksPixelsAndFollowsTheSlots) {

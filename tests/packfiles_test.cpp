@@ -92,11 +92,20 @@ TEST(PackFilesTest, TargetsThatMayNotBeReplacedAreRefused) {
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     fs::create_directory(base / "folder.pdb");
     ASSERT_EQ(mkfifo((base / "pipe.pdb").c_str(), 0644), 0);
-    for (const fs::path& output :
-         {base / "missing" / "demo", readOnly, base / "folder", base / "pipe"}) {
+    const struct {
+        fs::path output;
+        std::string why;
+    } cases[] = {
+        {base / "missing" / "demo", "its folder does not exist"},
+        {readOnly, "it is read-only"},
+        {base / "folder", "it is a folder"},
+        {base / "pipe", "it is not a regular file"},
+    };
+    for (const auto& [output, why] : cases) {
         const Generated generated = Generate(kSmallAppIcons, output);
         EXPECT_EQ(generated.shown, std::vector{Error(text::kUnableToCreateFile)}) << output;
         EXPECT_EQ(generated.result.outcome, GenerationOutcome::FileNotCreated);
+        EXPECT_EQ(generated.result.whyNotWritten, why) << output;
     }
     EXPECT_EQ(ReadFileBytes(readOnly), kOldPack);
     EXPECT_TRUE(fs::is_fifo(base / "pipe.pdb"));
@@ -195,6 +204,7 @@ TEST(PackFilesTest, FullDiskFailsTheGenerationAndKeepsTheOldPack) {
     const Generated generated = Generate(kLargeAppIcons, target);  // 73 758 bytes
     EXPECT_EQ(generated.shown, std::vector{Error(text::kCannotWriteRecord)});
     EXPECT_FALSE(generated.result.written());
+    EXPECT_EQ(generated.result.whyNotWritten, "the disk is full");
     EXPECT_EQ(ReadFileBytes(target), kOldPack);
     EXPECT_EQ(FileNames(disk.path()), std::vector<std::string>{"beach.pdb"});
 }
@@ -234,8 +244,9 @@ TEST(PackFilesTest, FailedWriteInPlacePutsTheOldPackBack) {
     if (!disk.mounted()) GTEST_SKIP() << "only root can mount a small disk";
     const fs::path folder = LockedFolderWithPack(disk.path());
     EXPECT_TRUE(AsPlainUser([&] {
-        return Generate(kLargeAppIcons, folder / "beach").shown ==
-               std::vector{Error(text::kCannotWriteRecord)};
+        const Generated generated = Generate(kLargeAppIcons, folder / "beach");
+        return generated.shown == std::vector{Error(text::kCannotWriteRecord)} &&
+               generated.result.whyNotWritten == "the disk is full; the old pack is kept";
     }));
     EXPECT_EQ(ReadFileBytes(folder / "beach.pdb"), kOldPack);
     fs::permissions(folder, fs::perms::owner_all);
