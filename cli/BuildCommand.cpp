@@ -6,6 +6,7 @@
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 #include <array>
+#include <atomic>
 #include <filesystem>
 
 #include "Commands.h"
@@ -438,6 +439,7 @@ bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet, std::ostream& 
         if (plan.copied) slotSet.TakePackSlot(tag, *plan.copied);
     }
     struct Load {
+        std::size_t order;
         int tag;
         Resolution resolution;
         QString path;
@@ -447,17 +449,30 @@ bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet, std::ostream& 
         for (int tag = 0; tag < kSlotCount; ++tag) {
             const SlotPlan& plan = options.plans[static_cast<std::size_t>(tag)];
             const std::optional<QString>& path = high ? plan.high : plan.low;
-            if (path) loads.push_back({tag, high ? Resolution::High : Resolution::Low, *path});
+            if (path) {
+                loads.push_back(
+                    {loads.size(), tag, high ? Resolution::High : Resolution::Low, *path});
+            }
         }
     }
     // Decoding is most of a build from compressed pictures, so the files are read side by side;
     // a few at a time, since each may take the largest picture's memory until it is cut to its
-    // slot. They are placed in order, and the first that fails stops the build.
+    // slot. They are placed in order, and the first that fails stops the build, so no file after
+    // one that failed is read any more: a folder of hostile files costs little more than one.
     QThreadPool readers;
     readers.setMaxThreadCount(std::min(QThread::idealThreadCount(), 4));
+    std::atomic<std::size_t> firstFailed = loads.size();
     const std::vector<PreparedPicture> prepared =
-        QtConcurrent::blockingMapped(&readers, loads, [&slotSet](const Load& load) {
-            return slotSet.PreparePicture(load.resolution, load.path);
+        QtConcurrent::blockingMapped(&readers, loads, [&](const Load& load) {
+            if (load.order > firstFailed.load()) return PreparedPicture{};
+            PreparedPicture picture = slotSet.PreparePicture(load.resolution, load.path);
+            if (picture.picture.isNull()) {
+                std::size_t failed = firstFailed.load();
+                while (load.order < failed &&
+                       !firstFailed.compare_exchange_weak(failed, load.order)) {
+                }
+            }
+            return picture;
         });
     for (std::size_t index = 0; index < loads.size(); ++index) {
         const Load& load = loads[index];

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <memory>
+#include <string_view>
 
 namespace sigil {
 
@@ -116,6 +117,43 @@ private:
     SvgDocument& document_;
 };
 
+// The start tags of XML text, counted up to just past limit, passing over comments, CDATA
+// sections, processing instructions and declarations. Outside those every '<' begins a tag,
+// since XML allows it nowhere else, so a drawing of too many elements is refused before the
+// XML reader, which costs far more an element, reads them all. Elements that entities expand
+// to are not seen here; the reader counts those.
+int StartTags(std::string_view xml, int limit) {
+    int tags = 0;
+    std::size_t at = 0;
+    const auto skipPast = [&](std::string_view end) {
+        const std::size_t found = xml.find(end, at);
+        at = found == std::string_view::npos ? xml.size() : found + end.size();
+    };
+    while (tags <= limit && (at = xml.find('<', at)) != std::string_view::npos) {
+        const std::string_view rest = xml.substr(at);
+        if (rest.starts_with("<!--")) {
+            skipPast("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            skipPast("]]>");
+        } else if (rest.starts_with("<?")) {
+            skipPast("?>");
+        } else if (rest.starts_with("<!")) {
+            // A document type declaration may hold its own declarations within [ ].
+            const std::size_t subset = rest.find('['), end = rest.find('>');
+            if (subset < end) skipPast("]");
+            skipPast(">");
+        } else {
+            if (!rest.starts_with("</")) ++tags;
+            ++at;
+        }
+    }
+    return tags;
+}
+
+QString TooManyElements() {
+    return QStringLiteral("the drawing has more than %1 elements.").arg(kMaxSvgElements);
+}
+
 bool IsReference(QStringView attribute) { return attribute == QLatin1String("href"); }
 
 }  // namespace
@@ -134,6 +172,11 @@ SvgDocument ReadSvgDocument(const QByteArray& file) {
         document.xml = file;
     }
 
+    if (StartTags({document.xml.constData(), static_cast<std::size_t>(document.xml.size())},
+                  kMaxSvgElements) > kMaxSvgElements) {
+        document.problem = TooManyElements();
+        return document;
+    }
     ReferenceCheck references(document);
     QXmlStreamReader reader(document.xml);
     int elements = 0;
@@ -142,8 +185,7 @@ SvgDocument ReadSvgDocument(const QByteArray& file) {
         switch (reader.readNext()) {
             case QXmlStreamReader::StartElement:
                 if (++elements > kMaxSvgElements) {
-                    document.problem = QStringLiteral("the drawing has more than %1 elements.")
-                                           .arg(kMaxSvgElements);
+                    document.problem = TooManyElements();
                     return document;
                 }
                 inStyle = reader.name() == QLatin1String("style");

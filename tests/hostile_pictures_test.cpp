@@ -96,6 +96,15 @@ TEST_F(HostilePicturesTest, BombsAreRefusedBeforeTheyAreInflatedOrWalked) {
     QByteArray manyElements = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">";
     for (int i = 0; i <= kMaxSvgElements; ++i) manyElements += "<g/>";
     manyElements += "</svg>";
+    // Just the limit, with as many more tags where they start no element, which a quick count
+    // must pass over.
+    QByteArray justTheLimit =
+        "<?xml version=\"1.0\"?><!DOCTYPE svg [<!ENTITY e \"<g/>\">]>"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
+        "<!-- " +
+        QByteArray("<g/>").repeated(kMaxSvgElements) + " --><style><![CDATA[" +
+        QByteArray("<g/>").repeated(kMaxSvgElements) + "]]></style>";
+    justTheLimit += QByteArray("<g/>").repeated(kMaxSvgElements - 2) + "</svg>";
     QByteArray manyEntries;
     for (int i = 0; i < 200000; ++i) manyEntries += "ic04" + Be32(8);
     const QByteArray inflating = Gzip(Svg(QByteArray(32 * 1024 * 1024, ' ')));
@@ -109,6 +118,7 @@ TEST_F(HostilePicturesTest, BombsAreRefusedBeforeTheyAreInflatedOrWalked) {
         {"bomb.svgz", inflating, "inflates to more than 1024 KB of text"},
         {"long.svg", Svg("<!--" + QByteArray(1100 * 1024, 'x') + "-->"), "larger than 1024 KB"},
         {"many.svg", manyElements, "more than 20000 elements"},
+        {"limit.svg", justTheLimit, {}},
         {"many.icns", Icns(manyEntries), "more than 100 entries"},
         {"overlong.icns", Icns("ic07" + Be32(1 << 30)), "an entry claims more bytes"},
         {"overlong.ico", Ico(kPng, 1 << 30), "an image in its directory claims more bytes"},
