@@ -2,19 +2,13 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QClipboard>
-#include <QContextMenuEvent>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMenu>
-#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
@@ -22,16 +16,13 @@
 #include <QStatusTipEvent>
 #include <utility>
 
-#include "ApplicationTitle.h"
 #include "Artwork.h"
 #include "Dialogs.h"
-#include "ErrorDisplay.h"
 #include "FormStyle.h"
 #include "Generator.h"
 #include "Instructions.h"
 #include "PackOpening.h"
 #include "PictureBox.h"
-#include "Pictures.h"
 #include "PreviewWindow.h"
 #include "ScreenPlacement.h"
 #include "SlotHistory.h"
@@ -42,7 +33,6 @@ namespace {
 
 constexpr char kTagProperty[] = "tag";
 const QString kPictureHint = QStringLiteral("Click to load image");
-const QString kOpenPictureTitle = QStringLiteral("Open an image");
 const QString kOpenPicturesTitle = QStringLiteral("Open 15 images");
 const QString kSaveTitle = QStringLiteral("Save Icon Set");
 
@@ -97,15 +87,13 @@ void SetHint(QWidget* widget, const QString& hint) {
 
 }  // namespace
 
-QString SizeCaption(std::int32_t width, std::int32_t height) {
-    return QString("%1x%2").arg(width).arg(height);
-}
-
 IconPackEditor::IconPackEditor(const EditorFormSpec& spec, Dialogs& dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint),
       spec_(spec),
       dialogs_(dialogs),
-      slotSet_(spec.kind) {
+      slotSet_(spec.kind),
+      pictureActions_(*this, slotSet_, history_, dialogs,
+                      [this](const QString& message) { ShowMessage(message); }) {
     setObjectName(spec.formName);
     setWindowTitle(spec.caption);
     ApplyFormStyle(this);
@@ -181,12 +169,12 @@ void IconPackEditor::dropEvent(QDropEvent* event) {
     OpenIconPacks(files.packs);
     if (const std::optional<PictureRef> target = PictureUnder(event->position().toPoint());
         target && !files.pictures.isEmpty()) {
-        DropPictures(*target, files.pictures);
+        pictureActions_.Drop(*target, files.pictures);
     }
     event->acceptProposedAction();
 }
 
-std::optional<IconPackEditor::PictureRef> IconPackEditor::PictureOf(const QObject* object) const {
+std::optional<PictureRef> IconPackEditor::PictureOf(const QObject* object) const {
     const int tag = TagOf(object);
     if (tag < 0 || tag >= kSlotCount) return std::nullopt;
     const SlotWidgets& slot = slotWidgets_[static_cast<std::size_t>(tag)];
@@ -196,7 +184,7 @@ std::optional<IconPackEditor::PictureRef> IconPackEditor::PictureOf(const QObjec
     return std::nullopt;
 }
 
-std::optional<IconPackEditor::PictureRef> IconPackEditor::PictureUnder(QPoint point) const {
+std::optional<PictureRef> IconPackEditor::PictureUnder(QPoint point) const {
     for (const QWidget* widget = childAt(point); widget && widget != this;
          widget = widget->parentWidget()) {
         if (const std::optional<PictureRef> picture = PictureOf(widget)) return picture;
@@ -204,129 +192,8 @@ std::optional<IconPackEditor::PictureRef> IconPackEditor::PictureUnder(QPoint po
     return std::nullopt;
 }
 
-void IconPackEditor::DropPictures(PictureRef target, const QStringList& paths) {
-    if (paths.isEmpty()) return;
-    RecordLoad(
-        paths.size() == 1 ? QStringLiteral("Drop picture") : QStringLiteral("Drop pictures"), [&] {
-            return slotSet_.LoadSeries(target.tag, target.resolution, SortedByFileName(paths));
-        });
-}
-
-void IconPackEditor::PastePicture(PictureRef target) {
-    const QImage image = QGuiApplication::clipboard()->image();
-    if (image.isNull()) {
-        ShowMessage(QStringLiteral("The clipboard holds no picture to paste"));
-        return;
-    }
-    RecordLoad(QStringLiteral("Paste picture"), [&] {
-        return slotSet_.TakePicture(target.tag, target.resolution, image,
-                                    QStringLiteral("the pasted picture"));
-    });
-}
-
-void IconPackEditor::ClearPicture(PictureRef target) {
-    Record(QStringLiteral("Clear picture"),
-           [&] { slotSet_.ClearPicture(target.tag, target.resolution); });
-}
-
-void IconPackEditor::CopyPicture(PictureRef target) const {
-    const IconSlot* slot = slotSet_.SlotByTag(target.tag);
-    if (slot && !slot->picture(target.resolution).isNull()) {
-        QGuiApplication::clipboard()->setImage(slot->picture(target.resolution));
-    }
-}
-
-std::unique_ptr<QMenu> IconPackEditor::PictureMenu(PictureRef target) {
-    auto menu = std::make_unique<QMenu>(this);
-    const IconSlot* slot = slotSet_.SlotByTag(target.tag);
-    const bool holdsPicture = slot && !slot->picture(target.resolution).isNull();
-    const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();
-    const bool high = target.resolution == Resolution::High;
-    const Resolution partner = high ? Resolution::Low : Resolution::High;
-    const QSize partnerSize = slotSet_.NominalSize(partner);
-    const bool partnerHolds = slot && !slot->picture(partner).isNull();
-    const struct {
-        QString text;
-        QKeySequence keys;
-        bool enabled;
-        std::function<void()> run;
-    } entries[] = {
-        {QStringLiteral("&Load..."), QKeySequence(Qt::Key_Return), true,
-         [this, target] { LoadPictureFile(target); }},
-        {QStringLiteral("&Paste"), QKeySequence::Paste, clipboard && clipboard->hasImage(),
-         [this, target] { PastePicture(target); }},
-        {QStringLiteral("&Copy"), QKeySequence::Copy, holdsPicture,
-         [this, target] { CopyPicture(target); }},
-        {QStringLiteral("C&lear"), QKeySequence::Delete, holdsPicture,
-         [this, target] { ClearPicture(target); }},
-        {QStringLiteral("&Make from ") + SizeCaption(partnerSize.width(), partnerSize.height()),
-         {},
-         partnerHolds,
-         [this, target] { DerivePicture(target); }},
-        {QStringLiteral("Make all &missing pictures"), {}, true, [this] { DeriveMissing(); }},
-    };
-    for (const auto& entry : entries) {
-        if (entry.text.startsWith(QStringLiteral("&Make"))) menu->addSeparator();
-        QAction* action = menu->addAction(entry.text, entry.run);
-        // Shown for what the keys do on a focused box; the box handles them itself.
-        action->setShortcut(entry.keys);
-        action->setShortcutContext(Qt::WidgetShortcut);
-        action->setEnabled(entry.enabled);
-    }
-    return menu;
-}
-
-void IconPackEditor::DerivePicture(PictureRef target) {
-    Record(QStringLiteral("Make picture"),
-           [&] { slotSet_.DerivePicture(target.tag, target.resolution); });
-}
-
-void IconPackEditor::DeriveMissing() {
-    int made = 0;
-    Record(QStringLiteral("Make missing pictures"), [&] { made = slotSet_.DeriveMissing(); });
-    ShowMessage(made == 0   ? QStringLiteral("No missing picture has a partner to be made from")
-                : made == 1 ? QStringLiteral("1 missing picture made from its partner")
-                            : QString("%1 missing pictures made from their partners").arg(made));
-}
-
-bool IconPackEditor::HandlePictureEvent(PictureRef target, QEvent* event) {
-    if (event->type() == QEvent::ContextMenu) {
-        PictureMenu(target)->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
-        return true;
-    }
-    if (event->type() != QEvent::KeyPress) return false;
-    auto* key = static_cast<QKeyEvent*>(event);
-    if (key->matches(QKeySequence::Paste)) {
-        PastePicture(target);
-    } else if (key->matches(QKeySequence::Copy)) {
-        CopyPicture(target);
-    } else if (key->matches(QKeySequence::Delete) || key->key() == Qt::Key_Backspace) {
-        ClearPicture(target);
-    } else if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
-        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter &&
-            key->key() != Qt::Key_Space) {
-            return false;
-        }
-        LoadPictureFile(target);
-    } else {
-        return false;
-    }
-    return true;
-}
-
 void IconPackEditor::Record(const QString& text, const std::function<void()>& change) {
     RecordSlotChange(history_, slotSet_, text, change);
-}
-
-void IconPackEditor::RecordLoad(const QString& text, const std::function<SlotOutcome()>& load) {
-    SlotOutcome outcome;
-    Record(text, [&] { outcome = load(); });
-    // Each picture that was not taken, in order, then what else there is to tell.
-    for (const QString& error : outcome.errors) ShowPlatformError(error);
-    if (!outcome.notice.isEmpty()) {
-        ShowMessageBox(outcome.notice.toStdString(), kApplicationTitle.toStdString(),
-                       MB_ICONINFORMATION);
-    }
 }
 
 IconPackEditor::~IconPackEditor() = default;
@@ -504,20 +371,13 @@ bool IconPackEditor::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    if (HandlePictureEvent(*picture, event)) return true;
+    if (pictureActions_.Handle(*picture, event)) return true;
     return QWidget::eventFilter(watched, event);
 }
 
 void IconPackEditor::LoadInto(QObject* sender, Resolution resolution) {
     const int tag = TagOf(sender);
-    if (slotSet_.SlotByTag(tag)) LoadPictureFile({tag, resolution});
-}
-
-void IconPackEditor::LoadPictureFile(PictureRef target) {
-    if (const std::optional<QString> path = dialogs_.OpenPicture(this, kOpenPictureTitle)) {
-        RecordLoad(QStringLiteral("Load picture"),
-                   [&] { return slotSet_.LoadPicture(target.tag, target.resolution, *path); });
-    }
+    if (slotSet_.SlotByTag(tag)) pictureActions_.Load({tag, resolution});
 }
 
 void IconPackEditor::GroupBoxLargeClick(QObject* sender) { LoadInto(sender, Resolution::High); }
@@ -554,7 +414,8 @@ void IconPackEditor::TranspHiBtnClick() {
 void IconPackEditor::LoadAllOf(Resolution resolution) {
     const QStringList paths = dialogs_.OpenPictures(this, kOpenPicturesTitle);
     if (!paths.isEmpty()) {
-        RecordLoad(QStringLiteral("Load all"), [&] { return slotSet_.LoadAll(resolution, paths); });
+        RecordLoad(history_, slotSet_, QStringLiteral("Load all"),
+                   [&] { return slotSet_.LoadAll(resolution, paths); });
     }
 }
 

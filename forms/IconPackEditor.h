@@ -16,6 +16,7 @@
 
 #include "IconSlotSet.h"
 #include "PackOpening.h"
+#include "PictureActions.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -68,28 +69,10 @@ public:
     void CreateComponents();
     void setVisible(bool visible) override;
 
-    // One picture of one slot: what a picture box and its image stand for.
-    struct PictureRef {
-        int tag;
-        Resolution resolution;
-    };
     // The picture a slot's box or image stands for; nothing for any other object.
     std::optional<PictureRef> PictureOf(const QObject* object) const;
-
-    // Each of these is one step of the history.
-    // One file goes into the picture; several fill its density from its slot on, in natural
-    // name order, up to slot 15.
-    void DropPictures(PictureRef target, const QStringList& paths);
-    void PastePicture(PictureRef target);
-    void ClearPicture(PictureRef target);
-    void CopyPicture(PictureRef target) const;
-    // This picture made from its slot's other density; every missing picture of the pack made
-    // from its partner.
-    void DerivePicture(PictureRef target);
-    void DeriveMissing();
-    // The menu of a picture box: Load..., Paste, Copy, Clear, making it from the other density
-    // and making every missing picture.
-    std::unique_ptr<QMenu> PictureMenu(PictureRef target);
+    // What the picture boxes do besides loading on a click.
+    PictureActions& pictureActions() { return pictureActions_; }
 
 public slots:
     void FormCreate();
@@ -130,17 +113,12 @@ private:
     QGroupBox* BuildPictureBox(SlotWidgets& slot, int tag, Resolution resolution);
     void BuildButtons();
     void LoadInto(QObject* sender, Resolution resolution);
-    void LoadPictureFile(PictureRef target);
     // The picture box under a point of the form.
     std::optional<PictureRef> PictureUnder(QPoint point) const;
-    // Keys and the context menu of a focused picture box.
-    bool HandlePictureEvent(PictureRef target, QEvent* event);
     void LoadAllOf(Resolution resolution);
     void ShowSlot(int tag);
     void BuildHistoryActions();
     void Record(const QString& text, const std::function<void()>& change);
-    // Records a change of pictures, then shows what its outcome tells.
-    void RecordLoad(const QString& text, const std::function<SlotOutcome()>& load);
 
     EditorFormSpec spec_;
     Dialogs& dialogs_;
@@ -150,14 +128,12 @@ private:
     QLabel* changesMark_ = nullptr;
     TColor lastColour_ = kWhite;
     QUndoStack history_;
+    PictureActions pictureActions_;
     QString packPath_;  // of the pack opened or written last
     bool placed_ = false;
     QString message_;
     PreviewWindow* preview_ = nullptr;  // a child window, made when first asked for
     DroppedFiles dragged_;              // of the drag over the form
 };
-
-// "44x44": the caption of a size.
-QString SizeCaption(std::int32_t width, std::int32_t height);
 
 }  // namespace sigil

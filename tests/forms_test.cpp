@@ -729,8 +729,8 @@ TEST_F(FormsTest, PictureBoxesTakeKeysPasteCopyClearAndHaveAMenu) {
     pasted.fill(qRgb(0x10, 0x80, 0xF0));
     pasted.setPixel(5, 6, qRgba(0, 0, 0, 0));  // (0, 0) of the 30 x 18 crop
     QGuiApplication::clipboard()->setImage(pasted);
-    const IconPackEditor::PictureRef lowOfSlot3{2, Resolution::Low};
-    EXPECT_TRUE(small.PictureMenu(lowOfSlot3)->actions()[1]->isEnabled()) << "Paste";
+    const PictureRef lowOfSlot3{2, Resolution::Low};
+    EXPECT_TRUE(small.pictureActions().Menu(lowOfSlot3)->actions()[1]->isEnabled()) << "Paste";
     QTest::keyClick(low, Qt::Key_V, Qt::ControlModifier);
     const QImage& lowPicture = small.slotSet().slotAt(2).lowPicture;
     EXPECT_EQ(lowPicture.size(), QSize(15, 9));
@@ -755,7 +755,7 @@ TEST_F(FormsTest, PictureBoxesTakeKeysPasteCopyClearAndHaveAMenu) {
     EXPECT_FALSE(small.slotSet().slotAt(2).lowPicture.isNull()) << "a clear is one step";
 
     // The menu of an empty box can load and paste, but has nothing to copy or clear.
-    const std::unique_ptr<QMenu> menu = small.PictureMenu({9, Resolution::High});
+    const std::unique_ptr<QMenu> menu = small.pictureActions().Menu({9, Resolution::High});
     QStringList texts;
     std::vector<bool> enabled;
     for (QAction* action : menu->actions()) {
@@ -798,7 +798,7 @@ TEST_F(FormsTest, FitPicturesAndMadeDensitiesAreStepsOfTheirOwn) {
     EXPECT_EQ(slot.highPicture.pixel(0, 22), qRgb(0, 0, 0xFF));
     EXPECT_FALSE(slot.transparent) << "a bitmap's own pixels were all opaque";
     const int steps = large.history().count();
-    large.PictureMenu({0, Resolution::Low})->actions().back()->trigger();
+    large.pictureActions().Menu({0, Resolution::Low})->actions().back()->trigger();
     EXPECT_EQ(slot.lowPicture.size(), QSize(22, 22));
     EXPECT_EQ(large.history().count(), steps + 1);
     EXPECT_EQ(Find<QStatusBar>(&large, "StatusLine")->currentMessage(),
