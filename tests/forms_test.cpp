@@ -809,6 +809,35 @@ TEST_F(FormsTest, FitPicturesAndMadeDensitiesAreStepsOfTheirOwn) {
     EXPECT_TRUE(slot.highPicture.isNull()) << "the fitted load was one step";
 }
 
+TEST_F(FormsTest, ActionsThatChangeNothingAddNoStepAndNoMark) {
+    small.show();
+    auto* mark = Find<QLabel>(&small, "ChangesMark");
+    auto* forAll = Find<QPushButton>(&small, "TranspHiBtn");
+    dialogs.colourAnswers.push_back(0x00FF00FF);
+    forAll->click();
+    small.history().setClean();
+    const int steps = small.history().count();
+    const std::function<void()> nothing[] = {
+        [&] {
+            small.pictureActions().Clear({0, Resolution::High});
+        },  // an empty box
+        [&] {
+            small.pictureActions().Derive({2, Resolution::Low});
+        },  // nothing to make it from
+        [&] { small.pictureActions().DeriveMissing(); },
+        [&] {  // the colour every slot has already
+            dialogs.colourAnswers.push_back(0x00FF00FF);
+            forAll->click();
+        },
+    };
+    for (std::size_t action = 0; action < std::size(nothing); ++action) {
+        nothing[action]();
+        EXPECT_EQ(small.history().count(), steps) << action;
+        EXPECT_FALSE(small.HoldsChanges()) << action;
+        EXPECT_TRUE(mark->text().isEmpty()) << action;
+    }
+}
+
 TEST_F(FormsTest, StatusLineTellsWhereThePackWentUntilTheFormIsShownAgain) {
     SlotFiles files(kCategoryIcons);
     category.show();

@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "BmpFixtures.h"
 #include "Bmpresource.h"
@@ -201,6 +202,65 @@ TEST_P(EndToEndTest, FilesLoadedIntoSlotsBecomeRecordsOfTheirPixels) {
 INSTANTIATE_TEST_SUITE_P(Kinds, EndToEndTest,
                          ::testing::Values(kLargeAppIcons, kSmallAppIcons, kCategoryIcons),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST(IconSlotSetTest, AColourIsWhiteWheneverTransparencyIsOff) {
+    constexpr TColor kRed = 0x000000FF;
+    IconSlotSet slotSet(kSmallAppIcons);
+    // Each way a slot's flag and colour come in, given an opaque slot with another colour.
+    const std::function<void(int)> ways[] = {
+        [&](int tag) { slotSet.SetTransparency(tag, false, kRed); },
+        [&](int tag) {
+            IconSlot restored;
+            restored.transparentColour = kRed;
+            slotSet.Restore(tag, restored);
+        },
+        [&](int tag) {
+            PackSlot fromAnotherTool;  // opaque, its colour fields red
+            fromAnotherTool.transparentColour = kRed;
+            fromAnotherTool.transparentValue = ColorToRGB565(kRed);
+            slotSet.TakePackSlot(tag, fromAnotherTool);
+        },
+    };
+    for (int way = 0; way < static_cast<int>(std::size(ways)); ++way) {
+        slotSet.SetTransparency(way, true, kRed);
+        ways[way](way);
+        EXPECT_FALSE(slotSet.slotAt(way).transparent) << way;
+        EXPECT_EQ(slotSet.slotAt(way).transparentColour, kWhite) << way;
+        EXPECT_EQ(slotSet.MakePreviewRequest().transparentColour[static_cast<std::size_t>(way)],
+                  kWhite)
+            << way;
+    }
+}
+
+TEST(IconSlotSetTest, PicturesWithAlphaKeepTheChosenKeyAndFollowItsChanges) {
+    QTemporaryDir dir;
+    QImage corner(30, 18, QImage::Format_ARGB32);
+    corner.fill(qRgba(0x20, 0x40, 0x60, 255));
+    corner.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    const QString path = dir.filePath("corner.png");
+    ASSERT_TRUE(corner.save(path, "PNG"));
+    IconSlotSet slotSet(kSmallAppIcons);
+    constexpr TColor kChosen = 0x0000FF00, kChanged = 0x00FF0000;
+    slotSet.SetTransparency(3, true, kChosen);
+    ASSERT_TRUE(slotSet.LoadPicture(3, Resolution::High, path));
+    EXPECT_TRUE(slotSet.slotAt(3).transparent);
+    EXPECT_EQ(slotSet.slotAt(3).transparentColour, kChosen) << "the user's key stays";
+    ASSERT_TRUE(slotSet.LoadPicture(4, Resolution::High, path));
+    EXPECT_EQ(slotSet.slotAt(4).transparentColour, 0x00FF00FFu) << "no key yet: one is chosen";
+
+    // The see-through corner is the key of the moment in the pack and in the preview, also
+    // after the pictures were read once with the old key.
+    const auto corner565 = [&](GenerationRequest request) {
+        const std::optional<std::vector<std::uint8_t>> pack = EncodeIconPack(request, "Test", 0);
+        EXPECT_TRUE(pack);
+        return ReadIconPack(*pack).iconSlots.at(3).high.pixels.at(0);
+    };
+    EXPECT_EQ(corner565(slotSet.MakePreviewRequest()), ColorToRGB565(kChosen));
+    EXPECT_EQ(corner565(slotSet.MakeRequest("test")), ColorToRGB565(kChosen));
+    slotSet.SetTransparency(3, true, kChanged);
+    EXPECT_EQ(corner565(slotSet.MakePreviewRequest()), ColorToRGB565(kChanged));
+    EXPECT_EQ(corner565(slotSet.MakeRequest("test")), ColorToRGB565(kChanged));
+}
 
 }  // namespace
 
