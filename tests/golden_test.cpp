@@ -28,38 +28,51 @@ struct GoldenPack {
     const char* name;
     const char* kind;
     std::vector<std::string> options;
+    friend void PrintTo(const GoldenPack& pack, std::ostream* out) { *out << pack.name; }
 };
 
-// How far two packs of the same layout lie apart: the pixels whose 5-6-5 values differ, and
-// the largest difference of one channel, widened to 8 bits.
+// How far two packs of the same layout lie apart, per slot and density: the pixels whose 5-6-5
+// values differ, the largest difference of one channel (widened to 8 bits), and how many of
+// those pixels are the key in one pack only.
 struct PixelDifference {
     int pixels = 0;
     int largestChannel = 0;
+    int keyChanges = 0;
 };
 
-PixelDifference Compare(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
-    const PackContents first = ReadIconPack(a), second = ReadIconPack(b);
+PixelDifference Compare(const DecodedBitmap& x, const DecodedBitmap& y, std::uint16_t key) {
     PixelDifference difference;
-    if (first.iconSlots.size() != second.iconSlots.size()) return {-1, -1};
-    for (std::size_t slot = 0; slot < first.iconSlots.size(); ++slot) {
-        for (const bool high : {true, false}) {
-            const DecodedBitmap& x = high ? first.iconSlots[slot].high : first.iconSlots[slot].low;
-            const DecodedBitmap& y =
-                high ? second.iconSlots[slot].high : second.iconSlots[slot].low;
-            if (x.pixels.size() != y.pixels.size()) return {-1, -1};
-            for (std::size_t i = 0; i < x.pixels.size(); ++i) {
-                if (x.pixels[i] == y.pixels[i]) continue;
-                ++difference.pixels;
-                const TColor p = RGB565ToColor(x.pixels[i]), q = RGB565ToColor(y.pixels[i]);
-                for (int shift : {0, 8, 16}) {
-                    const int channel = std::abs(static_cast<int>((p >> shift) & 0xFF) -
-                                                 static_cast<int>((q >> shift) & 0xFF));
-                    difference.largestChannel = std::max(difference.largestChannel, channel);
-                }
-            }
+    for (std::size_t i = 0; i < x.pixels.size() && i < y.pixels.size(); ++i) {
+        if (x.pixels[i] == y.pixels[i]) continue;
+        ++difference.pixels;
+        if ((x.pixels[i] == key) != (y.pixels[i] == key)) ++difference.keyChanges;
+        const TColor p = RGB565ToColor(x.pixels[i]), q = RGB565ToColor(y.pixels[i]);
+        for (int shift : {0, 8, 16}) {
+            const int channel = std::abs(static_cast<int>((p >> shift) & 0xFF) -
+                                         static_cast<int>((q >> shift) & 0xFF));
+            difference.largestChannel = std::max(difference.largestChannel, channel);
         }
     }
     return difference;
+}
+
+std::string Differences(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    const PackContents first = ReadIconPack(a), second = ReadIconPack(b);
+    if (first.iconSlots.size() != second.iconSlots.size()) return "the slots differ in number";
+    std::ostringstream text;
+    for (std::size_t slot = 0; slot < first.iconSlots.size(); ++slot) {
+        const PackSlot &x = first.iconSlots[slot], &y = second.iconSlots[slot];
+        if (x.transparentValue != y.transparentValue) text << "slot " << slot + 1 << ": key\n";
+        for (const bool high : {true, false}) {
+            const PixelDifference difference =
+                Compare(high ? x.high : x.low, high ? y.high : y.low, x.transparentValue);
+            if (difference.pixels == 0) continue;
+            text << "slot " << slot + 1 << (high ? " high" : " low") << ": " << difference.pixels
+                 << " pixels differ, the largest channel by " << difference.largestChannel << ", "
+                 << difference.keyChanges << " the key in one only\n";
+        }
+    }
+    return text.str();
 }
 
 class GoldenPackTest : public ::testing::TestWithParam<GoldenPack> {};
@@ -102,9 +115,7 @@ TEST_P(GoldenPackTest, IsBuiltAgainByteForByte) {
     const std::vector<std::uint8_t> expected = ReadFileBytes(golden);
     ASSERT_FALSE(expected.empty()) << golden;
     if (built != expected) {
-        const PixelDifference difference = Compare(built, expected);
-        FAIL() << pack.name << ": " << difference.pixels
-               << " pixels differ, the largest channel by " << difference.largestChannel;
+        FAIL() << pack.name << ":\n" << Differences(built, expected);
     }
 }
 
