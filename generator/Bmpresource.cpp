@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "ByteOrder.h"
+#include "Centring.h"
 
 namespace sigil {
 
@@ -134,9 +135,8 @@ void CopyPixels565(std::span<std::uint8_t> dest, std::int32_t tw, std::int32_t t
     const Extent extent = source->Size();
     const std::int64_t sw = std::max<std::int32_t>(extent.width, 0);
     const std::int64_t sh = std::max<std::int32_t>(extent.height, 0);
-    // Division truncates toward zero: a picture one pixel larger than the target is not moved.
-    const std::int64_t dx = (tw - sw) / 2;
-    const std::int64_t dy = (th - sh) / 2;
+    const std::int64_t dx = CentredOffset(tw, sw);
+    const std::int64_t dy = CentredOffset(th, sh);
     const std::uint16_t pad = ColorToRGB565(padColour);
     const std::int64_t x0 = std::clamp<std::int64_t>(dx, 0, tw);
     const std::int64_t x1 = std::clamp<std::int64_t>(dx + sw, x0, tw);

@@ -9,10 +9,12 @@
 #include <cstring>
 #include <optional>
 
+#include "Artwork.h"
 #include "Bmpresource.h"
 #include "ByteOrder.h"
 #include "DecoderMessages.h"
 #include "PictureChecks.h"
+#include "Placement.h"
 #include "SvgDocument.h"
 
 namespace sigil {
@@ -452,21 +454,14 @@ LoadedPicture PictureFromImage(const QImage& image, const QString& name) {
 bool AnyAlphaBelow(const QImage& image, int alpha) {
     if (!image.hasAlphaChannel()) return false;
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
-        for (int x = 0; x < pixels.width(); ++x) {
-            if (qAlpha(row[x]) < alpha) return true;
-        }
-    }
-    return false;
+    return AnyAlphaBelow(ReadPixels(pixels), alpha);
 }
 
 QImage CentredCrop(const QImage& image, QSize size) {
-    const int width = std::min(image.width(), size.width());
-    const int height = std::min(image.height(), size.height());
-    // As the encoder centres: (target - source) / 2, truncated toward zero.
-    const QRect kept((image.width() - width) / 2, (image.height() - height) / 2, width, height);
-    return kept == image.rect() ? image : image.copy(kept);
+    const PixelRect kept =
+        CentredRegion({image.width(), image.height()}, {size.width(), size.height()});
+    const QRect region(kept.x, kept.y, kept.width, kept.height);
+    return region == image.rect() ? image : image.copy(region);
 }
 
 TColor ImagePixelAt(const QImage& image, std::int32_t x, std::int32_t y) {

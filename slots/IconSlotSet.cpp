@@ -4,6 +4,7 @@
 
 #include "Artwork.h"
 #include "Pictures.h"
+#include "SlotRules.h"
 
 namespace sigil {
 
@@ -47,7 +48,7 @@ private:
         if (!picture.hasAlphaChannel()) return picture;
         // A picture with alpha is read with it applied, for the key and matte of this moment.
         const std::optional<TColor> key =
-            slot_.transparent ? std::optional(slot_.transparentColour) : std::nullopt;
+            FlatteningKey({slot_.transparent, slot_.transparentColour});
         const FlatteningOf wanted{picture.cacheKey(), key, set_.matte()};
         if (flattenedFrom_ != wanted) {
             flattened_ = Flattened(picture, key, set_.matte());
@@ -141,7 +142,7 @@ SlotOutcome IconSlotSet::PlacePicture(int tag, Resolution resolution, PreparedPi
     SetPicture(*slot, resolution, std::move(prepared.picture));
     // Alpha means transparency: a slot without a transparent colour gets one that its
     // pictures do not use.
-    if (prepared.seeThrough && !slot->transparent) {
+    if (PictureBringsKey(prepared.seeThrough, {slot->transparent, slot->transparentColour})) {
         SetTransparency(tag, true, ChooseKeyColour(slot->highPicture, slot->lowPicture, matte_));
     }
     return SlotOutcome::Taken();
@@ -207,13 +208,15 @@ QString IconSlotSet::FilesBeyondSlot15(int chosenCount, int firstTag) {
 void IconSlotSet::SetTransparency(int tag, bool on, TColor colour) {
     IconSlot* slot = MutableSlot(tag);
     if (!slot) return;
-    slot->transparent = on;
-    slot->transparentColour = on ? colour : kWhite;
+    const SlotKey key = KeySetTo(on, colour);
+    slot->transparent = key.on;
+    slot->transparentColour = key.colour;
     emit slotChanged(tag);
 }
 
 void IconSlotSet::SetTransparencyForAll(TColor colour) {
-    for (int tag = 0; tag < kSlotCount; ++tag) SetTransparency(tag, true, colour);
+    const SlotKey key = KeyForAll(colour);
+    for (int tag = 0; tag < kSlotCount; ++tag) SetTransparency(tag, key.on, key.colour);
 }
 
 void IconSlotSet::Restore(int tag, const IconSlot& contents) {
@@ -221,8 +224,9 @@ void IconSlotSet::Restore(int tag, const IconSlot& contents) {
     if (!slot) return;
     slot->highPicture = contents.highPicture;
     slot->lowPicture = contents.lowPicture;
-    slot->transparent = contents.transparent;
-    slot->transparentColour = contents.transparent ? contents.transparentColour : kWhite;
+    const SlotKey key = KeySetTo(contents.transparent, contents.transparentColour);
+    slot->transparent = key.on;
+    slot->transparentColour = key.colour;
     emit slotChanged(tag);
 }
 

@@ -87,6 +87,44 @@ TEST_F(ArtworkTest, AnSvgIsDrawnAtEachDensitysSize) {
     EXPECT_FALSE(slot.transparent) << "an opaque drawing asks for no transparency";
 }
 
+TEST_F(ArtworkTest, ADrawingThatIsNotSquareKeepsItsShapeInTheSmallSlot) {
+    // Red on the left half, blue on the right.
+    const auto drawing = [](int width, int height) {
+        return QString(
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\">"
+                   "<rect x=\"0\" y=\"0\" width=\"%3\" height=\"%2\" fill=\"#ff0000\"/>"
+                   "<rect x=\"%3\" y=\"0\" width=\"%3\" height=\"%2\" fill=\"#0000ff\"/>"
+                   "</svg>")
+            .arg(width)
+            .arg(height)
+            .arg(width / 2)
+            .toUtf8();
+    };
+    const struct {
+        const char* name;
+        int width, height;
+        QSize high, low;  // as drawn for the slot of 30 x 18 and 15 x 9
+    } cases[] = {
+        {"wide.svg", 100, 50, QSize(30, 15), QSize(15, 7)},
+        {"tall.svg", 50, 100, QSize(9, 18), QSize(4, 9)},
+        {"square.svg", 60, 60, QSize(18, 18), QSize(9, 9)},
+    };
+    for (const auto& c : cases) {
+        const QString path = Write(c.name, drawing(c.width, c.height));
+        IconSlotSet set(kSmallAppIcons);
+        ASSERT_TRUE(set.LoadPicture(0, Resolution::High, path));
+        ASSERT_TRUE(set.LoadPicture(0, Resolution::Low, path));
+        for (const auto& [resolution, size] :
+             {std::pair(Resolution::High, c.high), std::pair(Resolution::Low, c.low)}) {
+            const QImage& picture = set.slotAt(0).picture(resolution);
+            ASSERT_EQ(picture.size(), size) << c.name;
+            const int middle = size.height() / 2;
+            EXPECT_EQ(ImagePixelAt(picture, 0, middle), 0x000000FFu) << c.name;
+            EXPECT_EQ(ImagePixelAt(picture, size.width() - 1, middle), 0x00FF0000u) << c.name;
+        }
+    }
+}
+
 TEST_F(ArtworkTest, AlphaIsCompositedOverTheMatteAndNothingBecomesTheKeyByAccident) {
     QImage picture(4, 1, QImage::Format_ARGB32);
     picture.setPixel(0, 0, qRgba(0, 0, 0, 127));           // below the threshold
@@ -125,6 +163,21 @@ TEST_F(ArtworkTest, TheKeyIsTheFirstColourThatNeitherPictureUses) {
                           qRgb(0, 0, 255),   qRgb(255, 255, 0), qRgb(255, 255, 255)};
     for (int x = 0; x < 7; ++x) all.setPixel(x, 0, taken[x]);
     EXPECT_EQ(ColorToRGB565(ChooseKeyColour(all, QImage(), kWhite)), 0xFFFE);
+}
+
+TEST_F(ArtworkTest, FittingAveragesByArea) {
+    // Columns of 0, 90 and 210 shrunk by 3 : 2: each new column covers one and a half old
+    // ones, so it is (0 + 45) / 1.5 = 30 or (45 + 210) / 1.5 = 170.
+    QImage picture(66, 66, QImage::Format_RGB32);
+    const int columns[] = {0, 90, 210};
+    for (int y = 0; y < 66; ++y) {
+        for (int x = 0; x < 66; ++x) picture.setPixel(x, y, qRgb(columns[x % 3], 0, 0));
+    }
+    const QImage fitted = FittedInto(picture, QSize(44, 44));
+    ASSERT_EQ(fitted.size(), QSize(44, 44));
+    for (int x = 0; x < 44; ++x) {
+        EXPECT_EQ(fitted.pixel(x, 21), qRgb(x % 2 ? 170 : 30, 0, 0)) << x;
+    }
 }
 
 TEST_F(ArtworkTest, DensitiesAreMadeFromEachOtherOnlyWhereAsked) {

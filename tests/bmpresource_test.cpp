@@ -165,6 +165,40 @@ TEST(CopyPixels565Test, SmallerPictureIsCentredOnThePadColour) {
     }
 }
 
+TEST(CopyPixels565Test, PicturesLieAtHalfTheDifferenceTruncated) {
+    // (target - source) / 2 toward zero: the odd pixel of padding goes after the picture, the
+    // odd pixel a larger picture loses goes at the right and bottom.
+    const struct {
+        std::int32_t targetWidth, targetHeight, width, height, left, top;
+    } cases[] = {
+        {18, 18, 13, 11, 2, 3}, {44, 44, 41, 43, 1, 0},  {30, 18, 1, 1, 14, 8},
+        {9, 9, 8, 6, 0, 1},     {44, 44, 45, 47, 0, -1}, {15, 9, 20, 4, -2, 2},
+    };
+    for (const auto& c : cases) {
+        FakePixelSource picture(c.width, c.height, [](std::int32_t x, std::int32_t y) {
+            return static_cast<TColor>((x << 3) | (y << 11));
+        });
+        for (const bool rows : {true, false}) {
+            if (!rows) picture.HideRows();
+            const TColor pad = 0x00FF00FF;
+            std::vector<std::uint8_t> dest(2 * static_cast<std::size_t>(c.targetWidth) *
+                                           static_cast<std::size_t>(c.targetHeight));
+            CopyPixels565(dest, c.targetWidth, c.targetHeight, &picture, pad);
+            for (std::int32_t y = 0; y < c.targetHeight; ++y) {
+                for (std::int32_t x = 0; x < c.targetWidth; ++x) {
+                    const std::int32_t px = x - c.left, py = y - c.top;
+                    const bool inside = px >= 0 && py >= 0 && px < c.width && py < c.height;
+                    ASSERT_EQ(
+                        LoadBE16(dest, 2 * static_cast<std::size_t>(y * c.targetWidth + x)),
+                        ColorToRGB565(inside ? static_cast<TColor>((px << 3) | (py << 11)) : pad))
+                        << c.width << " x " << c.height << " in " << c.targetWidth << " x "
+                        << c.targetHeight << " at " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
 TEST(CopyPixels565Test, LargerPictureLosesItsOddColumnAndRowAtRightAndBottom) {
     FakePixelSource picture(45, 45, [](std::int32_t x, std::int32_t y) {
         return (x == 44 || y == 44) ? 0x000000FFu : static_cast<TColor>(0x00010000 * (x + y));

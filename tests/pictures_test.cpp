@@ -299,6 +299,49 @@ TEST(LoadBitmapTest, DamagedAndUnusualBitmapsAreReadExactlyOrRefusedWithTheirRea
     }
 }
 
+TEST(LoadPictureFileTest, EachSideIsTakenUpTo2048AndRefusedAt2049) {
+    QTemporaryDir dir;
+    const auto png = [](int width, int height) {
+        QImage image(width, height, QImage::Format_Mono);
+        image.fill(0);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return bytes;
+    };
+    const auto bmp = [](int width, int height) {
+        RawBmp spec;
+        spec.width = width;
+        spec.height = height;
+        spec.bitCount = 1;
+        spec.paletteEntries = 2;
+        spec.pixels = QByteArray(static_cast<qsizetype>((width + 31) / 32) * 4 * height, '\0');
+        return BuildBmp(spec);
+    };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool taken;
+    } cases[] = {
+        {"square.png", png(2048, 2048), true}, {"wide.png", png(2049, 2048), false},
+        {"tall.png", png(2048, 2049), false},  {"square.bmp", bmp(2048, 2048), true},
+        {"wide.bmp", bmp(2049, 2048), false},  {"tall.bmp", bmp(2048, 2049), false},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(testing::WriteFile(path, c.bytes));
+        const LoadedPicture loaded = LoadPictureFile(path, QSize(44, 44));
+        EXPECT_EQ(loaded.image.isNull(), !c.taken) << c.name << ": " << loaded.error.toStdString();
+        if (c.taken) {
+            EXPECT_EQ(loaded.image.size(), QSize(2048, 2048)) << c.name;
+        } else {
+            EXPECT_TRUE(loaded.error.contains("larger than the 2048 x 2048 pixels"))
+                << loaded.error.toStdString();
+        }
+    }
+}
+
 TEST(CentredCropTest, KeepsWhatTheEncoderTakesOfALargerPicture) {
     QImage picture(47, 10, QImage::Format_RGB32);
     for (int y = 0; y < 10; ++y) {

@@ -1,0 +1,261 @@
+// The pixel rules over plain views, without Qt.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Bmpresource.h"
+#include "Flattening.h"
+#include "Placement.h"
+#include "Resampling.h"
+#include "SlotRules.h"
+
+namespace sigil {
+namespace {
+
+// A picture that owns its pixels, for views over it.
+struct Pixels {
+    Pixels(int width, int height, std::vector<Rgba> words = {})
+        : width(width), height(height), words(std::move(words)) {
+        this->words.resize(static_cast<std::size_t>(width * height));
+    }
+    ConstPixelView view() const { return {words.data(), width, height, std::size_t(width)}; }
+    PixelView view() { return {words.data(), width, height, std::size_t(width)}; }
+    Rgba at(int x, int y) const { return words[static_cast<std::size_t>(y * width + x)]; }
+
+    int width, height;
+    std::vector<Rgba> words;
+};
+
+Rgba FlattenedPixel(Rgba pixel, std::optional<TColor> key, TColor matte) {
+    const Pixels in(1, 1, {pixel});
+    Pixels out(1, 1);
+    Flatten(in.view(), out.view(), key, matte);
+    return out.words[0];
+}
+
+TEST(CompositingTest, EachChannelIsRoundedNotTruncated) {
+    // round((c * a + m * (255 - a)) / 255): fractions of a half and more go up, where
+    // truncation would give one less; the others go down, where rounding up would give one
+    // more.
+    const struct {
+        int over, alpha, matte, expected;
+    } cases[] = {
+        {1, 128, 0, 1},        // 0.502
+        {77, 191, 0, 58},      // 57.67
+        {1, 200, 0, 1},        // 0.78
+        {250, 140, 3, 139},    // 138.61
+        {200, 200, 255, 212},  // 211.86
+        {200, 128, 0, 100},    // 100.39
+        {50, 153, 101, 70},    // 70.4
+        {255, 130, 0, 130},    // exact
+        {1, 255, 254, 1},      // opaque: the colour as it is
+    };
+    for (const auto& c : cases) {
+        const Rgba shown = Composited(MakeRgba(c.over, c.over, c.over, c.alpha),
+                                      static_cast<TColor>(c.matte * 0x010101));
+        EXPECT_EQ(RedOf(shown), c.expected) << c.over << " at " << c.alpha << " over " << c.matte;
+        EXPECT_EQ(GreenOf(shown), c.expected);
+        EXPECT_EQ(BlueOf(shown), c.expected);
+        EXPECT_EQ(AlphaOf(shown), 255);
+    }
+}
+
+TEST(FlattenTest, TheThresholdTheMatteAndTheKeysFlip) {
+    const TColor key = 0x00FF00FF, matte = 0x00336699;
+    const struct {
+        const char* name;
+        Rgba pixel;
+        std::optional<TColor> key;
+        Rgba expected;
+    } cases[] = {
+        {"below the threshold: the key", MakeRgba(9, 9, 9, 127), key, RgbaOf(key)},
+        {"below the threshold, no key: the matte", MakeRgba(9, 9, 9, 127), std::nullopt,
+         RgbaOf(matte)},
+        {"at the threshold: composited", MakeRgba(255, 255, 255, 128), key,
+         MakeRgba(0xCC, 0xB3, 0x99)},
+        {"the key itself: its green's lowest bit flipped", MakeRgba(255, 0, 255), key,
+         RgbaOf(RGB565ToColor(0xF83F))},
+        {"the key in 5-6-5 only", MakeRgba(250, 3, 252), key, RgbaOf(RGB565ToColor(0xF83F))},
+        {"the key's colour without a key: kept", MakeRgba(255, 0, 255), std::nullopt,
+         MakeRgba(255, 0, 255)},
+        // Over the matte, (233, 22, 211).
+        {"composited into the key", MakeRgba(255, 0, 255, 200), 0x00D316E9u,
+         RgbaOf(RGB565ToColor(ColorToRGB565(0x00D316E9u) ^ 0x20))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FlattenedPixel(c.pixel, c.key, matte), c.expected) << c.name;
+    }
+}
+
+TEST(ShowOnBoxTest, BelowTheThresholdSeeThroughAboveComposited) {
+    const Pixels in(3, 1, {MakeRgba(9, 9, 9, 127), MakeRgba(255, 0, 0, 128), MakeRgba(1, 2, 3)});
+    Pixels out(3, 1);
+    ShowOnBox(in.view(), out.view(), 0);
+    EXPECT_EQ(out.words, (std::vector<Rgba>{0, MakeRgba(128, 0, 0), MakeRgba(1, 2, 3)}));
+}
+
+// Pictures that use the given colours, opaque.
+TColor KeyFor(std::vector<TColor> colours, TColor matte = kWhite) {
+    Pixels picture(static_cast<int>(colours.size()), 1);
+    for (std::size_t i = 0; i < colours.size(); ++i) picture.words[i] = RgbaOf(colours[i]);
+    const ConstPixelView views[] = {picture.view()};
+    return ChooseKeyColour(views, matte);
+}
+
+TEST(ChooseKeyColourTest, TheCandidatesInTheirOrderThenTheHighestUnusedValue) {
+    EXPECT_EQ(kKeyCandidates, (std::array<TColor, 6>{0x00FF00FF, 0x0000FF00, 0x00FFFF00, 0x000000FF,
+                                                     0x00FF0000, 0x0000FFFF}));
+    // Each row uses the candidates before the one expected.
+    for (std::size_t used = 0; used < kKeyCandidates.size(); ++used) {
+        const std::vector<TColor> colours(kKeyCandidates.begin(), kKeyCandidates.begin() + used);
+        EXPECT_EQ(KeyFor(colours), kKeyCandidates[used]) << used << " used";
+    }
+    std::vector<TColor> all(kKeyCandidates.begin(), kKeyCandidates.end());
+    EXPECT_EQ(KeyFor(all), kWhite) << "then 0xFFFF, the highest value";
+    all.push_back(kWhite);
+    EXPECT_EQ(KeyFor(all), RGB565ToColor(0xFFFE));
+    // Two pictures count together; colours count as 5-6-5.
+    const Pixels magenta(1, 1, {MakeRgba(250, 1, 252)}), green(1, 1, {MakeRgba(3, 255, 0)});
+    const ConstPixelView both[] = {magenta.view(), green.view()};
+    EXPECT_EQ(ChooseKeyColour(both, kWhite), 0x00FFFF00u);
+}
+
+TEST(ChooseKeyColourTest, PixelsCountAsTheyAreShown) {
+    // Below the threshold a pixel is the key and uses no colour; above it, its colour over the
+    // matte is what it uses.
+    const Pixels hidden(1, 1, {MakeRgba(255, 0, 255, 127)});
+    const ConstPixelView hiddenView[] = {hidden.view()};
+    EXPECT_EQ(ChooseKeyColour(hiddenView, kWhite), 0x00FF00FFu);
+    const Pixels halfBlue(1, 1, {MakeRgba(0, 0, 255, 128)});  // over red: #7F0080, not magenta
+    const Pixels overBlack(1, 1, {MakeRgba(255, 0, 255, 255)});
+    const ConstPixelView views[] = {halfBlue.view(), overBlack.view()};
+    EXPECT_EQ(ChooseKeyColour(views, 0x000000FF), 0x0000FF00u);
+}
+
+TEST(FitSizeTest, TheLargestSizeOfTheSameShape) {
+    const struct {
+        PixelSize picture, slot, expected;
+    } cases[] = {
+        {{64, 20}, {44, 44}, {44, 13}},     {{20, 64}, {30, 18}, {5, 18}},
+        {{7, 5}, {44, 44}, {44, 31}},       {{100, 50}, {30, 18}, {30, 15}},
+        {{1, 1000}, {18, 18}, {1, 18}},     {{1000, 1}, {18, 18}, {18, 1}},
+        {{30, 18}, {15, 9}, {15, 9}},       {{3, 2}, {4, 3}, {4, 3}},
+        {{2048, 2048}, {44, 44}, {44, 44}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FitSize(c.picture, c.slot), c.expected)
+            << c.picture.width << " x " << c.picture.height;
+    }
+}
+
+TEST(ResampleTest, ShrinkingAveragesByAreaOfPremultipliedPixels) {
+    const Rgba red = MakeRgba(255, 0, 0), blue = MakeRgba(0, 0, 255);
+    const struct {
+        const char* name;
+        Pixels in;
+        Pixels expected;
+    } cases[] = {
+        {"4 to 2: pairs", Pixels(4, 1, {red, blue, red, red}),
+         Pixels(2, 1, {MakeRgba(128, 0, 128), red})},
+        // Each of 2 covers one and a half of 3: the middle pixel counts half for each.
+        {"3 to 2: by the area each covers",
+         Pixels(3, 1, {MakeRgba(0, 0, 0), MakeRgba(90, 0, 0), MakeRgba(210, 0, 0)}),
+         Pixels(2, 1, {MakeRgba(30, 0, 0), MakeRgba(170, 0, 0)})},
+        {"3 to 1 down", Pixels(1, 3, {MakeRgba(0, 30, 0), MakeRgba(0, 60, 0), MakeRgba(0, 90, 0)}),
+         Pixels(1, 1, {MakeRgba(0, 60, 0)})},
+        // The transparent pixel's colour does not show; its lack of alpha does.
+        {"premultiplied", Pixels(2, 1, {MakeRgba(0, 255, 0, 0), MakeRgba(200, 0, 0, 100)}),
+         Pixels(1, 1, {MakeRgba(200, 0, 0, 50)})},
+        {"2 x 2 to 1 x 1", Pixels(2, 2, {red, blue, MakeRgba(0, 0, 0), MakeRgba(0, 0, 0, 0)}),
+         Pixels(1, 1, {MakeRgba(85, 0, 85, 191)})},
+        {"the same size: unchanged", Pixels(2, 1, {red, MakeRgba(1, 2, 3, 4)}),
+         Pixels(2, 1, {red, MakeRgba(1, 2, 3, 4)})},
+    };
+    for (const auto& c : cases) {
+        Pixels out(c.expected.width, c.expected.height);
+        Resample(c.in.view(), out.view());
+        EXPECT_EQ(out.words, c.expected.words) << c.name;
+    }
+}
+
+TEST(ResampleTest, EnlargingInterpolatesBetweenTheNearestCentres) {
+    // 2 to 4: the centres of the new pixels lie at -1/4, 1/4, 3/4 and 5/4 of the old.
+    const Pixels in(2, 1, {MakeRgba(0, 0, 0), MakeRgba(200, 0, 0)});
+    Pixels out(4, 1);
+    Resample(in.view(), out.view());
+    EXPECT_EQ(out.words, (std::vector<Rgba>{MakeRgba(0, 0, 0), MakeRgba(50, 0, 0),
+                                            MakeRgba(150, 0, 0), MakeRgba(200, 0, 0)}));
+}
+
+TEST(HalveTest, TwoByTwoBlocksTheOddColumnLeftOut) {
+    const Pixels in(3, 2,
+                    {MakeRgba(100, 0, 0), MakeRgba(0, 0, 0, 0), MakeRgba(9, 9, 9),
+                     MakeRgba(50, 0, 0, 51), MakeRgba(0, 0, 0, 0), MakeRgba(9, 9, 9)});
+    Pixels out(1, 1);
+    Halve(in.view(), out.view());
+    // (100 * 255 + 50 * 51) / 306 = 91.67, alpha 306 / 4 = 76.5.
+    EXPECT_EQ(out.words[0], MakeRgba(92, 0, 0, 77));
+}
+
+TEST(PlacementTest, CentredAsTheEncoderCentres) {
+    const struct {
+        PixelSize picture, slot;
+        PixelRect kept;  // of the picture
+        int left, top;   // where it lies in the slot
+    } cases[] = {
+        {{13, 11}, {18, 18}, {0, 0, 13, 11}, 2, 3},    // smaller by odd numbers: truncated
+        {{45, 45}, {44, 44}, {0, 0, 44, 44}, 0, 0},    // larger by one: not moved
+        {{47, 10}, {44, 44}, {1, 0, 44, 10}, -1, 17},  // larger by three: one lost at the left
+        {{44, 44}, {44, 44}, {0, 0, 44, 44}, 0, 0},   {{1, 50}, {30, 18}, {0, 16, 1, 18}, 14, -16},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CentredRegion(c.picture, c.slot), c.kept) << c.picture.width;
+        Pixels in(c.picture.width, c.picture.height);
+        for (std::size_t i = 0; i < in.words.size(); ++i) in.words[i] = MakeRgba(0, 0, 1) + Rgba(i);
+        Pixels out(c.slot.width, c.slot.height,
+                   std::vector<Rgba>(static_cast<std::size_t>(c.slot.width * c.slot.height), 7));
+        PlaceCentred(in.view(), out.view());
+        for (int y = 0; y < c.slot.height; ++y) {
+            for (int x = 0; x < c.slot.width; ++x) {
+                const int px = x - c.left, py = y - c.top;
+                const bool inside =
+                    px >= 0 && py >= 0 && px < c.picture.width && py < c.picture.height;
+                ASSERT_EQ(out.at(x, y), inside ? in.at(px, py) : Rgba{0})
+                    << c.picture.width << " x " << c.picture.height << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
+TEST(SlotRulesTest, OffMeansWhiteAndAPictureBringsAKeyOnlyWhereThereIsNone) {
+    const TColor red = 0x000000FF;
+    EXPECT_EQ(KeySetTo(true, red), (SlotKey{true, red}));
+    EXPECT_EQ(KeySetTo(false, red), (SlotKey{false, kWhite}));
+    EXPECT_EQ(KeyForAll(red), (SlotKey{true, red}));
+    const struct {
+        bool seeThrough;
+        SlotKey slot;
+        bool brings;
+    } cases[] = {
+        {true, {false, kWhite}, true},
+        {true, {true, red}, false},  // the user's key is kept
+        {false, {false, kWhite}, false},
+        {false, {true, red}, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PictureBringsKey(c.seeThrough, c.slot), c.brings)
+            << c.seeThrough << " " << c.slot.on;
+    }
+    EXPECT_EQ(FlatteningKey({true, red}), red);
+    EXPECT_EQ(FlatteningKey({false, kWhite}), std::nullopt);
+}
+
+TEST(AnyAlphaBelowTest, LooksAtEveryPixel) {
+    const Pixels picture(
+        2, 2, {MakeRgba(0, 0, 0), MakeRgba(0, 0, 0), MakeRgba(0, 0, 0), MakeRgba(0, 0, 0, 127)});
+    EXPECT_TRUE(AnyAlphaBelow(picture.view(), kAlphaThreshold));
+    EXPECT_FALSE(AnyAlphaBelow(picture.view(), 127));
+}
+
+}  // namespace
+}  // namespace sigil
