@@ -30,10 +30,6 @@ QString ProblemList(const std::vector<PackProblem>& problems) {
     return lines.join('\n');
 }
 
-// A pack opens when its kind is known and every one of its fifteen records could be read;
-// what else breaks the format's rules is told, not refused.
-bool Opens(const PackContents& pack) { return pack.kind && pack.iconSlots.size() == kSlotCount; }
-
 }  // namespace
 
 bool OpenIconPack(const QString& path) {
@@ -45,7 +41,7 @@ bool OpenIconPack(const QString& path) {
     }
     const PackContents& pack = *read.contents;
     IconPackEditor* editor = pack.kind ? EditorForKind(*pack.kind) : nullptr;
-    if (!Opens(pack) || !editor) {
+    if (!pack.opens() || !editor) {
         ShowPlatformError("Cannot open " + named + ": it is not a sound icon pack.\n\n" +
                           ProblemList(pack.problems));
         return false;

@@ -49,6 +49,9 @@ struct PackContents {
     bool recognised = false;
 
     bool ok() const { return problems.empty(); }
+    // The pack opens into an editor: its kind is known and every one of its fifteen records
+    // could be read. What else breaks the format's rules is told, not refused.
+    bool opens() const { return kind && iconSlots.size() == kSlotCount; }
 };
 
 // The file starts with a database header of an icon pack's type or creator: it is meant as a

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
-    if (pack.ok() && (pack.iconSlots.size() != 15 || !pack.kind)) std::abort();
+    if (pack.ok() && !pack.opens()) std::abort();
     for (const sigil::PackProblem& problem : pack.problems) {
         if (problem.offset > size || problem.text.empty()) std::abort();
     }
