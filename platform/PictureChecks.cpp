@@ -1,5 +1,7 @@
 #include "PictureChecks.h"
 
+#include <libdeflate.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +42,12 @@ constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
 constexpr std::size_t kChunkFraming = 12;  // length, type and CRC
 constexpr std::size_t kHeaderDataBytes = 13;
 constexpr std::uint32_t kLongestChunk = 0x7FFFFFFF;  // the format's own limit
+
+// A chunk a decoder must understand: its type begins with a capital letter.
+bool Critical(std::string_view type) { return (type[0] & 0x20) == 0; }
 }  // namespace png
+
+bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // GIF: "GIF87a" or "GIF89a", the logical screen (sides at 6 and 8), then blocks up to the
 // trailer 0x3B: extensions (0x21) and images (0x2C, sides at 5 and 7 of the descriptor), each
@@ -100,6 +107,17 @@ StructureCheck CheckPngStructure(PictureBytes file) {
         if (length > png::kLongestChunk) return Overlong("a chunk");
         if (file.size() - at < png::kChunkFraming + std::size_t{length}) {
             return type == "IDAT" ? CutShort("inside its image data") : Overlong("a chunk");
+        }
+        if (!std::all_of(type.begin(), type.end(), IsAsciiLetter)) {
+            return Problem("the picture is damaged: a chunk's type is not four letters.");
+        }
+        // libpng takes a critical chunk that fails its checksum for an error, which it tells on
+        // the terminal itself, past every handler; one of the others it merely skips.
+        if (png::Critical(type) &&
+            libdeflate_crc32(0, file.data() + at + 4, 4 + std::size_t{length}) !=
+                LoadBE32(file, at + 8 + length)) {
+            return Problem("the picture is damaged: its " + std::string(type) +
+                           " chunk fails its checksum.");
         }
         if (first) {
             if (type != "IHDR" || length != png::kHeaderDataBytes) {

@@ -124,6 +124,13 @@ QByteArray Tiff(bool cutShort) {
     return cutShort ? tiff.left(tiff.size() - 6) : tiff;
 }
 
+QByteArray BadImageData() {
+    QByteArray png = Png();
+    const qsizetype data = png.indexOf("IDAT") + 4;
+    png[data + 10] = static_cast<char>(png[data + 10] ^ 0x55);
+    return png;
+}
+
 QByteArray Png() { return Image(Plasma(44, 44), "PNG"); }
 
 }  // namespace sigil::testing

@@ -24,6 +24,8 @@ QByteArray Chunk(const char* type, const QByteArray& data, std::uint32_t length 
 // end.
 QByteArray Png();
 QByteArray PngWith(const QByteArray& chunk, bool afterImageData = false);
+// The 44 x 44 PNG with a byte of its image data changed, which its checksum then tells.
+QByteArray BadImageData();
 
 QByteArray Gzip(const QByteArray& bytes);
 // A 44 x 44 drawing of the given elements.

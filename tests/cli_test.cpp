@@ -977,6 +977,11 @@ TEST_F(ToolProcessTest, DrawingsWithTextGiveTheProgramsPixelsAndDecodersStayQuie
              "2=" + Write("crc.png", testing::PngWith(testing::Chunk("tEXt", "Comment", 0, false))),
              "--high", "3=" + Write("cut.jpg", jpeg.left(jpeg.size() / 2) + "\xff\xd9")});
     EXPECT_EQ(warned.status, kExitFailed);
+    const ToolRun damaged = Run({"build", "--kind", "large", "-o", dir.filePath("damaged"), "--yes",
+                                 "--high", "1=" + Write("data.png", testing::BadImageData())});
+    EXPECT_EQ(damaged.err,
+              "sigilwork-pack: Cannot load the picture \"data.png\": the picture is damaged: its "
+              "IDAT chunk fails its checksum.\n");
     EXPECT_EQ(warned.err,
               "sigilwork-pack: Cannot load the picture \"cut.jpg\": the picture is damaged or "
               "incomplete (Corrupt JPEG data: premature end of data segment).\n");

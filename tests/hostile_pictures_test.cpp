@@ -161,6 +161,8 @@ TEST_F(HostilePicturesTest, DamageIsRefusedAndWarningsOfSoundFilesAreNot) {
         {"no-trailer.gif", gif.left(gif.size() - 1), "before its trailer"},
         {"cut-frame.gif", gif.left(gif.size() - 4), cut},
         {"cut.png", kPng.left(kPng.size() - 30), cut},
+        {"bad-data.png", BadImageData(), "its IDAT chunk fails its checksum"},
+        {"bad-type.png", PngWith(Chunk("tE\x01t", "x")), "a chunk's type is not four letters"},
         {"cut.tiff", Tiff(true), "damaged or incomplete (TIFFFillStrip"},
         // Sound files that make decoders warn.
         {"bad-text-crc.png", PngWith(Chunk("tEXt", QByteArray("Comment\0hi", 10), 0, false)),
