@@ -2,15 +2,20 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include "PackFiles.h"
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    // Settings the dialogs keep go to a test folder, not the user's.
+    // Settings the dialogs keep go to a test folder, not the user's, and one of this process's
+    // own: CTest runs many test processes at once.
     QStandardPaths::setTestModeEnabled(true);
+    const QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QApplication::setOrganizationName(QStringLiteral("sigilwork-tests"));
     QApplication::setApplicationName(QStringLiteral("sigilwork-tests"));
     // Generations in these tests write real files, as the program does.
