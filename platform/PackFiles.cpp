@@ -108,31 +108,30 @@ private:
     int descriptor_;
 };
 
-// Writes all the bytes from the start of the file in one call, going on only after a short
-// write; false on an error.
-bool WriteFromStart(int file, std::span<const std::uint8_t> bytes) {
+// Moves `size` bytes from the start of the file with pread or pwrite, in one call, going on
+// only after a short one; false on an error or an early end.
+template <typename Move>
+bool WholeFromStart(std::size_t size, Move move) {
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written =
-            pwrite(file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += static_cast<std::size_t>(written);
+    while (done < size) {
+        const ssize_t moved = move(done);
+        if (moved < 0 && errno == EINTR) continue;
+        if (moved <= 0) return false;
+        done += static_cast<std::size_t>(moved);
     }
     return true;
 }
 
-// Fills `into` from the start of the file; false on an error or an early end.
+bool WriteFromStart(int file, std::span<const std::uint8_t> bytes) {
+    return WholeFromStart(bytes.size(), [&](std::size_t done) {
+        return pwrite(file, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    });
+}
+
 bool ReadFromStart(int file, std::span<std::uint8_t> into) {
-    std::size_t done = 0;
-    while (done < into.size()) {
-        const ssize_t read =
-            pread(file, into.data() + done, into.size() - done, static_cast<off_t>(done));
-        if (read < 0 && errno == EINTR) continue;
-        if (read <= 0) return false;
-        done += static_cast<std::size_t>(read);
-    }
-    return true;
+    return WholeFromStart(into.size(), [&](std::size_t done) {
+        return pread(file, into.data() + done, into.size() - done, static_cast<off_t>(done));
+    });
 }
 
 // A writable pack in a folder where no temporary can be made can only be rewritten in place.

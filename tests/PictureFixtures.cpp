@@ -6,9 +6,16 @@
 #include <QBuffer>
 #include <QImageWriter>
 
+#include "BmpFixtures.h"
 #include "ByteOrder.h"
 
 namespace sigil::testing {
+
+QString ScratchFolder::Write(const QString& name, const QByteArray& bytes) const {
+    const QString path = dir.filePath(name);
+    EXPECT_TRUE(WriteFile(path, bytes)) << path.toStdString();
+    return path;
+}
 
 QByteArray Be32(std::uint32_t value) {
     QByteArray bytes(4, '\0');

@@ -3,9 +3,20 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
+#include <QTemporaryDir>
 #include <cstdint>
 
 namespace sigil::testing {
+
+// A temporary folder that a test writes its files into.
+struct ScratchFolder {
+    // The file's path; the test fails when it cannot be written.
+    QString Write(const QString& name, const QByteArray& bytes) const;
+    QString Path(const QString& name) const { return dir.filePath(name); }
+
+    QTemporaryDir dir;
+};
 
 QByteArray Be32(std::uint32_t value);
 QByteArray Le16(std::uint16_t value);

@@ -929,9 +929,7 @@ TEST(PackToolTest, PicturesOfAnyFormatFitDeriveAndMeetTheMatte) {
 class ToolProcessTest : public ::testing::Test {
 protected:
     QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(testing::WriteFile(path, bytes));
-        return path;
+        return folder.Write(name, bytes);
     }
     ToolRun Run(const QStringList& args) {
         QProcess tool;
@@ -946,14 +944,14 @@ protected:
                 tool.readAllStandardOutput().toStdString(),
                 tool.readAllStandardError().toStdString()};
     }
-    QTemporaryDir dir;
+    testing::ScratchFolder folder;
 };
 
 TEST_F(ToolProcessTest, DrawingsWithTextGiveTheProgramsPixelsAndDecodersStayQuiet) {
     const QString text = Write("text.svg", testing::Svg("<rect width=\"44\" height=\"44\" "
                                                         "fill=\"white\"/><text x=\"2\" "
                                                         "y=\"30\" font-size=\"24\">Hi</text>"));
-    const QString pack = dir.filePath("text");
+    const QString pack = folder.Path("text");
     const ToolRun tool = Run(
         {"build", "--kind", "large", "-o", pack, "--high", "1=" + text, "--derive-low", "--yes"});
     ASSERT_EQ(tool.status, kExitWritten) << tool.err;
@@ -972,12 +970,12 @@ TEST_F(ToolProcessTest, DrawingsWithTextGiveTheProgramsPixelsAndDecodersStayQuie
     // Sound files that make libtiff and libpng warn, and a JPEG libjpeg finds damaged.
     const QByteArray jpeg = testing::Image(testing::Plasma(200, 200), "JPEG");
     const ToolRun warned =
-        Run({"build", "--kind", "large", "-o", dir.filePath("warned"), "--yes", "--high",
+        Run({"build", "--kind", "large", "-o", folder.Path("warned"), "--yes", "--high",
              "1=" + Write("tag.tiff", testing::Tiff(false)), "--high",
              "2=" + Write("crc.png", testing::PngWith(testing::Chunk("tEXt", "Comment", 0, false))),
              "--high", "3=" + Write("cut.jpg", jpeg.left(jpeg.size() / 2) + "\xff\xd9")});
     EXPECT_EQ(warned.status, kExitFailed);
-    const ToolRun damaged = Run({"build", "--kind", "large", "-o", dir.filePath("damaged"), "--yes",
+    const ToolRun damaged = Run({"build", "--kind", "large", "-o", folder.Path("damaged"), "--yes",
                                  "--high", "1=" + Write("data.png", testing::BadImageData())});
     EXPECT_EQ(damaged.err,
               "sigilwork-pack: Cannot load the picture \"data.png\": the picture is damaged: its "

@@ -36,9 +36,7 @@ struct HostileCase {
 class HostilePicturesTest : public ::testing::Test {
 protected:
     QString Write(const QString& name, const QByteArray& bytes) {
-        const QString path = dir.filePath(name);
-        EXPECT_TRUE(testing::WriteFile(path, bytes));
-        return path;
+        return folder.Write(name, bytes);
     }
 
     void Expect(const HostileCase& test) {
@@ -55,18 +53,18 @@ protected:
             << test.name << ": " << error;
     }
 
-    QTemporaryDir dir;
+    testing::ScratchFolder folder;
 };
 
 TEST_F(HostilePicturesTest, PicturesThatReachOutsideThemselvesAreRefused) {
     const QString local = Write("local.png", kPng);
-    mkfifo(dir.filePath("fifo").toLocal8Bit().constData(), 0600);
+    mkfifo(folder.Path("fifo").toLocal8Bit().constData(), 0600);
     const QByteArray outside = "refers to another file";
     const HostileCase cases[] = {
         {"image.svg",
          Svg("<image width=\"44\" height=\"44\" xlink:href=\"" + local.toUtf8() + "\"/>"),
          "refers to another file (" + local.toUtf8() + "), which Sigilwork does not follow"},
-        {"fifo-named.png", Svg("<image href=\"" + dir.filePath("fifo").toUtf8() + "\"/>"), outside},
+        {"fifo-named.png", Svg("<image href=\"" + folder.Path("fifo").toUtf8() + "\"/>"), outside},
         {"stdin.svg", Svg("<image href=\"/dev/stdin\"/>"), outside},
         {"use.svg", Svg("<use xlink:href=\"other.svg#shape\"/>"), outside},
         {"feimage.svg", Svg("<filter id=\"f\"><feImage href=\"file:///etc/icon.png\"/></filter>"),
