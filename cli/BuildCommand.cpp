@@ -24,14 +24,17 @@ namespace {
 
 constexpr char kBuildUsage[] =
     "Usage: sigilwork-pack build --kind large|small|category -o OUTPUT [OPTIONS]\n"
+    "       sigilwork-pack build --base PACK -o OUTPUT [OPTIONS]\n"
     "Makes an icon pack of fifteen slots from picture files: BMP, PNG, SVG, JPEG, GIF, WebP,\n"
     "TIFF, ICO and the other formats of Qt's image plugins, told apart by their content.\n"
     "\n"
     "  --kind KIND              large (44x44 and 22x22), small (30x18 and 15x9) or\n"
-    "                           category (18x18 and 9x9) icons\n"
+    "                           category (18x18 and 9x9) icons; with --base, the base\n"
+    "                           pack's kind unless given\n"
     "  -o, --output OUTPUT      the pack; its extension becomes .pdb and its base name\n"
     "                           the database name\n"
-    "  --base PACK              start from the slots of PACK, a pack of the same kind\n"
+    "  --base PACK              start from the slots of PACK, a sound pack, and make a pack\n"
+    "                           of its kind (a --kind that disagrees is bad usage)\n"
     "  --high FILE              the next free slot's high-density picture (repeatable)\n"
     "  --high N=FILE            slot N's high-density picture (a file named \"3=a.bmp\"\n"
     "                           is given as ./3=a.bmp)\n"
@@ -211,19 +214,21 @@ std::optional<SlotArgument> ReadSlotArgument(const QString& argument) {
     return SlotArgument{true, *number, argument.mid(equals + 1)};
 }
 
-// A sound pack of the kind being built, for --base and --slot.
-std::optional<PackContents> ReadSourcePack(const QString& path, const PackKind& kind,
-                                           Problem& problem) {
+// A sound pack of the kind being built, for --base and --slot; of any kind when none is given
+// yet. A pack of another kind is told with the given status.
+std::optional<PackContents> ReadSourcePack(const QString& path, const std::optional<PackKind>& kind,
+                                           Problem& problem, int otherKindStatus = kExitFailed) {
     ReadPack read = ReadPackFile(path);
     problem.status = kExitFailed;
     if (!read.contents) {
         problem.text = read.error.toStdString();
         return std::nullopt;
     }
-    if (read.contents->kind && read.contents->kind->typeCode != kind.typeCode) {
+    if (kind && read.contents->kind && read.contents->kind->typeCode != kind->typeCode) {
         problem.text = path.toStdString() + " is a pack of " +
                        std::string(read.contents->kind->description) + ", not of " +
-                       std::string(kind.description);
+                       std::string(kind->description);
+        problem.status = otherKindStatus;
         return std::nullopt;
     }
     if (!read.contents->ok()) {
@@ -368,13 +373,17 @@ std::optional<Problem> ReadTransparency(const QCommandLineParser& parser, BuildO
 }
 
 std::optional<Problem> ReadOptions(const QCommandLineParser& parser, BuildOptions& options) {
-    if (!parser.isSet(kKind)) return Problem{"--kind is missing"};
-    const std::optional<PackKind> kind = PackKindByName(parser.value(kKind).toStdString());
-    if (!kind) {
-        return Problem{"unknown kind " + parser.value(kKind).toStdString() +
-                       " (large, small or category)"};
+    // A base pack carries its kind; --kind, if given too, must agree with it.
+    std::optional<PackKind> kind;
+    if (parser.isSet(kKind)) {
+        kind = PackKindByName(parser.value(kKind).toStdString());
+        if (!kind) {
+            return Problem{"unknown kind " + parser.value(kKind).toStdString() +
+                           " (large, small or category)"};
+        }
+    } else if (!parser.isSet(kBase)) {
+        return Problem{"--kind is missing"};
     }
-    options.kind = *kind;
     options.output = parser.value(kOutput);
     if (options.output.isEmpty()) return Problem{"-o OUTPUT is missing"};
     // The base name is the database name, and without one the pack would be a hidden ".pdb".
@@ -407,17 +416,22 @@ std::optional<Problem> ReadOptions(const QCommandLineParser& parser, BuildOption
     if (const std::optional<std::string> tooLong = WhyNameTooLong(packPath)) {
         return Problem{CannotWrite(packPath, *tooLong), kExitFailed};
     }
+    if (parser.isSet(kBase)) {
+        Problem problem;
+        options.base = ReadSourcePack(parser.value(kBase), kind, problem, kExitUsage);
+        if (!options.base) return problem;
+        kind = options.base->kind;
+    }
+    if (!kind)
+        return Problem{parser.value(kBase).toStdString() + " is a pack of no known kind",
+                       kExitFailed};
+    options.kind = *kind;
     for (const SlotCopy& copy : copies) {
         Problem problem;
-        const std::optional<PackContents> other = ReadSourcePack(copy.pack, options.kind, problem);
+        const std::optional<PackContents> other = ReadSourcePack(copy.pack, kind, problem);
         if (!other) return problem;
         options.plans[static_cast<std::size_t>(copy.number - 1)].copied =
             other->iconSlots[static_cast<std::size_t>(copy.from - 1)];
-    }
-    if (parser.isSet(kBase)) {
-        Problem problem;
-        options.base = ReadSourcePack(parser.value(kBase), options.kind, problem);
-        if (!options.base) return problem;
     }
     return std::nullopt;
 }
@@ -517,7 +531,11 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
     IconSlotSet slotSet(options.kind);
     if (!FillSlots(options, slotSet, err)) return kExitFailed;
     const GenerationResult result = GenerateIconPack(slotSet.MakeRequest(options.output));
-    if (result.written()) return kExitWritten;
+    if (result.written()) {
+        out << "Wrote a pack of " << options.kind.description << " to "
+            << TerminalText(result.filePath) << "\n";
+        return kExitWritten;
+    }
     if (!result.whyNotWritten.empty()) {
         Complain(err, "cannot write " + result.filePath + ": " + result.whyNotWritten);
     }

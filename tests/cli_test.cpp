@@ -76,7 +76,9 @@ TEST_P(RoundTripTest, BuildInspectAndExtractGiveBackThePictures) {
     for (const QString& path : high) args.insert(args.end(), {"--high", Str(path)});
     const ToolRun built = Tool(args);
     ASSERT_EQ(built.status, kExitWritten) << built.err;
-    EXPECT_EQ(built.out, "Icon pack was successfully generated\n");
+    EXPECT_EQ(built.out, "Icon pack was successfully generated\nWrote a pack of " +
+                             std::string(kind.description) + " to " +
+                             Str(files.OutputPath("Beach.pdb")) + "\n");
 
     const std::string pack = Str(files.OutputPath("Beach.pdb"));
     const ToolRun inspected = Tool({"inspect", pack});
@@ -697,11 +699,21 @@ TEST(PackToolTest, NumberedPictureRulesAndPacksOfAnotherKind) {
     const std::string large = Str(files.OutputPath("large"));
     ASSERT_EQ(Tool({"build", "--kind", "large", "-o", large, "--yes"}).status, kExitWritten);
     const ToolRun refused = with({"--base", large + ".pdb"});
-    EXPECT_EQ(refused.status, kExitFailed);
+    EXPECT_EQ(refused.status, kExitUsage) << "--kind disagrees with the base pack";
     EXPECT_NE(refused.err.find("is a pack of large app icons, not of category icons"),
               std::string::npos)
         << refused.err;
     EXPECT_EQ(with({"--slot", "2=" + large + ".pdb:1"}).status, kExitFailed);
+    // Without --kind, the base pack's kind; a --slot of another kind is still refused.
+    const std::string again = Str(files.OutputPath("again"));
+    const ToolRun based = Tool({"build", "-o", again, "--base", large + ".pdb", "--yes"});
+    ASSERT_EQ(based.status, kExitWritten) << based.err;
+    EXPECT_EQ(ReadIconPack(ReadFileBytes(again + ".pdb")).kind->typeCode, kLargeAppIcons.typeCode);
+    EXPECT_EQ(Tool({"build", "-o", again, "--yes"}).status, kExitUsage) << "no kind at all";
+    EXPECT_EQ(
+        Tool({"build", "-o", again, "--base", large + ".pdb", "--slot", "2=" + out + ".pdb:1"})
+            .status,
+        kExitFailed);
 }
 
 }  // namespace
