@@ -959,6 +959,33 @@ protected:
     testing::ScratchFolder folder;
 };
 
+TEST_F(ToolProcessTest, TheProgramRefusesUnknownOptionsAndSaysWhenItHasNoDisplay) {
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) environment.remove(name);
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    program.setProcessEnvironment(environment);
+    const struct {
+        QStringList args;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"--bogus"}, 2, "sigilwork: unknown option --bogus; sigilwork --help lists the options"},
+        {{"Beach.pdb", "--bogus"}, 2, "unknown option --bogus"},
+        {{}, 1, "no graphical display could be opened"},
+        {{"--", "--bogus"}, 1, "sigilwork-pack builds, checks and unpacks icon packs without one"},
+    };
+    for (const auto& test : cases) {
+        program.start(QStringLiteral(SIGILWORK_BINARY), test.args);
+        ASSERT_TRUE(program.waitForFinished(60000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << test.args.join(' ').toStdString();
+        EXPECT_EQ(program.exitCode(), test.status) << test.args.join(' ').toStdString();
+        const QString said = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_TRUE(said.contains(test.says)) << said.toStdString();
+        EXPECT_FALSE(said.contains("Reinstalling")) << said.toStdString();
+    }
+}
+
 TEST_F(ToolProcessTest, DrawingsWithTextGiveTheProgramsPixelsAndDecodersStayQuiet) {
     const QString text = Write("text.svg", testing::Svg("<rect width=\"44\" height=\"44\" "
                                                         "fill=\"white\"/><text x=\"2\" "
