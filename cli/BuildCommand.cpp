@@ -17,6 +17,7 @@
 #include "PackTool.h"
 #include "Pack_kinds.h"
 #include "Pictures.h"
+#include "ToolMessages.h"
 
 namespace sigil {
 
@@ -236,8 +237,7 @@ std::optional<PackContents> ReadSourcePack(const QString& path, const PackKind& 
         return std::nullopt;
     }
     if (!read.contents->ok()) {
-        problem.text = path.toStdString() +
-                       " is not a sound icon pack; sigilwork-pack inspect lists its problems";
+        problem.text = text::NotASoundPack(path.toStdString());
         return std::nullopt;
     }
     return std::move(read.contents);

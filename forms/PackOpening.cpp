@@ -12,6 +12,7 @@
 #include "ErrorDisplay.h"
 #include "PackFiles.h"
 #include "Pdb_layout.h"
+#include "PlatformMessages.h"
 
 namespace sigil {
 
@@ -37,7 +38,7 @@ bool Opens(const PackContents& pack) { return pack.kind && pack.iconSlots.size()
 }  // namespace
 
 bool OpenIconPack(const QString& path) {
-    const QString named = "\"" + QFileInfo(path).fileName() + "\"";
+    const QString named = text::QuotedFileName(path);
     const ReadPack read = ReadPackFile(path);
     if (!read.contents) {
         ShowPlatformError("Cannot open the icon pack: " + read.error + ".");

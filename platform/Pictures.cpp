@@ -13,16 +13,16 @@
 #include "ByteOrder.h"
 #include "DecoderMessages.h"
 #include "PictureChecks.h"
+#include "PlatformMessages.h"
 #include "SvgDocument.h"
 
 namespace sigil {
 
 namespace {
 
-QString Quoted(const QString& path) { return "\"" + QFileInfo(path).fileName() + "\""; }
-
 LoadedPicture Failure(const QString& path, const QString& reason) {
-    return {QImage(), "Cannot load the picture " + Quoted(path) + ": " + reason, false, reason};
+    return {QImage(), "Cannot load the picture " + text::QuotedFileName(path) + ": " + reason,
+            false, reason};
 }
 
 // A picture that does not come from a file.
