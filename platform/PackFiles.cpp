@@ -8,6 +8,8 @@
 #include <QSaveFile>
 #include <csignal>
 
+#include "PlatformMessages.h"
+
 namespace sigil {
 
 namespace {
@@ -108,7 +110,7 @@ private:
 ReadPack ReadPackFile(const QString& path) {
     ReadPack read;
     const QFileInfo info(path);
-    const QString named = "\"" + info.fileName() + "\"";
+    const QString named = text::QuotedFileName(path);
     if (!info.exists()) {
         read.error = named + " does not exist";
         return read;
