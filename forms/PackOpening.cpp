@@ -10,6 +10,7 @@
 #include "AppWindows.h"
 #include "ApplicationTitle.h"
 #include "ErrorDisplay.h"
+#include "Message_box.h"
 #include "PackFiles.h"
 #include "Pdb_layout.h"
 #include "PlatformMessages.h"

@@ -8,7 +8,7 @@
 #include <QSize>
 #include <optional>
 
-#include "Types.h"
+#include "Colour.h"
 
 namespace sigil {
 

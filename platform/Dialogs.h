@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "Types.h"
+#include "Colour.h"
 
 class QWidget;
 

@@ -10,8 +10,9 @@
 #include <QStringList>
 #include <optional>
 
+#include "Colour.h"
 #include "Pdb_reader.h"
-#include "Types.h"
+#include "Pixel_source.h"
 
 namespace sigil {
 

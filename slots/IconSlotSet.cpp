@@ -5,6 +5,7 @@
 #include "ApplicationTitle.h"
 #include "Artwork.h"
 #include "ErrorDisplay.h"
+#include "Message_box.h"
 #include "Pictures.h"
 
 namespace sigil {

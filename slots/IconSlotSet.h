@@ -12,9 +12,11 @@
 #include <memory>
 #include <optional>
 
+#include "Colour.h"
+#include "Generation_request.h"
+#include "Pack_kinds.h"
 #include "Pdb_reader.h"
 #include "Pictures.h"
-#include "Types.h"
 
 namespace sigil {
 

@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "Colour.h"
+#include "Generation_request.h"
 #include "Generator.h"
+#include "Message_box.h"
 #include "Messages.h"
 #include "Pack_kinds.h"
 #include "Pack_output.h"
-#include "Types.h"
+#include "Pixel_source.h"
 
 namespace sigil::testing {
 
