@@ -297,16 +297,6 @@ LoadedPicture SlotReady(const QImage& image, const QString& name) {
     return Taken(std::move(opaque), false);
 }
 
-}  // namespace
-
-LoadedPicture LoadBitmapFile(const QString& path) {
-    QFile file;
-    if (std::optional<LoadedPicture> refused = OpenPictureFile(path, file)) return *refused;
-    return LoadBitmap(file, path);
-}
-
-namespace {
-
 LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vectorSize,
                          int nesting);
 

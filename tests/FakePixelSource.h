@@ -79,6 +79,16 @@ ShownMessage Error(std::string_view text);
 ShownMessage Question(std::string_view text);
 ShownMessage Information(std::string_view text);
 
+// Collects what is written.
+class MemorySink final : public ByteSink {
+public:
+    bool Write(std::span<const std::uint8_t> bytes) override {
+        this->bytes.insert(this->bytes.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    std::vector<std::uint8_t> bytes;
+};
+
 // Installed for its lifetime: pack files kept in memory. A file appears in `files` only when
 // committed; writes fail past `byteLimit` bytes of one file.
 class MemoryPackFiles final : public PackOutputService {

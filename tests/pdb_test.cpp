@@ -12,6 +12,7 @@
 namespace sigil {
 namespace {
 
+using testing::MemorySink;
 using testing::Error;
 using testing::RecordingMessageBoxes;
 
