@@ -1,5 +1,5 @@
-// sigilwork-pack build: an icon pack from bitmap files, through the same slot set and
-// generation as the program's editor forms.
+// sigilwork-pack build: an icon pack from picture files of any format, through the same slot set
+// and generation as the program's editor forms.
 #include <QFileInfo>
 #include <QHash>
 #include <QThread>
