@@ -129,6 +129,9 @@ private:
     void BuildSlots();
     QGroupBox* BuildPictureBox(SlotWidgets& slot, int tag, Resolution resolution);
     void BuildButtons();
+    // The fit box and the makers' panel under the buttons.
+    void BuildColumnFoot();
+    void BuildStatusLine();
     void LoadInto(QObject* sender, Resolution resolution);
     void LoadPictureFile(PictureRef target);
     // The picture box under a point of the form.
