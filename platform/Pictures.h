@@ -17,11 +17,12 @@
 
 namespace sigil {
 
-// While this lives, Qt sees no image plugins and reads pictures with its built-in readers
+// While this lives, Qt finds no image plugins and reads pictures with its built-in readers
 // (PNG, BMP, and a few more) alone. Qt reads a picture of a format it is told, or that its name
-// says, by first asking every plugin whether it reads that format, which loads them all; that
-// costs more than the rest of a program's start. When this ends, the plugins come back: Qt then
-// reads their metadata again, which is cheap.
+// says, by first asking every plugin whether it reads that format, which loads them all: at
+// start-up, 12 M instructions, a sixth of the program's way to its first window. When this
+// ends, the plugins come back: Qt then reads their metadata again, which is cheap. Plugins Qt
+// has found already stay found, so this helps only before the first picture is read.
 class WithoutImagePlugins {
 public:
     WithoutImagePlugins() : paths_(QCoreApplication::libraryPaths()) {
