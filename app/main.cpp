@@ -13,6 +13,7 @@
 #include "PackOpening.h"
 #include "Pictures.h"
 #include "QtServices.h"
+#include "StylePictures.h"
 #include "Version.h"
 
 namespace {
@@ -102,12 +103,16 @@ int Run(int argc, char** argv) {
     AppWindows windows(dialogs);
     {
         // Qt reads a picture of a named format by first asking every image plugin whether it
-        // reads that format, which loads them all and costs more than the rest of start-up.
+        // reads that format, which loads them all. Read with the plugins out of sight, the
+        // window icon costs start-up none of that: measured under callgrind to the chooser's
+        // first paint, 71 M instructions against 83 M (about 6 ms and 1.4 MB less here).
         // The style's picture of a group box frame is read that way at an editor's first
-        // showing; read now, with the plugins out of sight, it waits in Qt's pixmap cache. The
-        // windows are made first, so that a style that is itself a plugin is already loaded.
+        // showing; read now (0.4 M), it waits in Qt's pixmap cache, and the first editor is
+        // shown after 101 M instructions instead of 114 M (about 4 ms). The windows are made
+        // first, so that a style that is itself a plugin is already loaded; nothing before
+        // this may ask for an image format, or the plugins would be found already.
         const WithoutImagePlugins builtInOnly;
-        QPixmap(QStringLiteral(":/qt-project.org/styles/commonstyle/images/fusion_groupbox.png"));
+        QPixmap{FusionGroupBoxPicture()};
         QApplication::setWindowIcon(QPixmap(QStringLiteral(":/sigilwork.png")));
     }
     windows.ShowChooser();

@@ -6,8 +6,9 @@
 
 #include <QApplication>
 
+#include "Colour.h"
 #include "Dialogs.h"
-#include "Types.h"
+#include "Message_box.h"
 
 namespace sigil::bench {
 

@@ -20,7 +20,7 @@ void PreviewPicture(benchmark::State& state) {
     }
     if (!picture.save(path, "BMP")) state.SkipWithError("cannot write the picture");
     for (auto _ : state) {
-        const sigil::LoadedPicture loaded = sigil::LoadBitmapFile(path);
+        const sigil::LoadedPicture loaded = sigil::LoadPictureFile(path, QSize(128, 128));
         QImage shown = loaded.image;
         if (shown.width() > 128) {
             shown = shown.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -1,5 +1,5 @@
-// sigilwork-pack build: an icon pack from bitmap files, through the same slot set and
-// generation as the program's editor forms.
+// sigilwork-pack build: an icon pack from picture files of any format, through the same slot set
+// and generation as the program's editor forms.
 #include <QFileInfo>
 #include <QHash>
 #include <QThread>
@@ -17,6 +17,7 @@
 #include "PackTool.h"
 #include "Pack_kinds.h"
 #include "Pictures.h"
+#include "ToolMessages.h"
 
 namespace sigil {
 
@@ -232,8 +233,7 @@ std::optional<PackContents> ReadSourcePack(const QString& path, const std::optio
         return std::nullopt;
     }
     if (!read.contents->ok()) {
-        problem.text = path.toStdString() +
-                       " is not a sound icon pack; sigilwork-pack inspect lists its problems";
+        problem.text = text::NotASoundPack(path.toStdString());
         return std::nullopt;
     }
     return std::move(read.contents);

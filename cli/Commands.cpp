@@ -13,6 +13,7 @@
 #include "PackFiles.h"
 #include "PackTool.h"
 #include "Pictures.h"
+#include "ToolMessages.h"
 
 namespace sigil {
 
@@ -99,12 +100,10 @@ ColourArgument ParseColour(const QString& text, std::string_view option) {
     // Eight hex digits hold an alpha byte, whichever end QColor would take it from.
     static const QRegularExpression kWithAlpha(QStringLiteral("^#[0-9A-Fa-f]{8}$"));
     if (kWithAlpha.match(text).hasMatch() || (colour.isValid() && colour.alpha() != 255)) {
-        return {std::nullopt, "colour " + text.toStdString() +
-                                  " has alpha, and a colour with alpha has no place in " +
-                                  std::string(option) + ": give #RRGGBB or a colour name"};
+        return {std::nullopt, text::ColourHasAlpha(text.toStdString(), option)};
     }
     if (!colour.isValid()) {
-        return {std::nullopt, "colour " + text.toStdString() + " is not #RRGGBB or a colour name"};
+        return {std::nullopt, text::NotAColour(text.toStdString())};
     }
     return {ToTColor(colour.rgb()), {}};
 }
@@ -114,7 +113,7 @@ std::string ColourText(TColor colour) {
 }
 
 std::string CannotWrite(const QString& path, std::string_view why) {
-    return "cannot write " + path.toStdString() + ": " + std::string(why) + "; nothing was written";
+    return text::CannotWrite(path.toStdString(), why);
 }
 
 std::optional<std::string> WhyNameTooLong(const QString& path) {

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "Colour.h"
 #include "PackFiles.h"
 #include "Pdb_reader.h"
-#include "Types.h"
 
 namespace sigil {
 

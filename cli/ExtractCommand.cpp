@@ -8,6 +8,7 @@
 #include "Commands.h"
 #include "PackTool.h"
 #include "Pictures.h"
+#include "ToolMessages.h"
 
 namespace sigil {
 
@@ -79,8 +80,7 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!loaded.contents) return kExitFailed;
     const PackContents& pack = *loaded.contents;
     if (!pack.ok()) {
-        Complain(err,
-                 path + " is not a sound icon pack; sigilwork-pack inspect lists its problems");
+        Complain(err, text::NotASoundPack(path));
         return kExitFailed;
     }
     const QDir dir(directory);

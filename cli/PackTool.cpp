@@ -12,7 +12,7 @@ constexpr char kMainUsage[] =
     "Builds, checks and unpacks Orbidex 5 icon packs (Palm OS .pdb files).\n"
     "\n"
     "Commands:\n"
-    "  build    make a pack from .bmp files\n"
+    "  build    make a pack from picture files of any format\n"
     "  inspect  check a pack and show what it holds\n"
     "  extract  write a pack's pictures as PNG files\n"
     "  preview  draw a pack's icons as the handheld shows them, as a PNG file\n"

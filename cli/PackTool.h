@@ -1,4 +1,5 @@
-// sigilwork-pack: builds icon packs from bitmap files, checks packs and extracts their pictures.
+// sigilwork-pack: builds icon packs from picture files of any format, checks packs, extracts
+// their pictures and draws preview sheets.
 #pragma once
 
 #include <istream>

@@ -5,6 +5,7 @@
 #include "PackTool.h"
 #include "Pictures.h"
 #include "PreviewSheet.h"
+#include "ToolMessages.h"
 
 namespace sigil {
 
@@ -68,8 +69,7 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
     if (!loaded.contents) return kExitFailed;
     const PackContents& pack = *loaded.contents;
     if (!pack.ok() || !pack.kind) {
-        Complain(err,
-                 path + " is not a sound icon pack; sigilwork-pack inspect lists its problems");
+        Complain(err, text::NotASoundPack(path));
         return kExitFailed;
     }
     const QImage sheet = RenderPreviewSheet(pack, ToQRgb(backgroundColour), factor);

@@ -11,6 +11,7 @@
 #include "AppWindows.h"
 #include "ApplicationTitle.h"
 #include "FormStyle.h"
+#include "Message_box.h"
 #include "PackOpening.h"
 #include "Pack_kinds.h"
 #include "ui_First.h"

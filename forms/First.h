@@ -5,7 +5,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "Types.h"
+#include "Pack_kinds.h"
 
 namespace Ui {
 class TFirstForm;

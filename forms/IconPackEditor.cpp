@@ -205,6 +205,8 @@ void IconPackEditor::CreateComponents() {
     BuildHistoryActions();
     BuildSlots();
     BuildButtons();
+    BuildColumnFoot();
+    BuildStatusLine();
     for (int tag = 0; tag < kSlotCount; ++tag) ShowSlot(tag);
 }
 
@@ -301,7 +303,9 @@ void IconPackEditor::BuildButtons() {
         connect(button, &QPushButton::clicked, this, spec.handler);
         top += kButtonStep;
     }
+}
 
+void IconPackEditor::BuildColumnFoot() {
     // Under the column of buttons, in its free area.
     auto* fit = new QCheckBox(QStringLiteral("Fit pictures"), this);
     fit->setObjectName(QStringLiteral("FitBox"));
@@ -314,7 +318,9 @@ void IconPackEditor::BuildButtons() {
     panel->setGeometry(kPanel);
     panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     panel->setAlignment(Qt::AlignCenter);
+}
 
+void IconPackEditor::BuildStatusLine() {
     statusLine_ = new QStatusBar(this);
     statusLine_->setObjectName(QStringLiteral("StatusLine"));
     statusLine_->setSizeGripEnabled(false);

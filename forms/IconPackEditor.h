@@ -112,6 +112,9 @@ private:
     void BuildSlots();
     QGroupBox* BuildPictureBox(SlotWidgets& slot, int tag, Resolution resolution);
     void BuildButtons();
+    // The fit box and the makers' panel under the buttons.
+    void BuildColumnFoot();
+    void BuildStatusLine();
     void LoadInto(QObject* sender, Resolution resolution);
     // The picture box under a point of the form.
     std::optional<PictureRef> PictureUnder(QPoint point) const;

@@ -10,8 +10,10 @@
 #include "AppWindows.h"
 #include "ApplicationTitle.h"
 #include "ErrorDisplay.h"
+#include "Message_box.h"
 #include "PackFiles.h"
 #include "Pdb_layout.h"
+#include "PlatformMessages.h"
 
 namespace sigil {
 
@@ -33,7 +35,7 @@ QString ProblemList(const std::vector<PackProblem>& problems) {
 }  // namespace
 
 bool OpenIconPack(const QString& path) {
-    const QString named = "\"" + QFileInfo(path).fileName() + "\"";
+    const QString named = text::QuotedFileName(path);
     const ReadPack read = ReadPackFile(path);
     if (!read.contents) {
         ShowPlatformError("Cannot open the icon pack: " + read.error + ".");

@@ -10,6 +10,7 @@
 #include "ApplicationTitle.h"
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
+#include "Message_box.h"
 #include "Pictures.h"
 #include "SlotHistory.h"
 

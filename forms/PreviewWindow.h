@@ -29,7 +29,6 @@ public:
     // A panel as it is shown, zoom included.
     QImage Panel(PreviewDensity density) const;
 
-    QRgb background() const { return background_; }
     void SetBackground(QRgb background);
     // 1, 2 or 4.
     void SetZoom(int zoom);

@@ -6,9 +6,10 @@
 #include <optional>
 #include <span>
 
+#include "Colour.h"
 #include "Pdb_layout.h"
+#include "Pixel_source.h"
 #include "Reclist.h"
-#include "Types.h"
 
 namespace sigil {
 

@@ -9,9 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "Colour.h"
+#include "Generation_request.h"
+#include "Message_box.h"
+#include "Pack_kinds.h"
 #include "Pack_output.h"
+#include "Pixel_source.h"
 #include "Reclist.h"
-#include "Types.h"
 
 namespace sigil {
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "ScopedInstall.h"
 
@@ -18,16 +17,6 @@ public:
     virtual ~ByteSink() = default;
     // False unless every byte was taken.
     virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
-};
-
-// Collects what is written.
-class MemorySink final : public ByteSink {
-public:
-    bool Write(std::span<const std::uint8_t> bytes) override {
-        this->bytes.insert(this->bytes.end(), bytes.begin(), bytes.end());
-        return true;
-    }
-    std::vector<std::uint8_t> bytes;
 };
 
 // A pack file being written. Only Commit puts it in place of the file at its path; destroyed

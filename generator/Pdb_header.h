@@ -6,10 +6,10 @@
 #include <ctime>
 #include <string_view>
 
+#include "Pack_kinds.h"
 #include "Pack_output.h"
 #include "Pdb_layout.h"
 #include "ScopedInstall.h"
-#include "Types.h"
 
 namespace sigil {
 

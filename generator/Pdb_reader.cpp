@@ -49,6 +49,10 @@ public:
     void Report(std::size_t at, const std::string& text) {
         problems_.push_back({base_ + at, prefix_ + text});
     }
+    // A problem whose text names its place itself.
+    void ReportUnprefixed(std::size_t at, const std::string& text) {
+        problems_.push_back({base_ + at, text});
+    }
 
     void Expect8(std::size_t at, std::uint8_t expected, const char* field) {
         if (U8(at) != expected) Mismatch(at, field, U8(at), expected);
@@ -90,18 +94,14 @@ void DecodePixels(std::span<const std::uint8_t> bytes, std::int32_t width, std::
     for (std::size_t i = 0; i < count; ++i) bitmap.pixels[i] = LoadBE16(bytes, 2 * i);
 }
 
-// A record of the right length for its kind: every field of the family, then its pixels.
-PackSlot ReadRecord(std::span<const std::uint8_t> record, std::size_t offset, int number,
-                    const PackKind& kind, const RecordLayout& layout,
-                    std::vector<PackProblem>& problems) {
-    Checker check(record, offset, problems, "slot " + std::to_string(number) + ": ");
+// The expected values below are written out rather than taken from the writer's constants,
+// so that a fault in those cannot hide.
+
+// The low-density bitmap's header, its direct colour block and the filler after its pixels.
+// Gives the flags, which the high-density bitmap repeats.
+std::uint16_t CheckLowDensity(Checker& check, const RecordLayout& layout, PackSlot& slot) {
     const auto w = static_cast<std::uint16_t>(layout.lowWidth);
     const auto h = static_cast<std::uint16_t>(layout.lowHeight);
-    PackSlot slot;
-    slot.number = number;
-
-    // The expected values are written out here rather than taken from the writer's constants,
-    // so that a fault in those cannot hide.
     check.Expect16(bitmap::kWidth, w, "low-density width");
     check.Expect16(bitmap::kHeight, h, "low-density height");
     check.Expect16(bitmap::kRowBytes, static_cast<std::uint16_t>(2 * w), "low-density row bytes");
@@ -127,22 +127,28 @@ PackSlot ReadRecord(std::span<const std::uint8_t> record, std::size_t offset, in
     // An opaque slot's colour is white; opening such a slot makes it white, so a pack that
     // holds another colour there would not be generated again as it is.
     if (!slot.transparent && slot.transparentColour != kWhite) {
-        problems.push_back({offset + bitmap_v2::kTransparentRed,
-                            "slot " + std::to_string(number) + " is opaque but its colour is " +
-                                ColourHex(slot.transparentColour) + ", not white"});
+        check.ReportUnprefixed(bitmap_v2::kTransparentRed, "slot " + std::to_string(slot.number) +
+                                                               " is opaque but its colour is " +
+                                                               ColourHex(slot.transparentColour) +
+                                                               ", not white");
     }
-
     const std::size_t lowEnd = bitmap_v2::kHeaderBytes + 2u * w * h;
     check.ExpectZeros(lowEnd, layout.separatorOffset - lowEnd, "alignment filler");
+    return flags;
+}
 
-    const std::size_t marker = layout.separatorOffset;
+// The bitmap that marks where the densities above the first begin.
+void CheckSeparator(Checker& check, std::size_t marker) {
     check.ExpectZeros(marker, separator::kPixelSize, "separator");
     check.Expect8(marker + separator::kPixelSize, 0xFF, "separator pixel size");
     check.Expect8(marker + separator::kVersion, 1, "separator version");
     check.ExpectZeros(marker + separator::kVersion + 1, separator::kBytes - separator::kVersion - 1,
                       "separator");
+}
 
-    const std::size_t high = marker + separator::kBytes;
+// The high-density bitmap's header, which starts at high.
+void CheckHighDensity(Checker& check, std::size_t high, const PackKind& kind, std::uint16_t flags,
+                      PackSlot& slot) {
     check.Expect16(high + bitmap::kWidth, static_cast<std::uint16_t>(kind.width),
                    "high-density width");
     check.Expect16(high + bitmap::kHeight, static_cast<std::uint16_t>(kind.height),
@@ -162,40 +168,34 @@ PackSlot ReadRecord(std::span<const std::uint8_t> record, std::size_t offset, in
     check.Expect32(high + bitmap_v3::kTransparentValue, ColorToRGB565(slot.transparentColour),
                    "transparent value (the direct colour block's colour in 5-6-5)");
     check.Expect32(high + bitmap_v3::kNextBitmapOffset, 0, "next bitmap offset");
+}
 
-    DecodePixels(record.subspan(bitmap_v2::kHeaderBytes), w, h, slot.low);
+// A record of the right length for its kind: every field of the family, then its pixels.
+PackSlot ReadRecord(std::span<const std::uint8_t> record, std::size_t offset, int number,
+                    const PackKind& kind, const RecordLayout& layout,
+                    std::vector<PackProblem>& problems) {
+    Checker check(record, offset, problems, "slot " + std::to_string(number) + ": ");
+    PackSlot slot;
+    slot.number = number;
+    const std::uint16_t flags = CheckLowDensity(check, layout, slot);
+    CheckSeparator(check, layout.separatorOffset);
+    const std::size_t high = layout.separatorOffset + separator::kBytes;
+    CheckHighDensity(check, high, kind, flags, slot);
+    DecodePixels(record.subspan(bitmap_v2::kHeaderBytes), layout.lowWidth, layout.lowHeight,
+                 slot.low);
     DecodePixels(record.subspan(high + bitmap_v3::kHeaderBytes), kind.width, kind.height,
                  slot.high);
     return slot;
 }
 
-}  // namespace
-
-bool HasIconPackHeader(std::span<const std::uint8_t> file) {
-    if (file.size() < pdb_header::kBytes) return false;
-    TypeCode type{}, creator{};
-    std::memcpy(type.data(), file.data() + pdb_header::kType, 4);
-    std::memcpy(creator.data(), file.data() + pdb_header::kCreator, 4);
-    return PackKindByTypeCode(type) || creator == kCreatorCode;
-}
-
-std::size_t MaxIconPackBytes() {
-    std::size_t largest = 0;
-    for (const PackKind& kind : kPackKinds) {
-        largest = std::max<std::size_t>(largest, IconRecordLayout(kind.width, kind.height)->length);
-    }
-    return pdb_header::kBytes + kSlotCount * (record_entry::kBytes + largest);
-}
-
-PackContents ReadIconPack(std::span<const std::uint8_t> file, std::uintmax_t fileSize) {
-    PackContents pack;
-    std::vector<PackProblem>& problems = pack.problems;
-    Checker check(file, 0, problems, "");
-    const std::string sizeText = std::to_string(fileSize) + " bytes";
+// The database header's fields, the pack's own fields taken from it. False when the file is
+// too short for one or is no icon pack at all, which is then its one problem.
+bool ReadHeader(std::span<const std::uint8_t> file, const std::string& sizeText, PackContents& pack,
+                Checker& check) {
     if (file.size() < pdb_header::kBytes) {
         check.Report(0,
                      "the file is " + sizeText + " long, shorter than the 78-byte database header");
-        return pack;
+        return false;
     }
     std::memcpy(pack.typeCode.data(), file.data() + pdb_header::kType, 4);
     std::memcpy(pack.creator.data(), file.data() + pdb_header::kCreator, 4);
@@ -204,7 +204,7 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file, std::uintmax_t fil
         check.Report(0,
                      "this is not an icon pack: it has neither an icon pack's type nor the "
                      "creator \"ob50\"");
-        return pack;
+        return false;
     }
     pack.recognised = true;
     const auto nameEnd =
@@ -231,14 +231,21 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file, std::uintmax_t fil
     }
     check.Expect32(pdb_header::kNextRecordList, 0, "next record list");
     check.Expect16(pdb_header::kRecordCount, kSlotCount, "number of records");
+    return true;
+}
 
-    const std::size_t count = pack.recordCount;
+// The record list's data offsets, its entries' other fields checked; nothing when the list
+// runs past the end of the file.
+std::optional<std::vector<std::uint32_t>> ReadRecordList(std::span<const std::uint8_t> file,
+                                                         std::size_t count,
+                                                         const std::string& sizeText,
+                                                         Checker& check) {
     const std::size_t listEnd = pdb_header::kBytes + record_entry::kBytes * count;
     if (listEnd > file.size()) {
         check.Report(file.size(), "the record list of " + std::to_string(count) +
                                       " entries ends at " + std::to_string(listEnd) +
                                       ", past the end of the file (" + sizeText + ")");
-        return pack;
+        return std::nullopt;
     }
     std::vector<std::uint32_t> offsets(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -248,24 +255,32 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file, std::uintmax_t fil
             entry + record_entry::kAttributes, 4,
             ("record " + std::to_string(i + 1) + " entry's attributes and unique ID").c_str());
     }
-    if (!pack.kind) return pack;
+    return offsets;
+}
 
-    const RecordLayout layout = *IconRecordLayout(pack.kind->width, pack.kind->height);
-    const std::string kindText = std::string(pack.kind->description);
-    // Records evenly spaced at another length belong to another kind than the type says.
-    if (count >= 2 && offsets[0] == listEnd && offsets[1] > offsets[0]) {
-        const std::uint32_t spacing = offsets[1] - offsets[0];
-        bool even = spacing != layout.length;
-        for (std::size_t i = 2; even && i < count; ++i) {
-            even = offsets[i] - offsets[i - 1] == spacing;
-        }
-        if (even) {
-            check.Report(pdb_header::kType, "the records are " + std::to_string(spacing) +
-                                                " bytes long, expected " +
-                                                std::to_string(layout.length) + " for " + kindText);
-            return pack;
-        }
+// Records evenly spaced at another length belong to another kind than the type says; that is
+// then the one problem told of them.
+bool OfAnotherKind(const std::vector<std::uint32_t>& offsets, std::size_t listEnd,
+                   const RecordLayout& layout, const std::string& kindText, Checker& check) {
+    if (offsets.size() < 2 || offsets[0] != listEnd || offsets[1] <= offsets[0]) return false;
+    const std::uint32_t spacing = offsets[1] - offsets[0];
+    if (spacing == layout.length) return false;
+    for (std::size_t i = 2; i < offsets.size(); ++i) {
+        if (offsets[i] - offsets[i - 1] != spacing) return false;
     }
+    check.Report(pdb_header::kType, "the records are " + std::to_string(spacing) +
+                                        " bytes long, expected " + std::to_string(layout.length) +
+                                        " for " + kindText);
+    return true;
+}
+
+// Each record where the layout puts it, as far as the file goes, and nothing after the last.
+void ReadRecords(std::span<const std::uint8_t> file, std::uintmax_t fileSize,
+                 const std::vector<std::uint32_t>& offsets, std::size_t listEnd,
+                 const RecordLayout& layout, const std::string& sizeText, PackContents& pack,
+                 Checker& check) {
+    const std::string kindText = std::string(pack.kind->description);
+    const std::size_t count = offsets.size();
     for (std::size_t i = 0; i < count; ++i) {
         const std::size_t entry = pdb_header::kBytes + record_entry::kBytes * i;
         const std::string record = "record " + std::to_string(i + 1);
@@ -284,7 +299,8 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file, std::uintmax_t fil
             break;
         }
         pack.iconSlots.push_back(ReadRecord(file.subspan(start, layout.length), start,
-                                            static_cast<int>(i + 1), *pack.kind, layout, problems));
+                                            static_cast<int>(i + 1), *pack.kind, layout,
+                                            pack.problems));
     }
     const std::size_t end = listEnd + count * layout.length;
     if (fileSize > end) {
@@ -292,6 +308,40 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file, std::uintmax_t fil
                                                      std::to_string(fileSize - end) +
                                                      " bytes after its last record");
     }
+}
+
+}  // namespace
+
+bool HasIconPackHeader(std::span<const std::uint8_t> file) {
+    if (file.size() < pdb_header::kBytes) return false;
+    TypeCode type{}, creator{};
+    std::memcpy(type.data(), file.data() + pdb_header::kType, 4);
+    std::memcpy(creator.data(), file.data() + pdb_header::kCreator, 4);
+    return PackKindByTypeCode(type) || creator == kCreatorCode;
+}
+
+std::size_t MaxIconPackBytes() {
+    std::size_t largest = 0;
+    for (const PackKind& kind : kPackKinds) {
+        largest = std::max<std::size_t>(largest, IconRecordLayout(kind.width, kind.height)->length);
+    }
+    return pdb_header::kBytes + kSlotCount * (record_entry::kBytes + largest);
+}
+
+PackContents ReadIconPack(std::span<const std::uint8_t> file, std::uintmax_t fileSize) {
+    PackContents pack;
+    Checker check(file, 0, pack.problems, "");
+    const std::string sizeText = std::to_string(fileSize) + " bytes";
+    if (!ReadHeader(file, sizeText, pack, check)) return pack;
+    const std::optional<std::vector<std::uint32_t>> offsets =
+        ReadRecordList(file, pack.recordCount, sizeText, check);
+    if (!offsets || !pack.kind) return pack;
+    const RecordLayout layout = *IconRecordLayout(pack.kind->width, pack.kind->height);
+    const std::size_t listEnd = pdb_header::kBytes + record_entry::kBytes * offsets->size();
+    if (OfAnotherKind(*offsets, listEnd, layout, std::string(pack.kind->description), check)) {
+        return pack;
+    }
+    ReadRecords(file, fileSize, *offsets, listEnd, layout, sizeText, pack, check);
     return pack;
 }
 

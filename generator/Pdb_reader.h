@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "Types.h"
+#include "Colour.h"
+#include "Pack_kinds.h"
 
 namespace sigil {
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Types.h"
+#include "Colour.h"
 
 namespace sigil {
 

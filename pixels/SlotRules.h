@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "Types.h"
+#include "Colour.h"
 
 namespace sigil {
 

@@ -7,9 +7,9 @@
 #include <QSize>
 #include <optional>
 
+#include "Colour.h"
 #include "Flattening.h"
 #include "PixelView.h"
-#include "Types.h"
 
 namespace sigil {
 

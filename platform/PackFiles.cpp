@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+#include "PlatformMessages.h"
+
 namespace sigil {
 
 namespace {
@@ -234,7 +236,7 @@ std::string WhyNotCreatedAt(const QString& path) {
 ReadPack ReadPackFile(const QString& path) {
     ReadPack read;
     const QFileInfo info(path);
-    const QString named = "\"" + info.fileName() + "\"";
+    const QString named = text::QuotedFileName(path);
     if (!info.exists()) {
         read.error = named + " does not exist";
         return read;

@@ -15,16 +15,16 @@
 #include "DecoderMessages.h"
 #include "PictureChecks.h"
 #include "Placement.h"
+#include "PlatformMessages.h"
 #include "SvgDocument.h"
 
 namespace sigil {
 
 namespace {
 
-QString Quoted(const QString& path) { return "\"" + QFileInfo(path).fileName() + "\""; }
-
 LoadedPicture Failure(const QString& path, const QString& reason) {
-    return {QImage(), "Cannot load the picture " + Quoted(path) + ": " + reason, false, reason};
+    return {QImage(), "Cannot load the picture " + text::QuotedFileName(path) + ": " + reason,
+            false, reason};
 }
 
 // A picture that does not come from a file.
@@ -116,11 +116,81 @@ struct GeometryOrReason {
     QString reason;
 };
 
+// The most palette entries a depth can use; above 8 bits a palette is only a hint of 256 at most.
+qint64 MostColours(int depth) { return depth <= 8 ? (qint64{1} << depth) : 256; }
+
 bool KnownInfoSize(quint32 size) {
     for (quint32 known : {12u, 40u, 52u, 56u, 64u, 108u, 124u}) {
         if (size == known) return true;
     }
     return false;
+}
+
+// An info header's fields, with what is needed to find where the headers end.
+struct BmpInfo {
+    BmpGeometry geometry;
+    int planes = 0;
+    int paletteEntryBytes = 4;
+    qint64 coloursUsed = 0;
+    qint64 masksBytes = 0;  // colour masks that follow the info header
+};
+
+// head holds at least the file header and an info header of infoSize bytes.
+BmpInfo ReadBmpInfo(const QByteArray& head, quint32 infoSize) {
+    BmpInfo info;
+    BmpGeometry& geometry = info.geometry;
+    geometry.pixelOffset = Little32(head, bmp::kDataOffset);
+    if (infoSize == bmp::kCoreHeaderBytes) {
+        geometry.width = Little16(head, bmp::kCoreWidth);
+        geometry.height = Little16(head, bmp::kCoreHeight);
+        info.planes = Little16(head, bmp::kCorePlanes);
+        geometry.bitCount = Little16(head, bmp::kCoreBitCount);
+        info.paletteEntryBytes = 3;
+        return info;
+    }
+    geometry.width = static_cast<qint32>(Little32(head, bmp::kWidth));
+    geometry.height =
+        std::abs(static_cast<qint64>(static_cast<qint32>(Little32(head, bmp::kHeight))));
+    info.planes = Little16(head, bmp::kPlanes);
+    geometry.bitCount = Little16(head, bmp::kBitCount);
+    geometry.compression = Little32(head, bmp::kCompression);
+    info.coloursUsed = Little32(head, bmp::kColoursUsed);
+    // A 40-byte header keeps its colour masks after it; larger ones hold them inside.
+    if (infoSize == bmp::kInfoHeaderBytes) {
+        if (geometry.compression == bmp::kBitFields) info.masksBytes = 12;
+        if (geometry.compression == bmp::kAlphaBitFields) info.masksBytes = 16;
+    }
+    return info;
+}
+
+// Why the depth, the size or the palette's length is none a bitmap we take can have.
+std::optional<QString> WhyNotPixels(const BmpInfo& info) {
+    const BmpGeometry& geometry = info.geometry;
+    const int depth = geometry.bitCount;
+    if (info.planes != 1 ||
+        (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)) {
+        return Damaged("its colour depth is not one a bitmap can have");
+    }
+    if (geometry.width <= 0 || geometry.height == 0) return Damaged("it has no pixels");
+    if (geometry.width > kMaxPictureSide || geometry.height > kMaxPictureSide) {
+        return TooLarge(geometry.width, geometry.height);
+    }
+    if (info.coloursUsed > MostColours(depth)) {
+        return Damaged("its palette holds more colours than its depth can use");
+    }
+    return std::nullopt;
+}
+
+// Why the palette and the pixel data do not lie within a file of fileSize bytes.
+std::optional<QString> WhyNotWithinFile(const BmpGeometry& geometry, qint64 fileSize) {
+    if (geometry.headersEnd > fileSize) return Damaged("it ends inside its palette");
+    if (geometry.pixelOffset < geometry.headersEnd || geometry.pixelOffset >= fileSize) {
+        return Damaged("its pixel data does not start after its headers");
+    }
+    if (geometry.uncompressed() && fileSize < geometry.pixelOffset + geometry.PixelBytesNeeded()) {
+        return Damaged("its pixel data is cut short");
+    }
+    return std::nullopt;
 }
 
 // head holds the file's first bytes (up to bmp::kHeadBytes), fileSize its whole length.
@@ -135,60 +205,17 @@ GeometryOrReason ReadBmpGeometry(const QByteArray& head, qint64 fileSize) {
     if (head.size() < bmp::kFileHeaderBytes + static_cast<int>(infoSize)) {
         return {std::nullopt, Damaged("it ends inside its headers")};
     }
-    BmpGeometry geometry;
-    geometry.pixelOffset = Little32(head, bmp::kDataOffset);
-    int planes = 0;
-    int paletteEntryBytes = 4;
-    qint64 coloursUsed = 0;
-    qint64 masksBytes = 0;
-    if (infoSize == bmp::kCoreHeaderBytes) {
-        geometry.width = Little16(head, bmp::kCoreWidth);
-        geometry.height = Little16(head, bmp::kCoreHeight);
-        planes = Little16(head, bmp::kCorePlanes);
-        geometry.bitCount = Little16(head, bmp::kCoreBitCount);
-        paletteEntryBytes = 3;
-    } else {
-        geometry.width = static_cast<qint32>(Little32(head, bmp::kWidth));
-        geometry.height =
-            std::abs(static_cast<qint64>(static_cast<qint32>(Little32(head, bmp::kHeight))));
-        planes = Little16(head, bmp::kPlanes);
-        geometry.bitCount = Little16(head, bmp::kBitCount);
-        geometry.compression = Little32(head, bmp::kCompression);
-        coloursUsed = Little32(head, bmp::kColoursUsed);
-        // A 40-byte header keeps its colour masks after it; larger ones hold them inside.
-        if (infoSize == bmp::kInfoHeaderBytes) {
-            if (geometry.compression == bmp::kBitFields) masksBytes = 12;
-            if (geometry.compression == bmp::kAlphaBitFields) masksBytes = 16;
-        }
+    BmpInfo info = ReadBmpInfo(head, infoSize);
+    if (std::optional<QString> why = WhyNotPixels(info)) return {std::nullopt, *why};
+    const int depth = info.geometry.bitCount;
+    const qint64 paletteEntries =
+        depth <= 8 && info.coloursUsed == 0 ? MostColours(depth) : info.coloursUsed;
+    info.geometry.headersEnd = bmp::kFileHeaderBytes + infoSize + info.masksBytes +
+                               paletteEntries * info.paletteEntryBytes;
+    if (std::optional<QString> why = WhyNotWithinFile(info.geometry, fileSize)) {
+        return {std::nullopt, *why};
     }
-    const int depth = geometry.bitCount;
-    if (planes != 1 ||
-        (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)) {
-        return {std::nullopt, Damaged("its colour depth is not one a bitmap can have")};
-    }
-    if (geometry.width <= 0 || geometry.height == 0) {
-        return {std::nullopt, Damaged("it has no pixels")};
-    }
-    if (geometry.width > kMaxPictureSide || geometry.height > kMaxPictureSide) {
-        return {std::nullopt, TooLarge(geometry.width, geometry.height)};
-    }
-    const qint64 mostColours = depth <= 8 ? (qint64{1} << depth) : 256;
-    if (coloursUsed > mostColours) {
-        return {std::nullopt, Damaged("its palette holds more colours than its depth can use")};
-    }
-    const qint64 paletteEntries = depth <= 8 && coloursUsed == 0 ? mostColours : coloursUsed;
-    geometry.headersEnd =
-        bmp::kFileHeaderBytes + infoSize + masksBytes + paletteEntries * paletteEntryBytes;
-    if (geometry.headersEnd > fileSize) {
-        return {std::nullopt, Damaged("it ends inside its palette")};
-    }
-    if (geometry.pixelOffset < geometry.headersEnd || geometry.pixelOffset >= fileSize) {
-        return {std::nullopt, Damaged("its pixel data does not start after its headers")};
-    }
-    if (geometry.uncompressed() && fileSize < geometry.pixelOffset + geometry.PixelBytesNeeded()) {
-        return {std::nullopt, Damaged("its pixel data is cut short")};
-    }
-    return {geometry, QString()};
+    return {info.geometry, QString()};
 }
 
 // Decodes into an image filled with the given byte first, so that no pixel holds memory the
@@ -298,16 +325,6 @@ LoadedPicture SlotReady(const QImage& image, const QString& name) {
     if (opaque.isNull()) return Failure(name, kOutOfMemory);
     return Taken(std::move(opaque), false);
 }
-
-}  // namespace
-
-LoadedPicture LoadBitmapFile(const QString& path) {
-    QFile file;
-    if (std::optional<LoadedPicture> refused = OpenPictureFile(path, file)) return *refused;
-    return LoadBitmap(file, path);
-}
-
-namespace {
 
 LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vectorSize,
                          int nesting);

@@ -1,4 +1,5 @@
-// Loading Windows bitmap files, and reading their pixels the way the encoder expects.
+// Loading pictures of every format Qt reads (bitmaps with checks of their own, drawings at the
+// size they are wanted), and reading their pixels the way the encoder expects.
 #pragma once
 
 #include <QColor>
@@ -10,16 +11,18 @@
 #include <QStringList>
 #include <optional>
 
+#include "Colour.h"
 #include "Pdb_reader.h"
-#include "Types.h"
+#include "Pixel_source.h"
 
 namespace sigil {
 
-// While this lives, Qt sees no image plugins and reads pictures with its built-in readers
+// While this lives, Qt finds no image plugins and reads pictures with its built-in readers
 // (PNG, BMP, and a few more) alone. Qt reads a picture of a format it is told, or that its name
-// says, by first asking every plugin whether it reads that format, which loads them all; that
-// costs more than the rest of a program's start. When this ends, the plugins come back: Qt then
-// reads their metadata again, which is cheap.
+// says, by first asking every plugin whether it reads that format, which loads them all: at
+// start-up, 12 M instructions, a sixth of the program's way to its first window. When this
+// ends, the plugins come back: Qt then reads their metadata again, which is cheap. Plugins Qt
+// has found already stay found, so this helps only before the first picture is read.
 class WithoutImagePlugins {
 public:
     WithoutImagePlugins() : paths_(QCoreApplication::libraryPaths()) {
@@ -51,14 +54,13 @@ struct LoadedPicture {
     QString reason;  // the reason alone, when loading failed
 };
 
-// Reads a .bmp file. Never throws; a failure leaves image null and says why in error. A
-// picture is taken only when every one of its pixels could be decoded.
-LoadedPicture LoadBitmapFile(const QString& path);
-// The same from an open device; name is what messages call it.
+// Reads a Windows bitmap from an open device; name is what messages call it. Never throws; a
+// failure leaves image null and says why in error. A picture is taken only when every one of
+// its pixels could be decoded.
 LoadedPicture LoadBitmap(QIODevice& device, const QString& name);
 
 // Reads a picture of any format that Qt's image plugins read, telling the format by the file's
-// content: a bitmap as LoadBitmapFile does, any other under the same limit of its sides, its
+// content: a bitmap as LoadBitmap does, any other under the same limit of its sides, its
 // structure checked before it is decoded and refused when a decoder finds it damaged. A
 // vector picture (SVG) is drawn at the largest size within vectorSize that keeps its shape,
 // and only when it refers to no other file.

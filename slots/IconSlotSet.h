@@ -12,10 +12,12 @@
 #include <memory>
 #include <optional>
 
+#include "Colour.h"
+#include "Generation_request.h"
+#include "Pack_kinds.h"
 #include "Pdb_reader.h"
 #include "Pictures.h"
 #include "SlotOutcome.h"
-#include "Types.h"
 
 namespace sigil {
 
@@ -53,7 +55,6 @@ public:
     explicit IconSlotSet(const PackKind& kind, QObject* parent = nullptr);
     ~IconSlotSet() override;
 
-    const PackKind& kind() const { return kind_; }
     // The size of a slot's pictures in a pack.
     QSize NominalSize(Resolution resolution) const;
     const IconSlot& slotAt(int index) const { return slots_[static_cast<std::size_t>(index)]; }
@@ -93,7 +94,6 @@ public:
     // Pictures loaded from now on that are not of the slot's size are scaled to fit it, their
     // shape kept, instead of being cropped or padded.
     void SetFitPictures(bool fit) { fit_ = fit; }
-    bool fitsPictures() const { return fit_; }
     // What pixels with alpha are composited over; white unless told.
     void SetMatte(TColor matte) { matte_ = matte; }
     TColor matte() const { return matte_; }

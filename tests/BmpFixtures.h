@@ -5,7 +5,8 @@
 #include <QString>
 #include <functional>
 
-#include "Types.h"
+#include "Colour.h"
+#include "Pack_kinds.h"
 
 namespace sigil::testing {
 

@@ -14,11 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "Colour.h"
+#include "Generation_request.h"
 #include "Generator.h"
+#include "Message_box.h"
 #include "Messages.h"
 #include "Pack_kinds.h"
 #include "Pack_output.h"
-#include "Types.h"
+#include "Pixel_source.h"
 
 namespace sigil::testing {
 
@@ -77,6 +80,16 @@ private:
 ShownMessage Error(std::string_view text);
 ShownMessage Question(std::string_view text);
 ShownMessage Information(std::string_view text);
+
+// Collects what is written.
+class MemorySink final : public ByteSink {
+public:
+    bool Write(std::span<const std::uint8_t> bytes) override {
+        this->bytes.insert(this->bytes.end(), bytes.begin(), bytes.end());
+        return true;
+    }
+    std::vector<std::uint8_t> bytes;
+};
 
 // Installed for its lifetime: pack files kept in memory. A file appears in `files` only when
 // committed; writes fail past `byteLimit` bytes of one file.

@@ -204,6 +204,12 @@ TEST(PackToolTest, DamagedPacksAreReportedWithTheirProblem) {
         {"record offset moved", changed(78 + 8 * 3, {0, 0, 0x3B, 0x80}),
          "1 problem:\n  offset 102: record 4 starts at 15232, expected 14910 for large app icons"},
         {"wrong separator", changed(198 + 992 + 8, {0x00}), "slot 1: separator pixel size is 0"},
+        {"separator's last byte", changed(198 + 992 + 15, {0x01}),
+         "offset 1205: slot 1: separator should be zero but holds 0x1"},
+        {"high-density flags", changed(198 + 1008 + 6, {0x24, 0x00}),
+         "offset 1212: slot 1: high-density flags (as the low-density ones) is 9216"},
+        {"next bitmap offset", changed(198 + 1008 + 20, {0, 0, 0, 4}),
+         "offset 1226: slot 1: next bitmap offset is 4"},
         {"wrong flags", changed(198 + 4904 + 6, {0x20, 0x00}), "slot 2: low-density flags"},
         {"wrong transparent value", changed(198 + 992 + 16 + 18, {0x12}),
          "slot 1: transparent value"},
@@ -259,6 +265,10 @@ TEST(PackToolTest, UsageErrorsExitWithTwo) {
     const std::string bmp = Str(files.Write("a.bmp", 0, Resolution::High));
     std::vector<std::string> sixteen = {"build", "--kind", "large", "-o", out};
     for (int i = 0; i < 16; ++i) sixteen.insert(sixteen.end(), {"--low", bmp});
+    // A folder of one picture too many: refused before any is given a slot.
+    SlotFiles folderOfSixteen(kLargeAppIcons);
+    folderOfSixteen.WriteAll(Resolution::High, 16);
+    const std::string sixteenDir = Str(folderOfSixteen.OutputPath(""));
     const std::vector<std::vector<std::string>> cases = {
         {},
         {"frobnicate"},
@@ -276,6 +286,7 @@ TEST(PackToolTest, UsageErrorsExitWithTwo) {
         {"build", "--kind", "large", "-o", out, "--bogus"},
         {"build", "--kind", "large", "-o"},
         sixteen,
+        {"build", "--kind", "large", "-o", out, "--high-dir", sixteenDir},
         {"inspect"},
         {"inspect", "a", "b"},
         {"extract", "a"},
@@ -312,12 +323,20 @@ TEST(PackToolTest, MissingPicturesNeedAYesOrAnAnswer) {
     EXPECT_NE(refused.err.find("Some of large icons is undefined. Process anyway?"),
               std::string::npos);
     EXPECT_EQ(refused.err.find("small icons"), std::string::npos) << "the second is not asked";
-    std::istringstream no("n\n");
-    EXPECT_EQ(Tool(args, &no).status, kExitFailed);
-    EXPECT_FALSE(QFileInfo::exists(files.OutputPath("partial.pdb")));
-
-    std::istringstream yes("y\ny\n");
-    EXPECT_EQ(Tool(args, &yes).status, kExitWritten);
+    // Both questions get the same answer.
+    const struct {
+        const char* answer;
+        int status;
+    } answers[] = {{"n", kExitFailed},    {"", kExitFailed},   {"no", kExitFailed},
+                   {"yess", kExitFailed}, {"y", kExitWritten}, {"Y", kExitWritten},
+                   {"yes", kExitWritten}};
+    for (const auto& a : answers) {
+        QFile::remove(files.OutputPath("partial.pdb"));
+        std::istringstream terminal(std::string(a.answer) + "\n" + a.answer + "\n");
+        EXPECT_EQ(Tool(args, &terminal).status, a.status) << '"' << a.answer << '"';
+        EXPECT_EQ(QFileInfo::exists(files.OutputPath("partial.pdb")), a.status == kExitWritten)
+            << '"' << a.answer << '"';
+    }
     std::vector<std::string> withYes = args;
     withYes.push_back("--yes");
     EXPECT_EQ(Tool(withYes).status, kExitWritten);
@@ -645,18 +664,25 @@ TEST(PackToolTest, BaseSlotAndNumberedPicturesChangeOnlyTheSlotsTheyName) {
                     "#0000FF", "--high", Str(files.Write("o.bmp", 9, Resolution::High))})
                   .status,
               kExitWritten);
+    // A pack in a folder whose name holds colons: the slot's number follows the last one.
+    const std::string colons = Str(files.OutputPath("dir:with:colons"));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(colons)));
+    ASSERT_TRUE(
+        QFile::copy(QString::fromStdString(base), QString::fromStdString(colons + "/a.pdb")));
     const std::string changed = Str(files.OutputPath("again/changed"));
-    const ToolRun run = Tool({"build", "--kind", "small", "--base", base, "-o", changed, "--high",
-                              "3=" + Str(files.Write("three.bmp", 12, Resolution::High)), "--slot",
-                              "6=" + other + ".pdb:1", "--opaque", "4"});
+    const ToolRun run =
+        Tool({"build", "--kind", "small", "--base", base, "-o", changed, "--high",
+              "3=" + Str(files.Write("three.bmp", 12, Resolution::High)), "--slot",
+              "6=" + other + ".pdb:1", "--opaque", "4", "--slot", "8=" + colons + "/a.pdb:5"});
     ASSERT_EQ(run.status, kExitWritten) << run.err;
     const std::vector<std::uint8_t> was = ReadFileBytes(base),
                                     now = ReadFileBytes(changed + ".pdb");
     for (int slot = 1; slot <= 15; ++slot) {
-        const bool named = slot == 3 || slot == 4 || slot == 6;
+        const bool named = slot == 3 || slot == 4 || slot == 6 || slot == 8;
         EXPECT_EQ(RecordOf(now, slot) == RecordOf(was, slot), !named) << "slot " << slot;
     }
     EXPECT_EQ(RecordOf(now, 6), RecordOf(ReadFileBytes(other + ".pdb"), 1));
+    EXPECT_EQ(RecordOf(now, 8), RecordOf(was, 5));
     const PackContents pack = ReadIconPack(now);
     EXPECT_FALSE(pack.iconSlots[3].transparent);
     EXPECT_EQ(pack.iconSlots[2].high.pixels[0], ColorToRGB565(SampleColour(12, true, 0, 0)));

@@ -94,6 +94,12 @@ TEST(PathRulesTest, FilePathAndDatabaseName) {
         {"D:demo.bmp", "D:demo.pdb", "demo"},
         {"packs/'my pack'", "packs/'my pack'.pdb", "'my pack'"},
         {"", ".pdb", ""},
+        {"1:x", "1:x.pdb", "1:x"},  // a digit is no drive letter
+        {"/tmp/a\xC0\xAF"
+         "b",
+         "/tmp/a\xC0\xAF"
+         "b.pdb",
+         "a__b"},  // an overlong "/"
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PackFilePath(c.path), c.file) << c.path;
@@ -105,6 +111,8 @@ TEST(PathRulesTest, FilePathAndDatabaseName) {
     EXPECT_EQ(parts.name, "demo");
     EXPECT_EQ(parts.extension, ".txt");
     EXPECT_EQ(MergePath(parts), "C:\\packs\\demo.txt");
+    EXPECT_EQ(SplitPath("1:x").drive, "");
+    EXPECT_EQ(SplitPath("z:x").drive, "z:");
 }
 
 TEST(GenerateIconPackTest, NameWithCharactersOutsideTheCodePage) {

@@ -13,6 +13,7 @@ namespace sigil {
 namespace {
 
 using testing::Error;
+using testing::MemorySink;
 using testing::RecordingMessageBoxes;
 
 std::time_t UnixEpoch() { return 0; }
@@ -55,16 +56,30 @@ TEST(CopyDbNameTest, QuoteAndLengthRules) {
 }
 
 TEST(Utf8ToWindows1252Test, LatinCharactersKeepTheirCodePageBytes) {
-    EXPECT_EQ(Utf8ToWindows1252("Beach"), "Beach");
-    EXPECT_EQ(Utf8ToWindows1252("Caf\xC3\xA9"), "Caf\xE9");
-    EXPECT_EQ(Utf8ToWindows1252("\xE2\x82\xAC 5"), "\x80 5");        // euro sign
-    EXPECT_EQ(Utf8ToWindows1252("\xC5\x92uvre"), "\x8Cuvre");        // OE ligature
-    EXPECT_EQ(Utf8ToWindows1252("\xE6\x97\xA5\xE6\x9C\xAC"), "__");  // no Latin form
-    EXPECT_EQ(Utf8ToWindows1252("\xF0\x9F\x99\x82!"), "_!");
-    EXPECT_EQ(Utf8ToWindows1252("a\xFF"
-                                "b\xC3"),
-              "a_b_");                              // not UTF-8
-    EXPECT_EQ(Utf8ToWindows1252("\xC2\x81"), "_");  // a hole in the code page
+    const struct {
+        std::string utf8, bytes;
+    } cases[] = {
+        {"Beach", "Beach"},
+        {"Caf\xC3\xA9", "Caf\xE9"},
+        {"\xE2\x82\xAC 5", "\x80 5"},        // euro sign
+        {"\xC5\x92uvre", "\x8Cuvre"},        // OE ligature
+        {"\xE6\x97\xA5\xE6\x9C\xAC", "__"},  // no Latin form
+        {"\xF0\x9F\x99\x82!", "_!"},
+        {"a\xFF"
+         "b\xC3",
+         "a_b_"},           // not UTF-8
+        {"\xC2\x81", "_"},  // a hole in the code page
+        // Overlong forms, each byte refused on its own: none may become the character it spells.
+        {"\xC0\xAF", "__"},            // "/"
+        {"\xC1\xA9", "__"},            // "i"
+        {"\xE0\x83\xA9", "___"},       // "é" in three bytes
+        {"\xE0\x9F\xBF", "___"},       // U+07FF, the last below three bytes' range
+        {"\xF0\x80\x80\xAF", "____"},  // "/" in four bytes
+        {"\xF0\x8F\xBF\xBF", "____"},  // U+FFFF, the last below four bytes' range
+        {"\xED\xA0\x80", "___"},       // a surrogate
+        {"\xF4\x90\x80\x80", "____"},  // above U+10FFFF
+    };
+    for (const auto& c : cases) EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.bytes) << c.utf8;
 }
 
 TEST(Windows1252ToUtf8Test, TheRangeOf0x80To0x9FAndItsHoles) {

@@ -24,6 +24,9 @@ using testing::PaletteColour;
 using testing::PrimaryColour;
 using testing::RawBmp;
 
+// What an SVG among the pictures would be drawn at; no case here is one.
+const QSize kSlotSize(44, 44);
+
 class BitDepthTest : public ::testing::TestWithParam<std::tuple<int, bool>> {};
 
 TEST_P(BitDepthTest, EveryDepthAndRowOrderReadsTheSameColours) {
@@ -34,7 +37,7 @@ TEST_P(BitDepthTest, EveryDepthAndRowOrderReadsTheSameColours) {
     const QString path = dir.filePath("picture.bmp");
     ASSERT_TRUE(testing::WriteFile(path, MakeBmp({7, 5, bitsPerPixel, topDown}, colourAt)));
 
-    const LoadedPicture loaded = LoadBitmapFile(path);
+    const LoadedPicture loaded = LoadPictureFile(path, kSlotSize);
     ASSERT_FALSE(loaded.image.isNull()) << loaded.error.toStdString();
     ASSERT_EQ(loaded.image.size(), QSize(7, 5));
     std::vector<TColor> row(9);
@@ -59,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Depths, BitDepthTest,
                                     (std::get<1>(info.param) ? "bitTopDown" : "bitBottomUp");
                          });
 
-TEST(LoadBitmapFileTest, UnreadableFilesSayWhyAndNameTheFile) {
+TEST(LoadPictureFileTest, UnreadableFilesSayWhyAndNameTheFile) {
     QTemporaryDir dir;
     const QByteArray good = MakeBmp({44, 44, 24, false}, [](int, int) { return 0x00FF0000u; });
     QByteArray huge = good;
@@ -79,7 +82,7 @@ TEST(LoadBitmapFileTest, UnreadableFilesSayWhyAndNameTheFile) {
         const char* reason;
     } cases[] = {
         {"absurd.bmp", absurd, "larger than the 2048 x 2048 pixels"},
-        {"notes.bmp", "just some text, not a picture\n", "not a Windows bitmap"},
+        {"notes.bmp", "just some text, not a picture\n", "not a picture in any format"},
         {"letter.bmp",
          "BMW is a car, and this is a letter about one, long enough to look like a "
          "bitmap's headers.\n",
@@ -92,32 +95,34 @@ TEST(LoadBitmapFileTest, UnreadableFilesSayWhyAndNameTheFile) {
     for (const auto& c : cases) {
         const QString path = dir.filePath(c.name);
         ASSERT_TRUE(testing::WriteFile(path, c.bytes));
-        const LoadedPicture loaded = LoadBitmapFile(path);
+        const LoadedPicture loaded = LoadPictureFile(path, kSlotSize);
         EXPECT_TRUE(loaded.image.isNull()) << c.name;
         EXPECT_TRUE(loaded.error.contains(c.name)) << loaded.error.toStdString();
         EXPECT_TRUE(loaded.error.contains(c.reason)) << loaded.error.toStdString();
     }
-    EXPECT_TRUE(LoadBitmapFile(dir.filePath("missing.bmp")).error.contains("does not exist"));
+    EXPECT_TRUE(
+        LoadPictureFile(dir.filePath("missing.bmp"), kSlotSize).error.contains("does not exist"));
 }
 
-TEST(LoadBitmapFileTest, WhatIsNoRegularFileIsRefusedWithoutBeingRead) {
+TEST(LoadPictureFileTest, WhatIsNoRegularFileIsRefusedWithoutBeingRead) {
     QTemporaryDir dir;
     const QString fifo = dir.filePath("fifo.bmp"), loop = dir.filePath("loop.bmp");
     ASSERT_EQ(mkfifo(fifo.toLocal8Bit().constData(), 0644), 0);
     ASSERT_EQ(symlink("loop.bmp", loop.toLocal8Bit().constData()), 0);
     // Opening a FIFO or reading a device would never end.
     for (const QString& path : {fifo, QStringLiteral("/dev/zero"), dir.path()}) {
-        const LoadedPicture loaded = LoadBitmapFile(path);
+        const LoadedPicture loaded = LoadPictureFile(path, kSlotSize);
         EXPECT_TRUE(loaded.error.contains("it is not a regular file"))
             << loaded.error.toStdString();
     }
-    EXPECT_TRUE(LoadBitmapFile(loop).error.contains("does not exist")) << "a link to itself";
+    EXPECT_TRUE(LoadPictureFile(loop, kSlotSize).error.contains("does not exist"))
+        << "a link to itself";
     const QString locked = dir.filePath("locked.bmp");
     ASSERT_TRUE(testing::WriteFile(
         locked, MakeBmp({4, 4, 24, false}, [](int, int) { return 0x00FF0000u; })));
     chmod(locked.toLocal8Bit().constData(), 0);
     EXPECT_TRUE(testing::AsPlainUser(
-        [&] { return LoadBitmapFile(locked).error.contains("cannot be opened"); }));
+        [&] { return LoadPictureFile(locked, kSlotSize).error.contains("cannot be opened"); }));
 }
 
 QByteArray Hex(const char* hex) { return QByteArray::fromHex(hex); }

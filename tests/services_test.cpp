@@ -4,16 +4,20 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include "Pictures.h"
 #include "QtServices.h"
+#include "StylePictures.h"
 
 namespace sigil {
 namespace {
@@ -32,6 +36,18 @@ void AnswerNextBox(SeenBox& seen, QMessageBox::StandardButton press) {
         seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
         box->button(press)->click();
     });
+}
+
+// Start-up reads this picture ahead, with the image plugins out of sight; were it gone from Qt,
+// or not a PNG that Qt's built-in reader takes, start-up would quietly lose what that saves.
+TEST(StylePicturesTest, FusionsGroupBoxPictureIsInTheLinkedQtAndReadsWithoutPlugins) {
+    ASSERT_TRUE(QFile::exists(FusionGroupBoxPicture()));
+    const WithoutImagePlugins builtInOnly;
+    QImageReader reader(FusionGroupBoxPicture());
+    EXPECT_EQ(reader.format(), "png");
+    const QImage picture = reader.read();
+    EXPECT_FALSE(picture.isNull()) << reader.errorString().toStdString();
+    EXPECT_FALSE(QPixmap(FusionGroupBoxPicture()).isNull());
 }
 
 TEST(QtMessageBoxServiceTest, FlagsGiveIconsAndButtonsAndTheAnswerComesBack) {

@@ -3,9 +3,10 @@
 
 #include <QLocale>
 
+#include "Colour.h"
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
-#include "Types.h"
+#include "Message_box.h"
 
 namespace sigil {
 

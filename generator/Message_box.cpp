@@ -1,12 +1,8 @@
-#include "Types.h"
+#include "Message_box.h"
 
 #include <cstdio>
 
 namespace sigil {
-
-void PixelSource::ReadRow(std::int32_t x, std::int32_t y, std::span<TColor> out) {
-    for (TColor& pixel : out) pixel = PixelAt(x++, y);
-}
 
 namespace {
 

@@ -1,11 +1,12 @@
-// The dialogs the editor forms run, behind an interface so that tests can script them.
+// The dialogs the editor forms and the preview run (pictures of any format, packs, colours and
+// the save path), behind an interface so that tests can script them.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-#include "Types.h"
+#include "Colour.h"
 
 class QWidget;
 
@@ -14,9 +15,9 @@ namespace sigil {
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
-    // One existing .bmp file, or nothing when cancelled.
+    // One existing picture file of any format, or nothing when cancelled.
     virtual std::optional<QString> OpenPicture(QWidget* parent, const QString& title) = 0;
-    // Existing .bmp files in the order the dialog lists them (natural file-name order); empty
+    // Existing picture files in the order the dialog lists them (natural file-name order); empty
     // when cancelled.
     virtual QStringList OpenPictures(QWidget* parent, const QString& title) = 0;
     virtual std::optional<TColor> ChooseColour(QWidget* parent, TColor start) = 0;
