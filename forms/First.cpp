@@ -78,6 +78,7 @@ TFirstForm::TFirstForm(QWidget* parent)
     connect(ui_->LargeBtn, &QPushButton::clicked, this, &TFirstForm::LargeBtnClick);
     connect(ui_->SmallBtn, &QPushButton::clicked, this, &TFirstForm::SmallBtnClick);
     connect(ui_->CatBtn, &QPushButton::clicked, this, &TFirstForm::CatBtnClick);
+    for (QPushButton* button : {ui_->LargeBtn, ui_->SmallBtn, ui_->CatBtn}) PressedByReturn(button);
     auto* notice = new QLabel(kMakersNotice, ui_->StatusBar1);
     notice->setContentsMargins(3, 0, 0, 0);
     ui_->StatusBar1->addWidget(notice);

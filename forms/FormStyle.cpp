@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QPushButton>
 #include <QWidget>
 
 namespace sigil {
@@ -92,5 +93,7 @@ void Present(QWidget* window) {
     window->raise();
     window->activateWindow();
 }
+
+void PressedByReturn(QPushButton* button) { button->setAutoDefault(true); }
 
 }  // namespace sigil

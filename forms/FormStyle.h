@@ -7,6 +7,8 @@
 
 class QWidget;
 
+class QPushButton;
+
 namespace sigil {
 
 // The one-line notice shown on the editor forms and the chooser.
@@ -24,6 +26,10 @@ enum class Glyph { Folder, OpenPack, Transparency, Save, Close, Help, Preview };
 // Drawn here rather than taken from the style, whose icons are PNG files decoded at every first
 // showing: that cost more than all the rest of an editor's widgets together.
 QIcon GlyphIcon(Glyph glyph);
+
+// Return and Enter press the button when it has the focus, as Space does: what desktop users
+// expect, and what Qt gives only to the buttons of dialogs.
+void PressedByReturn(QPushButton* button);
 
 // Shows the window, or brings it to the front when it is already shown.
 void Present(QWidget* window);

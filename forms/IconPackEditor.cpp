@@ -234,7 +234,10 @@ QGroupBox* IconPackEditor::BuildPictureBox(SlotWidgets& slot, int tag, Resolutio
     box->setAutoFillBackground(true);
     PaintBackground(box, kWhite);
     SetHint(box, kPictureHint);
-    box->setAccessibleName(QString("Slot %1, %2 picture").arg(number).arg(box->title()));
+    // Screen readers and automation tell the boxes apart by these; the description follows
+    // the slot (see ShowSlot).
+    box->setAccessibleName(
+        QString("Slot %1 %2-density picture").arg(number).arg(high ? "high" : "low"));
     box->installEventFilter(this);
     QLabel*& image = high ? slot.highImage : slot.lowImage;
     image = MakeSlotControl<QLabel>(box, QString("Image%1").arg(high ? 2 * number - 1 : 2 * number),
@@ -260,6 +263,7 @@ void IconPackEditor::BuildSlots() {
         slot.checkBox = MakeSlotControl<QCheckBox>(slot.outerBox, QString("CheckBox%1").arg(number),
                                                    tag, kCheckBox);
         slot.checkBox->setText(QStringLiteral("Transparency"));
+        slot.checkBox->setAccessibleName(QString("Slot %1 transparency").arg(number));
         SetHint(slot.checkBox, QStringLiteral("Select transparent color"));
         connect(slot.checkBox, &QCheckBox::toggled, this,
                 [this, box = slot.checkBox] { CheckBoxClick(box); });
@@ -301,6 +305,7 @@ void IconPackEditor::BuildButtons() {
         button->setGeometry(QRect(QPoint(kButtonLeft, top), kButtonSize));
         SetHint(button, spec.hint);
         connect(button, &QPushButton::clicked, this, spec.handler);
+        PressedByReturn(button);
         top += kButtonStep;
     }
 }
@@ -464,6 +469,17 @@ void IconPackEditor::ShowSlot(int tag) {
     widgets.lowImage->setPixmap(QPixmap::fromImage(ShownOnBox(slot->lowPicture, slotSet_.matte())));
     PaintBackground(widgets.highBox, slot->transparentColour);
     PaintBackground(widgets.lowBox, slot->transparentColour);
+    for (QGroupBox* box : {widgets.highBox, widgets.lowBox}) {
+        const bool high = box == widgets.highBox;
+        box->setAccessibleDescription(
+            box->title() + (slot->picture(high ? Resolution::High : Resolution::Low).isNull()
+                                ? QStringLiteral(", empty")
+                                : QStringLiteral(", loaded")));
+    }
+    widgets.checkBox->setAccessibleDescription(
+        slot->transparent
+            ? QStringLiteral("on, ") + ToQColor(slot->transparentColour).name().toUpper()
+            : QStringLiteral("off"));
     if (widgets.checkBox->isChecked() != slot->transparent) {
         const QSignalBlocker detached(widgets.checkBox);
         widgets.checkBox->setChecked(slot->transparent);

@@ -53,6 +53,7 @@ PreviewWindow::PreviewWindow(IconSlotSet& slotSet, const QString& kindTitle, Dia
     backgroundButton->setObjectName(QStringLiteral("BackgroundBtn"));
     backgroundButton->setToolTip(QStringLiteral("The colour that transparent pixels show"));
     connect(backgroundButton, &QPushButton::clicked, this, &PreviewWindow::ChooseBackground);
+    PressedByReturn(backgroundButton);
     controls->addWidget(backgroundButton);
     controls->addStretch();
 

@@ -1,5 +1,6 @@
 #include "IconSlotSet.h"
 
+#include <QFileInfo>
 #include <algorithm>
 
 #include "Artwork.h"
@@ -193,7 +194,10 @@ SlotOutcome IconSlotSet::LoadAll(Resolution resolution, const QStringList& paths
     SlotOutcome outcome;
     for (int index = 0; index < loading; ++index) {
         outcome.Add(LoadPicture(index, resolution, paths[index]));
-        if (!outcome.errors.isEmpty()) return outcome;
+        if (!outcome.errors.isEmpty()) {
+            outcome.errors.back() += "\n\n" + StoppedLoadingMessage(paths, index);
+            return outcome;
+        }
     }
     outcome.done = true;
     outcome.notice = FilesBeyondSlot15(static_cast<int>(paths.size()), 0);
@@ -261,6 +265,26 @@ GenerationRequest IconSlotSet::RequestFrom(const QString& outputPath, const Sour
         request.transparentColour[index] = slots_[index].transparentColour;
     }
     return request;
+}
+
+namespace {
+
+QString FileNames(const QStringList& paths) {
+    QStringList names;
+    for (const QString& path : paths) names << QFileInfo(path).fileName();
+    return names.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QString StoppedLoadingMessage(const QStringList& paths, int failed) {
+    const QString loaded = failed == 0 ? QStringLiteral("No picture was loaded.")
+                           : failed == 1
+                               ? QString("Slot 1 was loaded (%1).").arg(FileNames(paths.mid(0, 1)))
+                               : QString("Slots 1 to %1 were loaded (%2).")
+                                     .arg(failed)
+                                     .arg(FileNames(paths.mid(0, failed)));
+    return loaded + QString(" Not loaded: %1.").arg(FileNames(paths.mid(failed)));
 }
 
 QString TooManyFilesMessage(int chosenCount, int firstNumber) {

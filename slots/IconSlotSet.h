@@ -145,6 +145,10 @@ private:
     TColor matte_ = kWhite;
 };
 
+// What follows the reason when Load all stopped at the file paths[failed]: which files went
+// into slots and which did not.
+QString StoppedLoadingMessage(const QStringList& paths, int failed);
+
 // What the user is told when more files were chosen than the slots from firstNumber to 15
 // can take.
 QString TooManyFilesMessage(int chosenCount, int firstNumber = 1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -11,6 +12,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
@@ -807,6 +809,49 @@ TEST_F(FormsTest, FitPicturesAndMadeDensitiesAreStepsOfTheirOwn) {
     EXPECT_TRUE(slot.lowPicture.isNull());
     large.history().undo();
     EXPECT_TRUE(slot.highPicture.isNull()) << "the fitted load was one step";
+}
+
+TEST_F(FormsTest, SlotControlsHaveAccessibleNamesAndDescriptionsThatFollowTheSlot) {
+    large.show();
+    const auto told = [&](const char* name, QAccessible::Text text) {
+        QAccessibleInterface* control =
+            QAccessible::queryAccessibleInterface(Find<QWidget>(&large, name));
+        return control ? control->text(text) : QString();
+    };
+    EXPECT_EQ(told("GroupBox8", QAccessible::Name), "Slot 3 high-density picture");
+    EXPECT_EQ(told("GroupBox9", QAccessible::Name), "Slot 3 low-density picture");
+    EXPECT_EQ(told("CheckBox3", QAccessible::Name), "Slot 3 transparency");
+    EXPECT_EQ(told("GroupBox8", QAccessible::Description), "44x44, empty");
+    EXPECT_EQ(told("GroupBox9", QAccessible::Description), "22x22, empty");
+    EXPECT_EQ(told("CheckBox3", QAccessible::Description), "off");
+    QImage picture(44, 44, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    large.slotSet().TakePicture(2, Resolution::High, picture, "blue");
+    large.slotSet().SetTransparency(2, true, 0x00FF00FF);
+    EXPECT_EQ(told("GroupBox8", QAccessible::Description), "44x44, loaded");
+    EXPECT_EQ(told("GroupBox9", QAccessible::Description), "22x22, empty");
+    EXPECT_EQ(told("CheckBox3", QAccessible::Description), "on, #FF00FF");
+}
+
+TEST_F(FormsTest, ReturnAndEnterPressTheFocusedButton) {
+    QWidget* chooser = &windows.first();
+    std::vector<QPushButton*> buttons;
+    for (QWidget* form : {chooser, static_cast<QWidget*>(&large)}) {
+        for (QPushButton* button : form->findChildren<QPushButton*>()) buttons.push_back(button);
+    }
+    ASSERT_GE(buttons.size(), 3u + 8u);
+    for (QPushButton* button : buttons) {
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            button->window()->show();
+            QSignalSpy pressed(button, &QPushButton::clicked);
+            button->setFocus();
+            QTest::keyClick(button, key);
+            EXPECT_EQ(pressed.count(), 1) << button->objectName().toStdString();
+            for (QWidget* window : QApplication::topLevelWidgets()) {
+                if (window != chooser && window != &large) window->hide();
+            }
+        }
+    }
 }
 
 TEST_F(FormsTest, ActionsThatChangeNothingAddNoStepAndNoMark) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QImageReader>
@@ -14,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 
 #include "Pictures.h"
 #include "QtServices.h"
@@ -26,6 +28,7 @@ struct SeenBox {
     QString caption, text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons;
+    QWidget* parent = nullptr;
 };
 
 // Reads the message box that the next modal call opens, then presses the given button in it.
@@ -33,7 +36,8 @@ void AnswerNextBox(SeenBox& seen, QMessageBox::StandardButton press) {
     QTimer::singleShot(0, [&seen, press] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
-        seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons()};
+        seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(),
+                box->parentWidget()};
         box->button(press)->click();
     });
 }
@@ -86,6 +90,39 @@ TEST(QtErrorDisplayTest, ErrorBoxCarriesTheApplicationTitle) {
     EXPECT_EQ(seen.caption, "OB 5 Sigilwork");
     EXPECT_EQ(seen.icon, QMessageBox::Critical);
     EXPECT_EQ(seen.buttons, QMessageBox::Ok);
+}
+
+TEST(QtMessageBoxServiceTest, BoxesGoOverTheWindowThatAskedAlsoJustAfterADialogClosed) {
+    QtMessageBoxService boxes;
+    QtErrorDisplay errors;
+    QWidget editor, other;
+    for (QWidget* window : {&other, &editor}) {
+        window->show();
+        QApplication::setActiveWindow(window);
+    }
+    const std::function<void()> asks[] = {
+        [&] {
+            boxes.Show("Icon pack was successfully generated", "Generating", MB_ICONINFORMATION);
+        },
+        [&] { errors.Show("Cannot load the picture \"a.bmp\": the file is empty."); },
+    };
+    for (const auto& ask : asks) {
+        SeenBox seen;
+        AnswerNextBox(seen, QMessageBox::Ok);
+        ask();
+        EXPECT_EQ(seen.parent, &editor) << "the active window";
+        // A file dialog of the editor closes, and for a moment no window is active.
+        {
+            QDialog dialog(&editor);
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+        }
+        QApplication::setActiveWindow(nullptr);
+        AnswerNextBox(seen, QMessageBox::Ok);
+        ask();
+        EXPECT_EQ(seen.parent, &editor) << "the window the dialog belonged to";
+        QApplication::setActiveWindow(&editor);
+    }
 }
 
 // A folder of icon1.bmp ... icon15.bmp and a subfolder.

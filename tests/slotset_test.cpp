@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <functional>
@@ -98,7 +99,17 @@ TEST(IconSlotSetTest, FailingFileStopsLoadAllAndKeepsThatSlotsPicture) {
     EXPECT_TRUE(slotSet.slotAt(3).highPicture.isNull());
     EXPECT_EQ(outcome.loaded, 2);
     ASSERT_EQ(outcome.errors.size(), 1);
-    EXPECT_TRUE(outcome.errors[0].contains("broken.bmp"));
+    EXPECT_TRUE(outcome.errors[0].startsWith("Cannot load the picture \"broken.bmp\""));
+    const QStringList names = {QFileInfo(paths[0]).fileName(), QFileInfo(paths[1]).fileName(),
+                               QFileInfo(paths[3]).fileName(), QFileInfo(paths[4]).fileName()};
+    EXPECT_TRUE(outcome.errors[0].endsWith(
+        QString("\n\nSlots 1 to 2 were loaded (%1, %2). Not loaded: broken.bmp, %3, %4.")
+            .arg(names[0], names[1], names[2], names[3])))
+        << outcome.errors[0].toStdString();
+    EXPECT_EQ(StoppedLoadingMessage({"a.png", "b.png"}, 0),
+              "No picture was loaded. Not loaded: a.png, b.png.");
+    EXPECT_EQ(StoppedLoadingMessage({"/x/a.png", "b.png"}, 1),
+              "Slot 1 was loaded (a.png). Not loaded: b.png.");
     EXPECT_TRUE(errors.shown.isEmpty()) << "the set tells nobody; its outcome says it";
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFutureWatcher>
 #include <QGridLayout>
@@ -9,6 +10,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -152,11 +154,59 @@ NaturalFileOrder::NaturalFileOrder() : before_(QLocale()) {
 
 NaturalFileOrder::~NaturalFileOrder() { QLocale::setDefault(before_); }
 
+namespace {
+
+// The window a message box belongs over. Qt's active window is none for a moment after a file
+// dialog closes, until the window manager gives the focus back, and a box without a parent
+// opens in the middle of the screen, away from the window that asked; so the last window that
+// was active serves then. A dialog's window stands for the window it belongs to.
+class AskingWindow final : public QObject {
+public:
+    static AskingWindow& Instance() {
+        static AskingWindow* tracker = new AskingWindow(qApp);  // owned by the application
+        return *tracker;
+    }
+
+    QWidget* Current() const {
+        if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+        if (QWidget* active = QApplication::activeWindow()) return Owner(active);
+        return last_;
+    }
+
+private:
+    explicit AskingWindow(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (widget->isWindow()) last_ = Owner(widget);
+        }
+        return false;
+    }
+
+    static QWidget* Owner(QWidget* window) {
+        while (qobject_cast<QDialog*>(window) && window->parentWidget()) {
+            window = window->parentWidget()->window();
+        }
+        return window;
+    }
+
+    QPointer<QWidget> last_;
+};
+
+}  // namespace
+
+QtMessageBoxService::QtMessageBoxService() { AskingWindow::Instance(); }
+
+QtErrorDisplay::QtErrorDisplay() { AskingWindow::Instance(); }
+
+QWidget* WindowThatAsks() { return AskingWindow::Instance().Current(); }
+
 int QtMessageBoxService::Show(const std::string& text, const std::string& caption, unsigned flags) {
     const bool okCancel = flags & MB_OKCANCEL;
     QMessageBox box(IconFor(flags), QString::fromStdString(caption), QString::fromStdString(text),
                     okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    WindowThatAsks());
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(okCancel ? QMessageBox::Cancel : QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
@@ -164,7 +214,7 @@ int QtMessageBoxService::Show(const std::string& text, const std::string& captio
 
 void QtErrorDisplay::Show(const QString& text) {
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok,
-                    QApplication::activeWindow());
+                    WindowThatAsks());
     box.exec();
 }
 

@@ -3,6 +3,8 @@
 
 #include <QLocale>
 
+class QWidget;
+
 #include "Colour.h"
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
@@ -23,15 +25,22 @@ private:
     QLocale before_;
 };
 
-// Modal QMessageBox over the active window.
+// The window a message box goes over: the active window, the one a dialog belongs to, or,
+// just after a dialog has closed and before the window manager activates a window again, the
+// window that was active last. Made from a service's start on.
+QWidget* WindowThatAsks();
+
+// Modal QMessageBox over the window that asks.
 class QtMessageBoxService final : public MessageBoxService {
 public:
+    QtMessageBoxService();
     int Show(const std::string& text, const std::string& caption, unsigned flags) override;
 };
 
-// A modal error box with the application's title as caption.
+// A modal error box with the application's title as caption, over the window that asks.
 class QtErrorDisplay final : public ErrorDisplay {
 public:
+    QtErrorDisplay();
     void Show(const QString& text) override;
 };
 
