@@ -2,13 +2,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstring>
 #include <optional>
 #include <vector>
 
 #include "FakePixelSource.h"
 #include "Generator.h"
 #include "Pack_kinds.h"
+#include "Pixel565.h"
+#include "PlainLoop.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ void EncodeRecordsOnly(benchmark::State& state) {
 }
 BENCHMARK(EncodeRecordsOnly)->Unit(benchmark::kMicrosecond);
 
-// The yardstick: the same number of pixels converted by a plain loop, 32-bit pixels to
-// byte-swapped 5-6-5 stored with memcpy, at the same flags. The encoder's goal is at most 1.25
-// times this.
+// The same number of pixels converted by the yardstick loop (PlainLoop.h). The encoder's goal
+// is at most 1.25 times the loop at SSE2 on the SSE2 path, and at most 1.3 times the loop at
+// AVX2 on the AVX2 path.
 constexpr std::size_t kPlainPixels = 15 * (44 * 44 + 22 * 22);
 
 struct PlainLoopData {
@@ -53,28 +54,43 @@ struct PlainLoopData {
             in[i] = static_cast<std::uint32_t>(i * 2654435761u);
         }
     }
-    void Convert() {
-        for (std::size_t i = 0; i < kPlainPixels; ++i) {
-            const std::uint32_t c = in[i];
-            const std::uint32_t v = ((c & 0xF8u) << 8) | ((c >> 5) & 0x7E0u) | ((c >> 19) & 0x1Fu);
-            const auto swapped = static_cast<std::uint16_t>((v >> 8) | (v << 8));
-            std::memcpy(out.data() + 2 * i, &swapped, 2);
+    void Convert(VectorPath path) {
+        if (path == VectorPath::Avx2) {
+            PlainLoopAvx2(in.data(), kPlainPixels, out.data());
+        } else {
+            PlainLoop(in.data(), kPlainPixels, out.data());
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
 };
 
+// The benchmark's argument: 0 for SSE2, 1 for AVX2; false when this processor has no AVX2.
+std::optional<VectorPath> PathOf(benchmark::State& state) {
+    const VectorPath path = state.range(0) == 1 ? VectorPath::Avx2 : VectorPath::Baseline;
+    if (!ProcessorRuns(path)) {
+        state.SkipWithError("this processor has no AVX2");
+        return std::nullopt;
+    }
+    return path;
+}
+
 void PlainConversionLoop(benchmark::State& state) {
+    const std::optional<VectorPath> path = PathOf(state);
+    if (!path) return;
     PlainLoopData data;
-    for (auto _ : state) data.Convert();
+    for (auto _ : state) data.Convert(*path);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kPlainPixels));
 }
-BENCHMARK(PlainConversionLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PlainConversionLoop)->ArgName("avx2")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The two of them in turns, each iteration one pack and one loop, so that a busy machine slows
-// both alike; the counter is the encoder's time over the loop's.
+// The encoder on one path and the loop at the same width in turns, each iteration one pack and
+// one loop, so that a busy machine slows both alike; the counter is the encoder's time over the
+// loop's.
 void EncoderOverPlainLoop(benchmark::State& state) {
+    const std::optional<VectorPath> path = PathOf(state);
+    if (!path) return;
+    const ScopedVectorPath forced(*path);
     testing::FilledSlots slots(kLargeAppIcons);
     const GenerationRequest request = slots.Request("bench");
     PlainLoopData data;
@@ -84,13 +100,13 @@ void EncoderOverPlainLoop(benchmark::State& state) {
         const std::optional<std::vector<std::uint8_t>> file = EncodeIconPack(request, "bench", 0);
         benchmark::DoNotOptimize(file->data());
         const auto encoded = std::chrono::steady_clock::now();
-        data.Convert();
+        data.Convert(*path);
         looping += std::chrono::steady_clock::now() - encoded;
         encoding += encoded - start;
     }
     state.counters["ratio"] = encoding / looping;
 }
-BENCHMARK(EncoderOverPlainLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EncoderOverPlainLoop)->ArgName("avx2")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,11 +1,11 @@
 // sigilwork-pack extract: a sound pack's pictures as PNG files.
-#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
 
 #include "Bmpresource.h"
 #include "Commands.h"
+#include "OpaquePng.h"
 #include "PackTool.h"
 #include "Pictures.h"
 #include "ToolMessages.h"
@@ -29,7 +29,7 @@ struct Picture {
     QString path;
     const DecodedBitmap* bitmap;
     const PackSlot* slot;
-    QByteArray png;
+    std::vector<std::uint8_t> png;
 };
 
 // Why the file may not be written, if it may not: only a regular file is ever replaced, and
@@ -105,13 +105,12 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
         }
     }
     for (Picture& picture : pictures) {
-        QBuffer buffer(&picture.png);
-        buffer.open(QIODevice::WriteOnly);
         const QImage image =
             PackPicture(*picture.bitmap, picture.slot->transparent
                                              ? std::optional(picture.slot->transparentValue)
                                              : std::nullopt);
-        if (image.isNull() || !image.save(&buffer, "PNG")) {
+        picture.png = PngKeepingAlpha(image);
+        if (picture.png.empty()) {
             Complain(err, "not enough memory for " + picture.path.toStdString());
             return kExitFailed;
         }
@@ -119,9 +118,7 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
     // Each picture is written as packs are, whole or not at all; one that fails stops the rest.
     for (std::size_t index = 0; index < pictures.size(); ++index) {
         const Picture& picture = pictures[index];
-        const auto png = std::span(reinterpret_cast<const std::uint8_t*>(picture.png.constData()),
-                                   static_cast<std::size_t>(picture.png.size()));
-        if (const std::optional<std::string> why = WriteWholeFile(picture.path, png)) {
+        if (const std::optional<std::string> why = WriteWholeFile(picture.path, picture.png)) {
             Complain(err, "cannot write " + picture.path.toStdString() + ": " + *why + "; " +
                               WhatWasLeft(pictures, index));
             return kExitFailed;

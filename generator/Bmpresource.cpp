@@ -7,6 +7,7 @@
 
 #include "ByteOrder.h"
 #include "Centring.h"
+#include "Pixel565.h"
 
 namespace sigil {
 
@@ -26,27 +27,7 @@ void FillPixels(std::span<std::uint8_t> dest, std::int64_t count, std::uint16_t 
 constexpr std::size_t kRunPixels = 1024;
 static_assert(kMaxIconSide <= static_cast<std::int32_t>(kRunPixels), "a row fits a run");
 
-// The 5-6-5 value of a pixel word of the given channel order.
-template <PixelRows::Order order>
-std::uint16_t Word565(std::uint32_t c) {
-    if constexpr (order == PixelRows::Order::TColor) return ColorToRGB565(c);
-    return static_cast<std::uint16_t>(((c >> 8) & 0xF800u) | ((c >> 5) & 0x7E0u) |
-                                      ((c >> 3) & 0x1Fu));
-}
-
-// A run of pixel words as big-endian 5-6-5; with markers, the no-pixel marker becomes the pad
-// (already in file order). Plain arithmetic over plain arrays, so that the compiler makes
-// vector code of it at the usual Release flags, for any x86-64.
-template <PixelRows::Order order, bool markers>
-void Convert565(const std::uint32_t* in, std::size_t count, std::uint16_t filePad,
-                std::uint8_t* out) {
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint32_t c = in[i];
-        std::uint16_t pixel = BigEndian16(Word565<order>(c));
-        if constexpr (markers) pixel = c == kNoPixel ? filePad : pixel;
-        std::memcpy(out + 2 * i, &pixel, 2);
-    }
-}
+static_assert(kNoPixelWord == kNoPixel, "the kernels mark no pixel as the encoder does");
 
 // The source's own rows, every word a pixel, converted into dest: rows that lie back to back
 // in the source and in dest make one run.
@@ -54,19 +35,18 @@ void CopyRowsInPlace(std::span<std::uint8_t> dest, std::size_t destRowBytes, con
                      std::int64_t sx, std::int64_t width, std::int64_t sy0, std::int64_t count) {
     const auto w = static_cast<std::size_t>(width);
     const bool oneRun = 2 * w == destRowBytes && rows.stride == w;
-    const auto convert = rows.order == PixelRows::Order::TColor
-                             ? &Convert565<PixelRows::Order::TColor, false>
-                             : &Convert565<PixelRows::Order::Xrgb, false>;
+    const Pixel565Kernels& kernels = Active565Kernels();
+    const auto convert = rows.order == PixelRows::Order::TColor ? kernels.tColor : kernels.xrgb;
     const std::uint32_t* start =
         rows.first + static_cast<std::size_t>(sy0) * rows.stride + static_cast<std::size_t>(sx);
     if (oneRun) {
-        convert(start, w * static_cast<std::size_t>(count), 0, dest.data());
+        convert(start, w * static_cast<std::size_t>(count), dest.data());
         return;
     }
     for (std::int64_t r = 0; r < count; ++r) {
         const std::span<std::uint8_t> out =
             dest.subspan(static_cast<std::size_t>(r) * destRowBytes);
-        convert(start + static_cast<std::size_t>(r) * rows.stride, w, 0, out.data());
+        convert(start + static_cast<std::size_t>(r) * rows.stride, w, out.data());
     }
 }
 
@@ -79,6 +59,7 @@ void CopyRows(std::span<std::uint8_t> dest, std::size_t destRowBytes, PixelSourc
               std::uint16_t pad) {
     std::array<TColor, kRunPixels> run;
     const std::uint16_t filePad = BigEndian16(pad);
+    const Pixel565Kernels& kernels = Active565Kernels();
     const auto w = static_cast<std::size_t>(width);
     const std::size_t rowsPerRun = 2 * w == destRowBytes ? kRunPixels / w : 1;
     for (std::int64_t done = 0; done < rows;) {
@@ -91,7 +72,7 @@ void CopyRows(std::span<std::uint8_t> dest, std::size_t destRowBytes, PixelSourc
         }
         const std::span<std::uint8_t> out =
             dest.subspan(static_cast<std::size_t>(done) * destRowBytes);
-        Convert565<PixelRows::Order::TColor, true>(run.data(), batch * w, filePad, out.data());
+        kernels.markedTColor(run.data(), batch * w, filePad, out.data());
         done += static_cast<std::int64_t>(batch);
     }
 }

@@ -28,7 +28,7 @@ inline constexpr std::int32_t kMaxIconSide = 512;
 // No layout for sizes outside 1..kMaxIconSide.
 std::optional<RecordLayout> IconRecordLayout(std::int32_t width, std::int32_t height);
 
-// Three masked shifts, the fewest there are, so that the encoder's pixel loop becomes vector code.
+// Three masked shifts, the fewest there are; the encoder's kernels (Pixel565.h) do the same.
 inline std::uint16_t ColorToRGB565(TColor colour) {
     return static_cast<std::uint16_t>(((colour & 0xF8u) << 8) | ((colour >> 5) & 0x7E0u) |
                                       ((colour >> 19) & 0x1Fu));

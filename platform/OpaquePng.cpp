@@ -6,6 +6,7 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -32,6 +33,7 @@ constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n'
 constexpr std::uint8_t kBitDepth = 8;
 constexpr std::uint8_t kColourTypeRgb = 2;
 constexpr std::uint8_t kColourTypePalette = 3;
+constexpr std::uint8_t kColourTypeRgba = 6;
 constexpr std::uint8_t kFilterNone = 0;
 // Each byte less the byte above it: a repeated row is all zeros.
 constexpr std::uint8_t kFilterUp = 2;
@@ -60,20 +62,25 @@ void EndChunk(std::vector<std::uint8_t>& file, std::size_t start) {
     AppendBigEndian32(file, libdeflate_crc32(0, file.data() + typeAt, file.size() - typeAt));
 }
 
+// Whether the file keeps the picture's alpha; when it does not, every pixel is opaque.
+enum class Alpha { Ignored, Kept };
+
 // Colours in the order they are first met, found again through a small open-addressed table.
 class Palette {
 public:
+    explicit Palette(Alpha alpha) : ignoredAlpha_(alpha == Alpha::Ignored ? 0xFF000000u : 0) {}
+
     // The row's colours as indices; false when a colour is new and the palette is full.
     bool IndexRow(const QRgb* line, std::size_t width, std::uint8_t* out) {
         // Drawn pictures come in runs of one colour: the table is asked only where one ends.
         QRgb last = 0;
         std::uint8_t lastIndex = 0;
         for (std::size_t x = 0; x < width; ++x) {
-            const QRgb key = line[x] | 0xFF000000u;  // never 0, the mark of a free place
-            if (key != last) {
-                const std::optional<std::uint8_t> index = IndexOf(key);
+            const QRgb colour = line[x] | ignoredAlpha_;
+            if (x == 0 || colour != last) {
+                const std::optional<std::uint8_t> index = IndexOf(colour);
                 if (!index) return false;
-                last = key;
+                last = colour;
                 lastIndex = *index;
             }
             out[x] = lastIndex;
@@ -85,22 +92,23 @@ public:
 
 private:
     static constexpr std::size_t kPlaces = 4 * kPaletteColours;
+    static constexpr std::uint16_t kFree = 0;
 
-    std::optional<std::uint8_t> IndexOf(QRgb key) {
-        std::size_t place = ((key & 0xFFFFFFu) * 2654435761u >> 8) % kPlaces;
-        while (keys_[place] != 0) {
-            if (keys_[place] == key) return indices_[place];
+    std::optional<std::uint8_t> IndexOf(QRgb colour) {
+        std::size_t place = (colour * 2654435761u >> 8) % kPlaces;
+        while (places_[place] != kFree) {
+            const auto index = static_cast<std::uint8_t>(places_[place] - 1);
+            if (colours_[index] == colour) return index;
             place = (place + 1) % kPlaces;
         }
         if (colours_.size() == kPaletteColours) return std::nullopt;
-        keys_[place] = key;
-        indices_[place] = static_cast<std::uint8_t>(colours_.size());
-        colours_.push_back(key);
-        return indices_[place];
+        colours_.push_back(colour);
+        places_[place] = static_cast<std::uint16_t>(colours_.size());  // the index, plus one
+        return static_cast<std::uint8_t>(colours_.size() - 1);
     }
 
-    std::array<QRgb, kPlaces> keys_{};
-    std::array<std::uint8_t, kPlaces> indices_{};
+    QRgb ignoredAlpha_;
+    std::array<std::uint16_t, kPlaces> places_{};
     std::vector<QRgb> colours_;
 };
 
@@ -140,17 +148,23 @@ std::optional<std::vector<std::uint8_t>> PaletteRows(const QImage& picture, Pale
     return rows;
 }
 
-std::vector<std::uint8_t> RgbRows(const QImage& picture) {
+// Every pixel's channels in turn: red, green and blue, and alpha when it is kept.
+std::vector<std::uint8_t> DirectRows(const QImage& picture, Alpha alpha) {
+    const std::size_t bytesPerPixel = alpha == Alpha::Kept ? 4 : 3;
     std::vector<std::uint8_t> rows;
-    rows.reserve(static_cast<std::size_t>(picture.height()) * (1 + 3 * picture.width()));
-    AppendRows(picture, 3, rows, [](const QRgb* line, std::size_t width, std::uint8_t* out) {
-        for (std::size_t x = 0; x < width; ++x, out += 3) {
-            out[0] = static_cast<std::uint8_t>(qRed(line[x]));
-            out[1] = static_cast<std::uint8_t>(qGreen(line[x]));
-            out[2] = static_cast<std::uint8_t>(qBlue(line[x]));
-        }
-        return true;
-    });
+    rows.reserve(static_cast<std::size_t>(picture.height()) *
+                 (1 + bytesPerPixel * static_cast<std::size_t>(picture.width())));
+    AppendRows(picture, bytesPerPixel, rows,
+               [alpha](const QRgb* line, std::size_t width, std::uint8_t* out) {
+                   for (std::size_t x = 0; x < width; ++x) {
+                       *out++ = static_cast<std::uint8_t>(qRed(line[x]));
+                       *out++ = static_cast<std::uint8_t>(qGreen(line[x]));
+                       *out++ = static_cast<std::uint8_t>(qBlue(line[x]));
+                       if (alpha == Alpha::Kept)
+                           *out++ = static_cast<std::uint8_t>(qAlpha(line[x]));
+                   }
+                   return true;
+               });
     return rows;
 }
 
@@ -177,43 +191,66 @@ bool AppendImageData(std::vector<std::uint8_t>& file, std::span<const std::uint8
     return true;
 }
 
-std::vector<std::uint8_t> Encode(const QImage& picture) {
-    Palette palette;
+// The palette's colours, and their alphas up to the last that is not opaque, if one is not.
+void AppendPalette(std::vector<std::uint8_t>& file, const std::vector<QRgb>& colours) {
+    const std::size_t plte = BeginChunk(file, "PLTE");
+    for (QRgb colour : colours) {
+        file.insert(file.end(), {static_cast<std::uint8_t>(qRed(colour)),
+                                 static_cast<std::uint8_t>(qGreen(colour)),
+                                 static_cast<std::uint8_t>(qBlue(colour))});
+    }
+    EndChunk(file, plte);
+    const auto lastSeeThrough = std::find_if(colours.rbegin(), colours.rend(),
+                                             [](QRgb colour) { return qAlpha(colour) != 255; });
+    if (lastSeeThrough == colours.rend()) return;
+    const std::size_t trns = BeginChunk(file, "tRNS");
+    std::for_each(colours.begin(), lastSeeThrough.base(), [&file](QRgb colour) {
+        file.push_back(static_cast<std::uint8_t>(qAlpha(colour)));
+    });
+    EndChunk(file, trns);
+}
+
+std::vector<std::uint8_t> Encode(const QImage& picture, Alpha alpha) {
+    Palette palette(alpha);
     std::optional<std::vector<std::uint8_t>> rows = PaletteRows(picture, palette);
     const bool indexed = rows.has_value();
-    if (!indexed) rows = RgbRows(picture);
+    if (!indexed) rows = DirectRows(picture, alpha);
+    const std::uint8_t colourType = indexed                ? kColourTypePalette
+                                    : alpha == Alpha::Kept ? kColourTypeRgba
+                                                           : kColourTypeRgb;
 
     std::vector<std::uint8_t> file(kSignature.begin(), kSignature.end());
     const std::size_t header = BeginChunk(file, "IHDR");
     AppendBigEndian32(file, static_cast<std::uint32_t>(picture.width()));
     AppendBigEndian32(file, static_cast<std::uint32_t>(picture.height()));
-    file.insert(file.end(), {kBitDepth, indexed ? kColourTypePalette : kColourTypeRgb, 0, 0, 0});
+    file.insert(file.end(), {kBitDepth, colourType, 0, 0, 0});
     EndChunk(file, header);
-    if (indexed) {
-        const std::size_t colours = BeginChunk(file, "PLTE");
-        for (QRgb colour : palette.Colours()) {
-            file.insert(file.end(), {static_cast<std::uint8_t>(qRed(colour)),
-                                     static_cast<std::uint8_t>(qGreen(colour)),
-                                     static_cast<std::uint8_t>(qBlue(colour))});
-        }
-        EndChunk(file, colours);
-    }
+    if (indexed) AppendPalette(file, palette.Colours());
     if (!AppendImageData(file, *rows)) return {};
     EndChunk(file, BeginChunk(file, "IEND"));
     return file;
 }
 
-}  // namespace
-
-std::vector<std::uint8_t> OpaquePng(const QImage& picture) {
+std::vector<std::uint8_t> EncodeAs(const QImage& picture, QImage::Format format, Alpha alpha) {
     if (picture.isNull()) return {};
-    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    const QImage pixels = picture.convertToFormat(format);
     if (pixels.isNull()) return {};
     try {
-        return Encode(pixels);
+        return Encode(pixels, alpha);
     } catch (const std::bad_alloc&) {
         return {};
     }
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> OpaquePng(const QImage& picture) {
+    return EncodeAs(picture, QImage::Format_RGB32, Alpha::Ignored);
+}
+
+std::vector<std::uint8_t> PngKeepingAlpha(const QImage& picture) {
+    if (!picture.hasAlphaChannel()) return OpaquePng(picture);
+    return EncodeAs(picture, QImage::Format_ARGB32, Alpha::Kept);
 }
 
 }  // namespace sigil

@@ -7,6 +7,7 @@
 #include "ByteOrder.h"
 #include "FakePixelSource.h"
 #include "Generator.h"
+#include "Pixel565.h"
 
 namespace sigil {
 namespace {
@@ -278,6 +279,79 @@ TEST(MakeIconRecordTest, OddSizesLeaveNoByteUnset) {
     const RecordLayout layout = *IconRecordLayout(45, 45);
     ASSERT_EQ(record.length, layout.length);
     for (std::uint32_t i = 0; i < record.length; ++i) ASSERT_NE(record.block[i], 0xAA) << i;
+}
+
+// Every path this processor runs, the baseline first.
+std::vector<VectorPath> RunnablePaths() {
+    std::vector<VectorPath> paths{VectorPath::Baseline};
+    if (ProcessorRuns(VectorPath::Avx2)) paths.push_back(VectorPath::Avx2);
+    return paths;
+}
+
+TEST(Pixel565KernelsTest, EachPathConvertsEveryRunLengthAsThePixelRuleDoes) {
+    // Lengths around the vector steps, so that whole steps, tails and runs of tails alone are
+    // taken; words with every channel bit, alpha bits, and the no-pixel marker among them.
+    std::vector<std::uint32_t> words(75);
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        words[i] = i % 7 == 3 ? kNoPixel : static_cast<std::uint32_t>((i + 1) * 2654435761u);
+    }
+    const std::uint16_t pad = 0xF81F;
+    for (const VectorPath path : RunnablePaths()) {
+        const ScopedVectorPath forced(path);
+        const Pixel565Kernels& kernels = Active565Kernels();
+        for (std::size_t count = 0; count <= words.size(); ++count) {
+            std::vector<std::uint8_t> tColor(2 * count + 2, 0xAA), xrgb = tColor, marked = tColor;
+            kernels.tColor(words.data(), count, tColor.data());
+            kernels.xrgb(words.data(), count, xrgb.data());
+            kernels.markedTColor(words.data(), count, BigEndian16(pad), marked.data());
+            for (std::size_t i = 0; i < count; ++i) {
+                const std::uint32_t c = words[i];
+                const auto trace = ::testing::Message() << "AVX2 " << (path == VectorPath::Avx2)
+                                                        << ", count " << count << ", pixel " << i;
+                ASSERT_EQ(LoadBE16(tColor, 2 * i), ColorToRGB565(c & 0x00FFFFFFu)) << trace;
+                const TColor bgr = ((c >> 16) & 0xFFu) | (c & 0xFF00u) | ((c & 0xFFu) << 16);
+                ASSERT_EQ(LoadBE16(xrgb, 2 * i), ColorToRGB565(bgr)) << trace;
+                ASSERT_EQ(LoadBE16(marked, 2 * i),
+                          c == kNoPixel ? pad : ColorToRGB565(c & 0x00FFFFFFu))
+                    << trace;
+            }
+            // Nothing past the run is written.
+            for (const auto* out : {&tColor, &xrgb, &marked}) {
+                ASSERT_EQ(LoadBE16(*out, 2 * count), 0xAAAA) << count;
+            }
+        }
+    }
+}
+
+TEST(Pixel565KernelsTest, PacksAreTheSameOnEveryPath) {
+    if (!ProcessorRuns(VectorPath::Avx2)) GTEST_SKIP() << "this processor has no AVX2";
+    for (const PackKind& kind : kPackKinds) {
+        testing::FilledSlots slots(kind);
+        // Pictures read row by row, pictures smaller and larger than the slot, of odd sizes.
+        for (int slot = 0; slot < 5; ++slot) slots.high[slot].HideRows();
+        const auto colour = [](std::int32_t x, std::int32_t y) {
+            return static_cast<TColor>((x * 73 + y * 151) * 2654435761u) & 0x00FFFFFFu;
+        };
+        slots.high[5] = FakePixelSource(kind.width - 3, kind.height + 5, colour);
+        slots.low[6] = FakePixelSource(kind.lowWidth() + 7, kind.lowHeight() - 1, colour);
+        slots.low[6].HideRows();
+        GenerationRequest request = slots.Request("unused");
+        for (int slot = 0; slot < kSlotCount; slot += 2) {
+            request.transparent[slot] = true;
+            request.transparentColour[slot] = 0x00FF00FF;
+        }
+        std::optional<std::vector<std::uint8_t>> baseline, avx2;
+        {
+            const ScopedVectorPath forced(VectorPath::Baseline);
+            baseline = EncodeIconPack(request, "Paths", 0);
+        }
+        {
+            const ScopedVectorPath forced(VectorPath::Avx2);
+            avx2 = EncodeIconPack(request, "Paths", 0);
+        }
+        ASSERT_TRUE(baseline.has_value());
+        EXPECT_EQ(baseline, avx2) << kind.name;
+    }
 }
 
 }  // namespace

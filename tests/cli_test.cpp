@@ -603,9 +603,10 @@ TEST(PackToolTest, ExtractOnAFullDiskFailsAndLeavesOnlyWholePictures) {
 }
 
 TEST(PackToolTest, ExtractForcedOnAFullDiskReplacesPicturesOnlyWithWholeOnes) {
-    // Fifteen high-density pictures from before, a page each, and four pages more: replacing one
-    // takes no room once done, a new low-density one takes a page.
-    testing::SmallDisk disk("size=76k");
+    // Fifteen high-density pictures from before, a page each, and eight pages more: a new
+    // high-density one takes two pages while it replaces one and one page once done, a new
+    // low-density one takes a page.
+    testing::SmallDisk disk("size=92k");
     if (!disk.mounted()) GTEST_SKIP() << "only root can mount a small disk";
     SlotFiles files(kLargeAppIcons);
     const std::string white = Str(files.OutputPath("white"));

@@ -434,5 +434,80 @@ TEST(OpaquePngTest, QtReadsBackEveryPixelAsPaletteOrRgb) {
     EXPECT_TRUE(OpaquePng(QImage()).empty());
 }
 
+// The chunk types of a PNG file, in order.
+std::vector<std::string> ChunkTypes(const std::vector<std::uint8_t>& png) {
+    std::vector<std::string> types;
+    for (std::size_t at = 8; at + 8 <= png.size();) {
+        const std::size_t length = (std::size_t{png[at]} << 24) | (std::size_t{png[at + 1]} << 16) |
+                                   (std::size_t{png[at + 2]} << 8) | png[at + 3];
+        types.emplace_back(reinterpret_cast<const char*>(png.data() + at + 4), 4);
+        at += 12 + length;
+    }
+    return types;
+}
+
+TEST(OpaquePngTest, AlphaIsKeptAsPaletteAlphasOrRgba) {
+    constexpr int kColourTypeAt = 8 + 4 + 4 + 9;
+    const struct {
+        const char* name;
+        QImage::Format format;
+        int colours;     // distinct colours, in stripes of three columns
+        int seeThrough;  // every this many'th colour has alpha 0, the one after it alpha 128
+        int colourType;  // 3 palette, 2 RGB, 6 RGBA
+        std::vector<std::string> chunks;
+    } cases[] = {
+        {"transparent colours in a palette",
+         QImage::Format_ARGB32,
+         40,
+         7,
+         3,
+         {"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}},
+        {"an opaque palette has no alphas",
+         QImage::Format_ARGB32,
+         40,
+         0,
+         3,
+         {"IHDR", "PLTE", "IDAT", "IEND"}},
+        {"a full palette",
+         QImage::Format_ARGB32,
+         256,
+         5,
+         3,
+         {"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}},
+        {"one colour more", QImage::Format_ARGB32, 257, 5, 6, {"IHDR", "IDAT", "IEND"}},
+        {"no alpha channel", QImage::Format_RGB32, 300, 0, 2, {"IHDR", "IDAT", "IEND"}},
+    };
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.name);
+        // Alpha 0 keeps its colour.
+        const auto colourOf = [&test](int stripe) {
+            const int alpha = test.seeThrough == 0            ? 255
+                              : stripe % test.seeThrough == 0 ? 0
+                              : stripe % test.seeThrough == 1 ? 128
+                                                              : 255;
+            return qRgba(stripe % 256, stripe / 256, 9, alpha);
+        };
+        QImage picture(3 * test.colours, 4, test.format);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                picture.setPixel(x, y, colourOf((x / 3 + y) % test.colours));
+            }
+        }
+        const std::vector<std::uint8_t> png = PngKeepingAlpha(picture);
+        ASSERT_GT(png.size(), std::size_t{kColourTypeAt});
+        EXPECT_EQ(png[kColourTypeAt], test.colourType);
+        EXPECT_EQ(ChunkTypes(png), test.chunks);
+        QImage read;
+        ASSERT_TRUE(read.loadFromData(png.data(), static_cast<int>(png.size()), "PNG"));
+        ASSERT_EQ(read.size(), picture.size());
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                ASSERT_EQ(read.pixel(x, y), picture.pixel(x, y)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_TRUE(PngKeepingAlpha(QImage()).empty());
+}
+
 }  // namespace
 }  // namespace sigil
