@@ -1,8 +1,9 @@
 // The yardsticks for start-up and for an editor's first showing. Without arguments: a plain
 // window of the chooser's title and size holding the chooser's widgets, made in a few lines: a
-// bold label, three labels with a picture each, three buttons and a status line with a label.
-// With WIDGETS TITLE: the same, and its first button shows a second window of that title
-// holding as many widgets as an editor form, of the same classes.
+// bold label, three labels with a picture each, three buttons and a status line with a label,
+// in the forms' font and background (ApplyFormStyle). With WIDGETS TITLE: the same, and its
+// first button shows a second window of that title and style holding as many widgets as an
+// editor form, of the same classes.
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -13,11 +14,14 @@
 #include <QWidget>
 #include <memory>
 
+#include "FormStyle.h"
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QWidget window;
     window.setWindowTitle(QStringLiteral("Sigilwork for Orbidex 5"));
     window.resize(353, 206);
+    sigil::ApplyFormStyle(&window);
     auto* label =
         new QLabel(QStringLiteral("Please choose which  Icon Pack do you want to create"), &window);
     label->setGeometry(8, 8, 340, 21);
@@ -53,6 +57,7 @@ int main(int argc, char** argv) {
             second = std::make_unique<QWidget>();
             second->setWindowTitle(title);
             second->setFixedSize(743, 349);
+            sigil::ApplyFormStyle(second.get());
             // As an editor: fifteen slots of an outer box, two picture boxes with an image
             // each and a check box; seven buttons, a panel and a status line.
             for (int slot = 0; slot < 15; ++slot) {

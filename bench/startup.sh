@@ -31,7 +31,8 @@ finish() {
 trap finish EXIT
 cc -O2 -o "$work/first_paint" bench/first_paint.c -lxcb -lxcb-damage -lxcb-xtest
 # shellcheck disable=SC2046
-g++ -O2 -fPIC -o "$work/yardstick" bench/bare_window.cpp $(pkg-config --cflags --libs Qt6Widgets)
+g++ -std=c++20 -O2 -fPIC -Iforms -o "$work/yardstick" bench/bare_window.cpp forms/FormStyle.cpp \
+    $(pkg-config --cflags --libs Qt6Widgets)
 
 # Xvfb picks a free display itself and says which.
 exec 3>"$work/display"
@@ -102,8 +103,9 @@ printf 'peak memory      with the large editor shown: sigilwork %s KiB  yardstic
 # Instructions to the chooser's first paint, counted by callgrind: the same from run to run,
 # where wall-clock times spread widely on a shared machine.
 instructions() {  # program
+    # A child that the program forks (D-Bus starting its daemon) would print counts of its own.
     FIRST_PAINT_TIMEOUT=300 "$work/first_paint" "$chooser" valgrind --tool=callgrind \
-        --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null | grep -oE 'refs: +[0-9,]+' |
+        --child-silent-after-fork=yes --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null | grep -oE 'refs: +[0-9,]+' |
         tail -1 | tr -dc 0-9
 }
 app_ir=$(instructions "$build/app/sigilwork")

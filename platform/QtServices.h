@@ -1,7 +1,10 @@
 // The message-box service, the platform error display and the dialogs over Qt Widgets.
 #pragma once
 
+#include <QImage>
 #include <QLocale>
+#include <QPixmap>
+#include <QSize>
 
 #include "Dialogs.h"
 #include "ErrorDisplay.h"
@@ -33,6 +36,10 @@ class QtErrorDisplay final : public ErrorDisplay {
 public:
     void Show(const QString& text) override;
 };
+
+// A loaded picture as the picture dialogs' preview shows it: on white, as a slot's box shows
+// it, and made smaller to fit the box when it is larger.
+QPixmap PreviewPixmap(const QImage& picture, QSize box);
 
 // File dialogs with a picture preview beside the file list, and the colour dialog.
 class QtDialogs final : public Dialogs {
