@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Wall time and peak memory of `sigilwork-pack build` of a large app pack from thirty bitmap
-# files, against a bare Qt Gui program that loads the same files and writes 73 758 bytes; and
-# the same build from thirty 256 x 256 PNG files with alpha and --fit, against the bitmap build
-# (goal: at most 2 times its time).
+# files, against a bare Qt Gui program that loads the same files and writes 73 758 bytes (goal:
+# at most 1.25 times each); and the same build from thirty 256 x 256 PNG files with alpha and
+# --fit, against the bitmap build (goal: at most 2 times its time).
+#   Each run makes the three one right after the other (which goes first rotates), all on one
+# pinned core (BENCH_CORE, 1 by default), and each run gives a ratio of the two it compares:
+# the figures are the median of those ratios and the range of their middle 80 %.
 # Usage: bench/cli_build.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-25}
+core=${BENCH_CORE:-1}
+# ImageMagick's own, whatever else PATH holds under that name.
+convert=/usr/bin/convert
+trap 'echo "cli_build.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 scripts/install-deps imagemagick >/dev/null
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target sigilwork-pack >/dev/null
@@ -17,43 +24,67 @@ trap 'rm -rf "$work"' EXIT
 g++ -O2 -fPIC -o "$work/bare_loader" bench/bare_loader.cpp $(pkg-config --cflags --libs Qt6Gui)
 mkdir -p "$work/hi" "$work/lo" "$work/png-hi" "$work/png-lo"
 for i in $(seq 1 15); do
-    convert -size 44x44 plasma:fractal -seed "$i" "BMP3:$work/hi/icon$i.bmp"
-    convert -size 22x22 plasma:fractal -seed "$i" "BMP3:$work/lo/icon$i.bmp"
+    "$convert" -size 44x44 plasma:fractal -seed "$i" "BMP3:$work/hi/icon$i.bmp"
+    "$convert" -size 22x22 plasma:fractal -seed "$i" "BMP3:$work/lo/icon$i.bmp"
     # A disc of plasma on a transparent ground, soft at its edge.
-    convert -size 256x256 plasma:fractal -seed "$i" \( -size 256x256 xc:black -fill white \
+    "$convert" -size 256x256 plasma:fractal -seed "$i" \( -size 256x256 xc:black -fill white \
         -draw "circle 128,128 128,12" -blur 0x4 \) -alpha off -compose copy-opacity \
         -composite "PNG32:$work/png-hi/icon$i.png"
     cp "$work/png-hi/icon$i.png" "$work/png-lo/icon$i.png"
 done
 files=("$work"/hi/*.bmp "$work"/lo/*.bmp)
 
-measure() {  # appends "milliseconds KiB" of one run of the command to the file named first
+measure() {  # appends "microseconds KiB" of one run of the command to the file named first
     local log=$1
     shift
     local start end
     start=$(date +%s%N)
-    /usr/bin/time -f %M -o "$work/mem" "$@" >/dev/null
+    taskset -c "$core" /usr/bin/time -f %M -o "$work/mem" "$@" >/dev/null
     end=$(date +%s%N)
-    echo "$(((end - start) / 1000)) $(cat "$work/mem")" >>"$log"
+    echo "$(((end - start) / 1000)) $(tail -n 1 "$work/mem")" >>"$log"
 }
-for _ in $(seq "$runs"); do
-    measure "$work/bare" "$work/bare_loader" "$work/out.bin" "${files[@]}"
-    measure "$work/tool" "$build/cli/sigilwork-pack" build --kind large -o "$work/pack" \
-        --high-dir "$work/hi" --low-dir "$work/lo"
-    measure "$work/png" "$build/cli/sigilwork-pack" build --kind large -o "$work/png-pack" \
-        --high-dir "$work/png-hi" --low-dir "$work/png-lo" --fit
+builds=(bare tool png)
+build_one() {  # name
+    case $1 in
+        bare) measure "$work/bare" "$work/bare_loader" "$work/out.bin" "${files[@]}" ;;
+        tool) measure "$work/tool" "$build/cli/sigilwork-pack" build --kind large -o "$work/pack" \
+                  --high-dir "$work/hi" --low-dir "$work/lo" ;;
+        png) measure "$work/png" "$build/cli/sigilwork-pack" build --kind large \
+                 -o "$work/png-pack" --high-dir "$work/png-hi" --low-dir "$work/png-lo" --fit ;;
+    esac
+}
+for run in $(seq "$runs"); do
+    for step in 0 1 2; do build_one "${builds[$(((run + step) % 3))]}"; done
 done
 for pack in pack png-pack; do
     [ "$(stat -c %s "$work/$pack.pdb")" -eq 73758 ] || { echo "$pack.pdb was not written"; exit 1; }
 done
 
-median() { sort -n | awk '{v[NR]=$1} END{print (NR%2) ? v[(NR+1)/2] : (v[NR/2]+v[NR/2+1])/2}'; }
-col() { cut -d' ' -f"$2" "$1" | median; }
-printf 'bare loader     wall %7.2f ms   peak %6d KiB\n' "$(echo "$(col "$work/bare" 1) / 1000" | bc -l)" "$(col "$work/bare" 2)"
-printf 'sigilwork-pack  wall %7.2f ms   peak %6d KiB\n' "$(echo "$(col "$work/tool" 1) / 1000" | bc -l)" "$(col "$work/tool" 2)"
-awk -v a="$(col "$work/tool" 1)" -v b="$(col "$work/bare" 1)" -v m="$(col "$work/tool" 2)" \
-    -v n="$(col "$work/bare" 2)" \
-    'BEGIN{printf "ratio           wall %.2f            peak %.2f   (goal: at most 1.25 each)\n", a/b, m/n}'
-printf 'from PNG --fit  wall %7.2f ms   peak %6d KiB\n' "$(echo "$(col "$work/png" 1) / 1000" | bc -l)" "$(col "$work/png" 2)"
-awk -v a="$(col "$work/png" 1)" -v b="$(col "$work/tool" 1)" \
-    'BEGIN{printf "ratio           wall %.2f against the bitmap build   (goal: at most 2)\n", a/b}'
+stats() {  # log column divisor: median (min-max)
+    cut -d' ' -f"$2" "$1" | sort -n | awk -v d="$3" '{v[NR]=$1 / d}
+        END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.1f (%.1f-%.1f)", m, v[1], v[NR]}'
+}
+# The ratio of the two builds of each run, made one right after the other: its median and the
+# range of the middle 80 %, steadier than a ratio of medians on a busy machine.
+paired() {  # log log column
+    paste -d' ' <(cut -d' ' -f"$3" "$1") <(cut -d' ' -f"$3" "$2") | awk '{print $1 / $2}' |
+        sort -n | awk '{v[NR]=$1} END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2;
+            lo=v[int(NR*0.1)+1]; hi=v[int(NR*0.9)+(NR*0.9==int(NR*0.9)?0:1)];
+            printf "%.2f (%.2f-%.2f)", m, lo, hi}'
+}
+verdict() {  # paired-figure goal
+    awk -v m="${1%% *}" -v g="$2" 'BEGIN{print (m <= g) ? "PASS" : "MISS"}'
+}
+report() {  # label log
+    printf '%-15s wall %-26s ms  peak %-26s MiB\n' "$1" "$(stats "$2" 1 1000)" "$(stats "$2" 2 1024)"
+}
+report "bare loader" "$work/bare"
+report "sigilwork-pack" "$work/tool"
+report "from PNG --fit" "$work/png"
+wall=$(paired "$work/tool" "$work/bare" 1)
+peak=$(paired "$work/tool" "$work/bare" 2)
+fit=$(paired "$work/png" "$work/tool" 1)
+printf 'build / loader  wall %s  goal at most 1.25: %s   peak %s  goal at most 1.25: %s\n' \
+    "$wall" "$(verdict "$wall" 1.25)" "$peak" "$(verdict "$peak" 1.25)"
+printf 'PNG --fit / bitmap build  wall %s  goal at most 2: %s\n' "$fit" "$(verdict "$fit" 2)"
+echo "times: median (min-max) of $runs runs on core $core; ratios: median (middle 80 %) of the runs' ratios"

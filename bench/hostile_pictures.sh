@@ -12,14 +12,18 @@
 # 3 times the ordinary peak) and thirty 64-byte BMPs that declare 8192 x 8191 pixels (refused;
 # goal: at most 1.2 times), and the ordinary pictures against themselves, the noise floor.
 #   Runs are paired, each hostile build next to its ordinary one (which goes first alternates),
-# on one pinned core (BENCH_CORE, 1 by default); each pair gives a ratio, and the table shows
-# the median of those ratios and the range of their middle 80 %.
+# on a fixed set of four cores (BENCH_CORES, 1-4 by default), so that the tool decodes with
+# as many threads of its own as it would on a machine of four cores, and as many pictures
+# at a time; each pair gives a ratio, and the table shows the median of those ratios and the
+# range of their middle 80 %.
 # Usage: bench/hostile_pictures.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-9}
-core=${BENCH_CORE:-1}
+cores=${BENCH_CORES:-1-4}
+# ImageMagick's own, whatever else PATH holds under that name.
+convert=/usr/bin/convert
 trap 'echo "hostile_pictures.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 scripts/install-deps imagemagick >/dev/null
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -30,10 +34,10 @@ trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/files" "$work"/{ordinary,limit,giant}/{hi,lo}
 for i in $(seq 1 15); do
-    convert -size 44x44 plasma:fractal -seed "$i" "PNG24:$work/ordinary/hi/$i.png"
-    convert -size 22x22 plasma:fractal -seed "$i" "PNG24:$work/ordinary/lo/$i.png"
+    "$convert" -size 44x44 plasma:fractal -seed "$i" "PNG24:$work/ordinary/hi/$i.png"
+    "$convert" -size 22x22 plasma:fractal -seed "$i" "PNG24:$work/ordinary/lo/$i.png"
     for side in hi lo; do
-        convert -size 2048x2048 gradient:red-blue -seed "$i" "BMP3:$work/limit/$side/$i.bmp"
+        "$convert" -size 2048x2048 gradient:red-blue -seed "$i" "BMP3:$work/limit/$side/$i.bmp"
         # An RLE8 header of 8192 x 8191 pixels, no palette entries used, two bytes of data.
         printf 'BM\x40\x00\x00\x00\x00\x00\x00\x00\x3e\x00\x00\x00\x28\x00\x00\x00\x00\x20\x00\x00\xff\x1f\x00\x00\x01\x00\x08\x00\x01\x00\x00\x00\x02\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x05' \
             >"$work/giant/$side/$i.bmp"
@@ -124,11 +128,11 @@ try_build() {  # sources: the build's exit status, after its messages went to $w
     "$tool" build --kind large -o "$work/out/pack" $1 --yes >/dev/null 2>"$work/said" || status=$?
     return $status
 }
-measure() {  # sources: "microseconds KiB" of one build on the pinned core
+measure() {  # sources: "microseconds KiB" of one build on the pinned cores
     local start end
     start=$(date +%s%N)
     # shellcheck disable=SC2086
-    taskset -c "$core" /usr/bin/time -f %M -o "$work/mem" "$tool" build --kind large \
+    taskset -c "$cores" /usr/bin/time -f %M -o "$work/mem" "$tool" build --kind large \
         -o "$work/out/pack" $1 --yes >/dev/null 2>&1 || true
     end=$(date +%s%N)
     echo "$(((end - start) / 1000)) $(tail -n 1 "$work/mem")"
@@ -189,4 +193,5 @@ for index in "${!cases[@]}"; do
         "$(median "$pairs" 2 1 %.0f)" "$(median "$pairs" 4 1 %.0f)" "$memory_ratio" \
         "$memory_spread" "$memory_goal" "$(verdict "$memory_ratio" "$memory_goal")"
 done
-echo "ratios: median of the $runs paired ratios (middle 80 % of them); on core $core"
+echo "ratios: median of the $runs paired ratios (middle 80 % of them); on cores $cores"
+echo "the tool decodes with $(taskset -c "$cores" nproc) threads there"

@@ -1,35 +1,121 @@
-// What the open dialog's preview does for one highlighted file: read the picture and scale it
-// to the preview's 128 pixels, for an ordinary icon and for a picture at the size limit.
+// What the picture dialogs' preview does for one highlighted file, as it does it: read the
+// picture with LoadPictureFile, then PreviewPixmap (ShownOnBox, the QPixmap, made smaller to
+// fit the 128-pixel box). For a bitmap, an opaque PNG and a PNG with alpha, at an icon's size
+// and at the size limit. The yardstick: QImageReader::read and QPixmap::fromImage of the same
+// file; PreviewOverReader runs the two in turns and gives the ratio of their times (goal at
+// 2048 x 2048: at most 1.3).
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QTemporaryDir>
+#include <chrono>
 
 #include "Pictures.h"
+#include "QtServices.h"
 
 namespace {
 
-void PreviewPicture(benchmark::State& state) {
-    const int side = static_cast<int>(state.range(0));
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("picture.bmp"));
-    QImage picture(side, side, QImage::Format_RGB32);
+constexpr QSize kPreviewBox{128, 128};
+
+enum Format : int { kBmp, kPng, kPngWithAlpha };
+
+// A file of the given format and side in dir, of pixels that compress as little as a drawing
+// does; its path, or empty when it could not be written.
+QString WritePicture(const QTemporaryDir& dir, Format format, int side) {
+    const bool alpha = format == kPngWithAlpha;
+    QImage picture(side, side, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     for (int y = 0; y < side; ++y) {
         auto* row = reinterpret_cast<QRgb*>(picture.scanLine(y));
-        for (int x = 0; x < side; ++x) row[x] = qRgb(x * 7, y * 13, x ^ y);
-    }
-    if (!picture.save(path, "BMP")) state.SkipWithError("cannot write the picture");
-    for (auto _ : state) {
-        const sigil::LoadedPicture loaded = sigil::LoadPictureFile(path, QSize(128, 128));
-        QImage shown = loaded.image;
-        if (shown.width() > 128) {
-            shown = shown.scaled(128, 128, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        for (int x = 0; x < side; ++x) {
+            row[x] = qRgba(x * 7, y * 13, x ^ y, alpha ? (x + y) & 0xFF : 0xFF);
         }
-        benchmark::DoNotOptimize(shown.constBits());
     }
+    const QString path = dir.filePath(format == kBmp ? "picture.bmp" : "picture.png");
+    return picture.save(path, format == kBmp ? "BMP" : "PNG") ? path : QString();
 }
-BENCHMARK(PreviewPicture)->Arg(44)->Arg(sigil::kMaxPictureSide)->Unit(benchmark::kMillisecond);
+
+// Minor page faults so far: fresh buffers of a large picture cost more in faults than in work.
+long MinorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void Label(benchmark::State& state) {
+    static const char* const kNames[] = {"BMP", "PNG", "PNG with alpha"};
+    state.SetLabel(kNames[state.range(0)]);
+}
+
+QPixmap DialogPreview(const QString& path) {
+    const sigil::LoadedPicture loaded = sigil::LoadPictureFile(path, kPreviewBox);
+    return sigil::PreviewPixmap(loaded.image, kPreviewBox);
+}
+
+QPixmap ReadByQt(const QString& path) {
+    QImageReader reader(path);
+    return QPixmap::fromImage(reader.read());
+}
+
+template <QPixmap (*Path)(const QString&)>
+void Timed(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path =
+        WritePicture(dir, static_cast<Format>(state.range(0)), static_cast<int>(state.range(1)));
+    if (path.isEmpty()) state.SkipWithError("cannot write the picture");
+    if (Path(path).isNull()) state.SkipWithError("the picture was not read");
+    const long faultsBefore = MinorFaults();
+    for (auto _ : state) {
+        const QPixmap shown = Path(path);
+        benchmark::DoNotOptimize(shown.cacheKey());
+    }
+    state.counters["faults"] = benchmark::Counter(static_cast<double>(MinorFaults() - faultsBefore),
+                                                  benchmark::Counter::kAvgIterations);
+    Label(state);
+}
+
+void Arguments(benchmark::internal::Benchmark* benchmark) {
+    for (const int format : {kBmp, kPng, kPngWithAlpha}) {
+        for (const int side : {44, sigil::kMaxPictureSide}) benchmark->Args({format, side});
+    }
+    benchmark->ArgNames({"format", "side"})->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(Timed<DialogPreview>)->Name("DialogPreview")->Apply(Arguments);
+BENCHMARK(Timed<ReadByQt>)->Name("QImageReaderAndPixmap")->Apply(Arguments);
+
+// The two in turns, so that a busy machine slows both alike; the counter is the preview's
+// time over the yardstick's.
+void PreviewOverReader(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path =
+        WritePicture(dir, static_cast<Format>(state.range(0)), static_cast<int>(state.range(1)));
+    if (path.isEmpty()) state.SkipWithError("cannot write the picture");
+    std::chrono::duration<double> previewing{}, reading{};
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(DialogPreview(path).cacheKey());
+        const auto previewed = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(ReadByQt(path).cacheKey());
+        reading += std::chrono::steady_clock::now() - previewed;
+        previewing += previewed - start;
+    }
+    state.counters["ratio"] = previewing / reading;
+    Label(state);
+}
+BENCHMARK(PreviewOverReader)->Apply(Arguments);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    // QPixmap needs a GUI application; the offscreen platform unless QT_QPA_PLATFORM says.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

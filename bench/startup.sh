@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Time to first paint and peak memory of sigilwork against Qt yardsticks, on a private Xvfb:
-#   start-up: the chooser against a window with a label and a button;
+#   start-up: the chooser against a plain window of the same widgets (bench/bare_window.cpp);
 #   each editor's first showing, from the click on its chooser button, against a window that
 #   a button shows with as many widgets of the same classes.
-# Runs are paired (sigilwork, yardstick, sigilwork, ...) on one pinned core. Goal: at most 1.05
-# times the yardstick in time and in memory. Last, the instructions each program executes up to
-# the chooser's first paint, which do not vary as times do.
+# Runs are paired (sigilwork, yardstick, sigilwork, ...) on one pinned core (BENCH_CORE). Last,
+# the instructions each program executes up to the chooser's first paint, counted by callgrind,
+# which do not vary as times do. Goals: the chooser at most 1.05 times its yardstick in
+# instructions (its time beside it) and in peak memory; each editor's first showing under its
+# yardstick's time.
 # Usage: bench/startup.sh [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,16 +31,20 @@ finish() {
 trap finish EXIT
 cc -O2 -o "$work/first_paint" bench/first_paint.c -lxcb -lxcb-damage -lxcb-xtest
 # shellcheck disable=SC2046
-g++ -O2 -fPIC -o "$work/yardstick" bench/bare_window.cpp $(pkg-config --cflags --libs Qt6Widgets)
+g++ -std=c++20 -O2 -fPIC -Iforms -o "$work/yardstick" bench/bare_window.cpp forms/FormStyle.cpp \
+    $(pkg-config --cflags --libs Qt6Widgets)
 
 # Xvfb picks a free display itself and says which.
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# -noreset: without it the server resets whenever its last client leaves, and a client that
+# connects during the reset is refused.
+Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "startup.sh: Xvfb did not start:"; cat "$work/xvfb.log"; exit 1; }
 display=$(cat "$work/display")
-export DISPLAY=":$display" QT_QPA_PLATFORM=xcb
+mkdir -m 700 "$work/runtime"
+export DISPLAY=":$display" QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR="$work/runtime"
 
 chooser="Sigilwork for Orbidex 5"
 measure() {  # log, then first_paint's arguments
@@ -72,28 +78,43 @@ paired() {  # app-log yard-log column
             lo=v[int(NR*0.1)+1]; hi=v[int(NR*0.9)+(NR*0.9==int(NR*0.9)?0:1)];
             printf "%.2f (%.2f-%.2f)", m, lo, hi}'
 }
-compare() {  # label app-log yard-log time-column
-    printf '%-16s sigilwork %-22s ms  yardstick %-22s ms  paired ratio %s\n' "$1" \
-        "$(stats "$work/$2" "$4")" "$(stats "$work/$3" "$4")" \
-        "$(paired "$work/$2" "$work/$3" "$4")"
+verdict() {  # value goal below|at-most
+    awk -v v="$1" -v g="$2" -v how="$3" \
+        'BEGIN{print ((how == "below") ? v < g : v <= g) ? "PASS" : "MISS"}'
+}
+compare() {  # label app-log yard-log time-column [goal below|at-most]
+    local ratio
+    ratio=$(paired "$work/$2" "$work/$3" "$4")
+    printf '%-16s sigilwork %-22s ms  yardstick %-22s ms  paired ratio %s%s\n' "$1" \
+        "$(stats "$work/$2" "$4")" "$(stats "$work/$3" "$4")" "$ratio" \
+        "${5:+  goal ${6/-/ } $5: $(verdict "${ratio%% *}" "$5" "$6")}"
 }
 compare "chooser" app-start yard-start 1
 for editor in "${editors[@]}"; do
     IFS=: read -r name _ _ <<<"$editor"
-    compare "$name" "app-$name" "yard-$name" 2
+    compare "$name" "app-$name" "yard-$name" 2 1 below
 done
-printf 'peak memory      sigilwork %s KiB  yardstick %s KiB  paired ratio %s (at the chooser)\n' \
-    "$(stats "$work/app-start" 3)" "$(stats "$work/yard-start" 3)" \
-    "$(paired "$work/app-start" "$work/yard-start" 3)"
+memory=$(paired "$work/app-start" "$work/yard-start" 3)
+printf 'peak memory      sigilwork %s KiB  yardstick %s KiB  paired ratio %s (at the chooser)  goal at most 1.05: %s\n' \
+    "$(stats "$work/app-start" 3)" "$(stats "$work/yard-start" 3)" "$memory" \
+    "$(verdict "${memory%% *}" 1.05 at-most)"
 printf 'peak memory      with the large editor shown: sigilwork %s KiB  yardstick %s KiB\n' \
     "$(stats "$work/app-Large App Icons" 3)" "$(stats "$work/yard-Large App Icons" 3)"
 # Instructions to the chooser's first paint, counted by callgrind: the same from run to run,
 # where wall-clock times spread widely on a shared machine.
 instructions() {  # program
-    "$work/first_paint" "$chooser" valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" \
-        2>&1 >/dev/null | grep -oE 'refs: +[0-9,]+' | tail -1 | tr -dc 0-9
+    # A child that the program forks (D-Bus starting its daemon) would print counts of its own.
+    FIRST_PAINT_TIMEOUT=300 "$work/first_paint" "$chooser" valgrind --tool=callgrind \
+        --child-silent-after-fork=yes --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null | grep -oE 'refs: +[0-9,]+' |
+        tail -1 | tr -dc 0-9
 }
 app_ir=$(instructions "$build/app/sigilwork")
 yard_ir=$(instructions "$work/yardstick")
-awk -v a="$app_ir" -v y="$yard_ir" 'BEGIN{printf "instructions     to the chooser: sigilwork %.1f M  yardstick %.1f M  ratio %.2f\n", a / 1e6, y / 1e6, a / y}'
-echo "goal: every paired ratio at most 1.05"
+if [ -z "$app_ir" ] || [ -z "$yard_ir" ]; then
+    echo "startup.sh: callgrind counted no instructions"
+    exit 1
+fi
+ratio=$(awk -v a="$app_ir" -v y="$yard_ir" 'BEGIN{printf "%.3f", a / y}')
+awk -v a="$app_ir" -v y="$yard_ir" -v r="$ratio" -v v="$(verdict "$ratio" 1.05 at-most)" \
+    'BEGIN{printf "instructions     to the chooser: sigilwork %.1f M  yardstick %.1f M  ratio %s  goal at most 1.05: %s\n", a / 1e6, y / 1e6, r, v}'
+echo "times: median (min-max) of $runs runs on core $core; paired ratio: median (middle 80 %) of the pairs"

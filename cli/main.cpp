@@ -1,6 +1,7 @@
 #include <unistd.h>
 
 #include <QGuiApplication>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 
@@ -21,6 +22,12 @@ int main(int argc, char** argv) {
         const sigil::DecoderMessages quiet;
         return std::optional<QGuiApplication>(std::in_place, qtArgc, qtArgv);
     }();
-    return sigil::RunPackTool(args, std::cout, std::cerr,
-                              isatty(STDIN_FILENO) ? &std::cin : nullptr);
+    const int status =
+        sigil::RunPackTool(args, std::cout, std::cerr, isatty(STDIN_FILENO) ? &std::cin : nullptr);
+    // Everything is written by now. The tool ends here rather than tearing the application
+    // down: Qt's font database, when no text was drawn, would first load fontconfig's whole
+    // configuration only to free it, which takes about as long as a whole build.
+    std::cout.flush();
+    std::cerr.flush();
+    std::_Exit(status);
 }

@@ -75,11 +75,7 @@ private:
             size_->clear();
             return;
         }
-        QPixmap pixmap = QPixmap::fromImage(ShownOnBox(loaded.image, kWhite));
-        if (pixmap.width() > kPreviewSize.width() || pixmap.height() > kPreviewSize.height()) {
-            pixmap = pixmap.scaled(kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        }
-        picture_->setPixmap(pixmap);
+        picture_->setPixmap(PreviewPixmap(loaded.image, kPreviewSize));
         size_->setText(
             QString("%1 x %2 pixels").arg(loaded.image.width()).arg(loaded.image.height()));
     }
@@ -88,6 +84,18 @@ private:
     QLabel* size_;
     QFutureWatcher<LoadedPicture> reading_;
 };
+
+}  // namespace
+
+QPixmap PreviewPixmap(const QImage& picture, QSize box) {
+    QPixmap pixmap = QPixmap::fromImage(ShownOnBox(picture, kWhite));
+    if (pixmap.width() > box.width() || pixmap.height() > box.height()) {
+        pixmap = pixmap.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    return pixmap;
+}
+
+namespace {
 
 // The folder of the file a dialog of this kind chose last, in this run or an earlier one.
 QString RememberedFolder(const QString& key) {

@@ -1,7 +1,10 @@
 // The message-box service, the platform error display and the dialogs over Qt Widgets.
 #pragma once
 
+#include <QImage>
 #include <QLocale>
+#include <QPixmap>
+#include <QSize>
 
 class QWidget;
 
@@ -43,6 +46,10 @@ public:
     QtErrorDisplay();
     void Show(const QString& text) override;
 };
+
+// A loaded picture as the picture dialogs' preview shows it: on white, as a slot's box shows
+// it, and made smaller to fit the box when it is larger.
+QPixmap PreviewPixmap(const QImage& picture, QSize box);
 
 // File dialogs with a picture preview beside the file list, and the colour dialog.
 class QtDialogs final : public Dialogs {
