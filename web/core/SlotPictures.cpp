@@ -136,10 +136,9 @@ private:
 
 }  // namespace
 
-std::optional<std::vector<std::uint8_t>> EncodeSlots(const PackKind& kind,
-                                                     const std::array<SlotContents, kSlotCount>& slots,
-                                                     TColor matte, std::string_view outputPath,
-                                                     std::uint32_t creationDate) {
+std::optional<std::vector<std::uint8_t>> EncodeSlots(
+    const PackKind& kind, const std::array<SlotContents, kSlotCount>& slots, TColor matte,
+    std::string_view outputPath, std::uint32_t creationDate) {
     std::array<std::unique_ptr<ColoursSource>, kSlotCount> high, low;
     GenerationRequest request;
     request.outputPath = std::string(outputPath);

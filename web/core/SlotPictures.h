@@ -71,9 +71,8 @@ struct SlotContents {
 
 // The pack of the slots' pictures, exactly as a generation on the desktop writes it for the
 // same slots; an empty picture becomes white. Nothing when the kind's records cannot be made.
-std::optional<std::vector<std::uint8_t>> EncodeSlots(const PackKind& kind,
-                                                     const std::array<SlotContents, kSlotCount>& slots,
-                                                     TColor matte, std::string_view outputPath,
-                                                     std::uint32_t creationDate);
+std::optional<std::vector<std::uint8_t>> EncodeSlots(
+    const PackKind& kind, const std::array<SlotContents, kSlotCount>& slots, TColor matte,
+    std::string_view outputPath, std::uint32_t creationDate);
 
 }  // namespace sigil

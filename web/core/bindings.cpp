@@ -70,10 +70,12 @@ std::optional<Picture> PictureFrom(const val& object) {
     if (!IsNumber(length) || length.as<double>() != static_cast<double>(count * 4)) {
         return std::nullopt;
     }
-    const std::vector<std::uint8_t> bytes = emscripten::convertJSArrayToNumberVector<std::uint8_t>(data);
+    const std::vector<std::uint8_t> bytes =
+        emscripten::convertJSArrayToNumberVector<std::uint8_t>(data);
     Picture picture{*width, *height, std::vector<Rgba>(count)};
     for (std::size_t i = 0; i < count; ++i) {
-        picture.pixels[i] = MakeRgba(bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]);
+        picture.pixels[i] =
+            MakeRgba(bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]);
     }
     return picture;
 }
@@ -124,7 +126,8 @@ std::optional<TColor> ColourFrom(const val& value) {
 std::string ColourText(TColor colour) {
     static constexpr char kDigits[] = "0123456789abcdef";
     std::string text = "#";
-    for (const int channel : {RedOf(RgbaOf(colour)), GreenOf(RgbaOf(colour)), BlueOf(RgbaOf(colour))}) {
+    for (const int channel :
+         {RedOf(RgbaOf(colour)), GreenOf(RgbaOf(colour)), BlueOf(RgbaOf(colour))}) {
         text += kDigits[channel >> 4];
         text += kDigits[channel & 0xF];
     }
@@ -198,6 +201,56 @@ val KeyAfterPlacingJs(bool seeThrough, const val& key, const val& high, const va
     return KeyTo(KeyAfterPlacing(seeThrough, *slot, *highPicture, *lowPicture, *matteColour));
 }
 
+std::optional<SlotContents> SlotFieldsFrom(const val& slot) {
+    if (slot.typeOf().as<std::string>() != "object" || slot.isNull()) return std::nullopt;
+    const std::optional<SlotKey> key = KeyFrom(slot);
+    std::optional<Picture> high = PictureFrom(slot["high"]), low = PictureFrom(slot["low"]);
+    if (!key || !high || !low) return std::nullopt;
+    return SlotContents{std::move(*high), std::move(*low), *key};
+}
+
+val SlotFieldsTo(const SlotContents& slot) {
+    val object = KeyTo(slot.key);
+    object.set("high", PictureTo(slot.high));
+    object.set("low", PictureTo(slot.low));
+    return object;
+}
+
+// placePicture(slot, kind, density, decoded, fit, matte): the slot with the picture in it, as
+// loading a file puts it there: prepared for the slot, and a key brought by its alpha.
+val PlacePicture(const val& slot, const std::string& kindName, const std::string& densityName,
+                 const val& decoded, bool fit, const val& matte) {
+    std::optional<SlotContents> contents = SlotFieldsFrom(slot);
+    const std::optional<PackKind> kind = KindNamed(kindName);
+    const std::optional<Density> density = DensityNamed(densityName);
+    const std::optional<Picture> picture = PictureFrom(decoded);
+    const std::optional<TColor> matteColour = ColourFrom(matte);
+    if (!contents || !kind || !density || !picture || picture->empty() || !matteColour) {
+        return Null();
+    }
+    SlotPicture prepared = PreparedForSlot(*picture, SlotSize(*kind, *density), fit);
+    (*density == Density::High ? contents->high : contents->low) = std::move(prepared.picture);
+    contents->key = KeyAfterPlacing(prepared.seeThrough, contents->key, contents->high,
+                                    contents->low, *matteColour);
+    return SlotFieldsTo(*contents);
+}
+
+// deriveMissing(slot, kind, density): the slot with that density's picture made from the
+// other's when it has none and the other is there; else the slot as it is.
+val DeriveMissing(const val& slot, const std::string& kindName, const std::string& madeName) {
+    std::optional<SlotContents> contents = SlotFieldsFrom(slot);
+    const std::optional<PackKind> kind = KindNamed(kindName);
+    const std::optional<Density> made = DensityNamed(madeName);
+    if (!contents || !kind || !made) return Null();
+    const bool low = *made == Density::Low;
+    Picture& target = low ? contents->low : contents->high;
+    const Picture& source = low ? contents->high : contents->low;
+    if (target.empty() && !source.empty()) {
+        target = DerivedPicture(source, SlotSize(*kind, low ? Density::High : Density::Low), *made);
+    }
+    return SlotFieldsTo(*contents);
+}
+
 val KeySetToJs(bool on, const val& colour) {
     const std::optional<TColor> value = ColourFrom(colour);
     return value ? KeyTo(KeySetTo(on, *value)) : Null();
@@ -257,12 +310,9 @@ std::optional<std::array<SlotContents, kSlotCount>> SlotsFrom(const val& slots) 
     }
     std::array<SlotContents, kSlotCount> contents;
     for (int index = 0; index < kSlotCount; ++index) {
-        const val slot = slots[index];
-        const std::optional<SlotKey> key = KeyFrom(slot);
-        const std::optional<Picture> high = PictureFrom(slot["high"]);
-        const std::optional<Picture> low = PictureFrom(slot["low"]);
-        if (!key || !high || !low) return std::nullopt;
-        contents[static_cast<std::size_t>(index)] = {*high, *low, *key};
+        std::optional<SlotContents> slot = SlotFieldsFrom(slots[index]);
+        if (!slot) return std::nullopt;
+        contents[static_cast<std::size_t>(index)] = std::move(*slot);
     }
     return contents;
 }
@@ -335,7 +385,8 @@ val SlotTo(const PackSlot& slot) {
 // Windows-1252 text; the creation date is in seconds since 1904-01-01 00:00.
 val ReadPack(const val& bytes) {
     if (bytes.isNull() || bytes.isUndefined() || !IsNumber(bytes["length"])) return Null();
-    const std::vector<std::uint8_t> file = emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
+    const std::vector<std::uint8_t> file =
+        emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
     const PackContents pack = ReadIconPack(file);
     val object = val::object();
     object.set("recognised", pack.recognised);
@@ -343,7 +394,8 @@ val ReadPack(const val& bytes) {
     object.set("opens", pack.opens());
     object.set("name", Windows1252ToUtf8(pack.name));
     object.set("kind", pack.kind ? val(std::string(pack.kind->name)) : Null());
-    object.set("typeCode", Windows1252ToUtf8(std::string(pack.typeCode.begin(), pack.typeCode.end())));
+    object.set("typeCode",
+               Windows1252ToUtf8(std::string(pack.typeCode.begin(), pack.typeCode.end())));
     object.set("creator", Windows1252ToUtf8(std::string(pack.creator.begin(), pack.creator.end())));
     object.set("attributes", pack.attributes);
     object.set("version", pack.version);
@@ -376,6 +428,8 @@ EMSCRIPTEN_BINDINGS(sigilwork_core) {
     function("prepare", &Prepare);
     function("derive", &Derive);
     function("keyAfterPlacing", &KeyAfterPlacingJs);
+    function("placePicture", &PlacePicture);
+    function("deriveMissing", &DeriveMissing);
     function("keySetTo", &KeySetToJs);
     function("keyForAll", &KeyForAllJs);
     function("hasAlpha", &HasAlphaJs);
