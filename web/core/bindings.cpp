@@ -381,7 +381,8 @@ val SlotTo(const PackSlot& slot) {
     return object;
 }
 
-// readPack(bytes): what a pack holds, its problems among it. The name is the field's
+// readPack(bytes): what a pack holds, its problems among it, and those as the desktop lists them
+// in its messages (problemList). The name is the field's
 // Windows-1252 text; the creation date is in seconds since 1904-01-01 00:00.
 val ReadPack(const val& bytes) {
     if (bytes.isNull() || bytes.isUndefined() || !IsNumber(bytes["length"])) return Null();
@@ -405,6 +406,7 @@ val ReadPack(const val& bytes) {
     for (const PackSlot& slot : pack.iconSlots) slots.call<void>("push", SlotTo(slot));
     object.set("slots", slots);
     object.set("problems", ProblemsTo(pack.problems));
+    object.set("problemList", ProblemListText(pack.problems));
     return object;
 }
 

@@ -137,6 +137,7 @@ for (const [what, damage] of damages) {
     assert.equal(pack.ok, false);
     assert.ok(pack.problems.length > 0);
     assert.deepEqual(pack.problems, expected.problems);
+    assert.ok(pack.problemList.startsWith(`offset ${expected.problems[0].offset}: ${expected.problems[0].text}`));
     assert.deepEqual(pack.slots.map(slotLine), expected.slots);
   });
 }
