@@ -292,6 +292,17 @@ val ShowOnBoxJs(const val& picture, const val& matte) {
     return PictureTo(shown);
 }
 
+// whitePicture(kind, density): what an empty slot holds once a pack has been generated from it.
+val WhitePicture(const std::string& kindName, const std::string& densityName) {
+    const std::optional<PackKind> kind = KindNamed(kindName);
+    const std::optional<Density> density = DensityNamed(densityName);
+    if (!kind || !density) return Null();
+    const PixelSize size = SlotSize(*kind, *density);
+    return PictureTo(
+        {size.width, size.height,
+         std::vector<Rgba>(static_cast<std::size_t>(size.width) * size.height, RgbaOf(kWhite))});
+}
+
 // fitSize(width, height, slotWidth, slotHeight): {width, height}.
 val FitSizeJs(int width, int height, int slotWidth, int slotHeight) {
     if (width < 1 || height < 1 || slotWidth < 1 || slotHeight < 1) return Null();
@@ -439,6 +450,7 @@ EMSCRIPTEN_BINDINGS(sigilwork_core) {
     function("flatten", &FlattenJs);
     function("showOnBox", &ShowOnBoxJs);
     function("fitSize", &FitSizeJs);
+    function("whitePicture", &WhitePicture);
     function("encodePack", &EncodePack);
     function("missingPictureQuestions", &MissingPictureQuestions);
     function("packFileName", &PackFileName);

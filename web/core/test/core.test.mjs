@@ -185,6 +185,10 @@ for (const kind of ['large', 'small', 'category']) {
     assert.ok(Buffer.from(built).equals(expected), `differences: ${diffAt(built, expected)}`);
     assert.equal(core.readPack(built).name, 'Café Noir');
     assert.equal(core.packFileName('Café Noir.jpeg'), 'Café Noir.pdb');
+    // The empty slots' white pictures, which a generation leaves in them, encode the same.
+    const whitened = slots.map((slot) => ({ ...slot, high: slot.high ?? core.whitePicture(kind, 'high'), low: slot.low ?? core.whitePicture(kind, 'low') }));
+    assert.deepEqual(core.missingPictureQuestions(whitened), []);
+    assert.ok(Buffer.from(core.encodePack({ kind, name: 'Café Noir', matte: '#ffee00', date, slots: whitened })).equals(expected));
   });
 }
 
