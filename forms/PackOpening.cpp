@@ -20,16 +20,7 @@ namespace sigil {
 namespace {
 
 QString ProblemList(const std::vector<PackProblem>& problems) {
-    QStringList lines;
-    for (std::size_t i = 0; i < problems.size() && i < kProblemsShown; ++i) {
-        lines << QString("offset %1: %2")
-                     .arg(problems[i].offset)
-                     .arg(QString::fromStdString(problems[i].text));
-    }
-    if (problems.size() > kProblemsShown) {
-        lines << QString("and %1 more").arg(problems.size() - kProblemsShown);
-    }
-    return lines.join('\n');
+    return QString::fromStdString(ProblemListText(problems));
 }
 
 }  // namespace

@@ -27,7 +27,4 @@ struct DroppedFiles {
 };
 DroppedFiles FilesOf(const QMimeData* data);
 
-// How many of a pack's problems a message lists.
-inline constexpr int kProblemsShown = 5;
-
 }  // namespace sigil

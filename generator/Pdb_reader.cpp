@@ -345,4 +345,16 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file, std::uintmax_t fil
     return pack;
 }
 
+std::string ProblemListText(const std::vector<PackProblem>& problems) {
+    std::string text;
+    const std::size_t shown = std::min(problems.size(), std::size_t{kProblemsShown});
+    for (std::size_t i = 0; i < shown; ++i) {
+        if (i > 0) text += '\n';
+        text += "offset " + std::to_string(problems[i].offset) + ": " + problems[i].text;
+    }
+    if (problems.size() > shown)
+        text += "\nand " + std::to_string(problems.size() - shown) + " more";
+    return text;
+}
+
 }  // namespace sigil

@@ -55,6 +55,13 @@ struct PackContents {
     bool opens() const { return kind && iconSlots.size() == kSlotCount; }
 };
 
+// How many of a pack's problems a message lists.
+inline constexpr int kProblemsShown = 5;
+
+// The problems as a message lists them, a line each: "offset N: text" for the first
+// kProblemsShown of them, then "and M more" for the rest. Empty when there are none.
+std::string ProblemListText(const std::vector<PackProblem>& problems);
+
 // The file starts with a database header of an icon pack's type or creator: it is meant as a
 // pack, sound or not.
 bool HasIconPackHeader(std::span<const std::uint8_t> file);

@@ -7,6 +7,7 @@
 #include "FakePixelSource.h"
 #include "Generator.h"
 #include "Pdb_header.h"
+#include "Pdb_reader.h"
 #include "Pdb_record.h"
 
 namespace sigil {
@@ -210,6 +211,35 @@ TEST(WritePdbFileTest, FirstFailingPartShowsItsOwnMessageAndStops) {
             << c.limit;
         EXPECT_EQ(boxes.shown, std::vector{Error(c.message)}) << c.limit;
     }
+}
+
+// The list every front end shows of a pack's problems: a line each up to the limit, then how
+// many more there are, never an empty line.
+TEST(ProblemListTextTest, ListsTheFirstProblemsAndCountsTheRest) {
+    const auto problems = [](std::size_t count) {
+        std::vector<PackProblem> list;
+        for (std::size_t i = 0; i < count; ++i)
+            list.push_back({i * 10, "rule " + std::to_string(i)});
+        return list;
+    };
+    struct Case {
+        std::size_t count;
+        std::string text;
+    };
+    const Case cases[] = {
+        {0, ""},
+        {1, "offset 0: rule 0"},
+        {5,
+         "offset 0: rule 0\noffset 10: rule 1\noffset 20: rule 2\noffset 30: rule 3\n"
+         "offset 40: rule 4"},
+        {6,
+         "offset 0: rule 0\noffset 10: rule 1\noffset 20: rule 2\noffset 30: rule 3\n"
+         "offset 40: rule 4\nand 1 more"},
+        {9,
+         "offset 0: rule 0\noffset 10: rule 1\noffset 20: rule 2\noffset 30: rule 3\n"
+         "offset 40: rule 4\nand 4 more"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ProblemListText(problems(c.count)), c.text) << c.count;
 }
 
 }  // namespace

@@ -1,0 +1,78 @@
+// A slot's pictures as plain pixel buffers: what a picture becomes when it goes into a slot,
+// one density made from the other, and the colours the encoder reads, by the same rules as
+// the desktop program's slots. Standard C++ only, so that any front end can own its pictures.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "Generation_request.h"
+#include "Pack_kinds.h"
+#include "Pdb_reader.h"
+#include "PixelView.h"
+#include "SlotRules.h"
+
+namespace sigil {
+
+// An owned picture, 0xAARRGGBB a pixel with straight alpha, rows without padding. Empty (0 x 0)
+// stands for a slot without a picture.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgba> pixels;
+
+    bool empty() const { return pixels.empty(); }
+    PixelSize size() const { return {width, height}; }
+    ConstPixelView view() const;
+    PixelView view();
+    bool operator==(const Picture&) const = default;
+};
+
+// A picture of that size, every pixel fully transparent.
+Picture BlankPicture(PixelSize size);
+
+// Some pixel is less than opaque: the picture is flattened when it is encoded.
+bool HasAlpha(const Picture& picture);
+
+// A decoded picture as a slot of the given size keeps it: scaled to fit with its shape kept
+// and centred when fit is asked and the size differs, else its middle at most the slot's size.
+struct SlotPicture {
+    Picture picture;
+    // The decoded picture had alpha and some pixel kept is below the threshold: the picture
+    // brings a key into a slot that has none.
+    bool seeThrough = false;
+};
+SlotPicture PreparedForSlot(const Picture& decoded, PixelSize slot, bool fit);
+
+// One density made from the other's picture, which is first placed in its own slot size:
+// low from high by 2 : 1 averaging, high from low by doubling.
+enum class Density { High, Low };
+Picture DerivedPicture(const Picture& from, PixelSize fromSlot, Density made);
+
+// The slot's key once a prepared picture is in it: unchanged unless the picture brings one,
+// else a colour that neither of its pictures (the new one among them) uses.
+SlotKey KeyAfterPlacing(bool seeThrough, const SlotKey& slot, const Picture& high,
+                        const Picture& low, TColor matte);
+
+// A pack's bitmap as a picture, opaque, each 5-6-5 pixel widened to 8 bits a channel.
+Picture PictureOfBitmap(const DecodedBitmap& bitmap);
+
+// The colours (0x00BBGGRR) the encoder reads from a slot picture: flattened for the slot's key
+// and the matte when the picture has alpha, else as they are.
+std::vector<TColor> EncodedColours(const Picture& picture, const SlotKey& slot, TColor matte);
+
+// One slot as a front end holds it.
+struct SlotContents {
+    Picture high;
+    Picture low;
+    SlotKey key;
+};
+
+// The pack of the slots' pictures, exactly as a generation on the desktop writes it for the
+// same slots; an empty picture becomes white. Nothing when the kind's records cannot be made.
+std::optional<std::vector<std::uint8_t>> EncodeSlots(
+    const PackKind& kind, const std::array<SlotContents, kSlotCount>& slots, TColor matte,
+    std::string_view outputPath, std::uint32_t creationDate);
+
+}  // namespace sigil

@@ -1,0 +1,461 @@
+// The core's JavaScript interface: packs encoded from RGBA pictures and read back, and the
+// pixel and slot rules a page applies to its pictures. Everything a page passes in is checked
+// here, since it may come from any file; what cannot be taken gives null.
+//
+// A picture is {width, height, data}, data holding width * height * 4 bytes R, G, B, A with
+// straight alpha (an ImageData has that form); pictures given back carry a Uint8ClampedArray.
+// Colours are "#rrggbb"; a slot's key is {transparent, colour}.
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "Bmpresource.h"
+#include "Db_name.h"
+#include "File_path.h"
+#include "Flattening.h"
+#include "Messages.h"
+#include "Pdb_header.h"
+#include "Pdb_reader.h"
+#include "Resampling.h"
+#include "SlotPictures.h"
+
+namespace sigil {
+
+namespace {
+
+using emscripten::val;
+
+// The most a picture may measure a side, as on the desktop.
+constexpr int kMaxPictureSide = 2048;
+
+val Null() { return val::null(); }
+
+std::optional<PackKind> KindNamed(const std::string& name) { return PackKindByName(name); }
+
+std::optional<Density> DensityNamed(const std::string& name) {
+    if (name == "high") return Density::High;
+    if (name == "low") return Density::Low;
+    return std::nullopt;
+}
+
+PixelSize SlotSize(const PackKind& kind, Density density) {
+    return density == Density::High ? PixelSize{kind.width, kind.height}
+                                    : PixelSize{kind.lowWidth(), kind.lowHeight()};
+}
+
+bool IsNumber(const val& value) { return value.typeOf().as<std::string>() == "number"; }
+
+std::optional<int> Side(const val& value) {
+    if (!IsNumber(value)) return std::nullopt;
+    const double side = value.as<double>();
+    if (!(side >= 1 && side <= kMaxPictureSide) || side != static_cast<int>(side)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(side);
+}
+
+// A picture from JavaScript; null and undefined are the empty picture, anything malformed is
+// nothing.
+std::optional<Picture> PictureFrom(const val& object) {
+    if (object.isNull() || object.isUndefined()) return Picture{};
+    if (object.typeOf().as<std::string>() != "object") return std::nullopt;
+    const std::optional<int> width = Side(object["width"]), height = Side(object["height"]);
+    const val data = object["data"];
+    if (!width || !height || data.isNull() || data.isUndefined()) return std::nullopt;
+    const val length = data["length"];
+    const std::size_t count = static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height);
+    if (!IsNumber(length) || length.as<double>() != static_cast<double>(count * 4)) {
+        return std::nullopt;
+    }
+    const std::vector<std::uint8_t> bytes =
+        emscripten::convertJSArrayToNumberVector<std::uint8_t>(data);
+    Picture picture{*width, *height, std::vector<Rgba>(count)};
+    for (std::size_t i = 0; i < count; ++i) {
+        picture.pixels[i] =
+            MakeRgba(bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]);
+    }
+    return picture;
+}
+
+val Bytes(std::span<const std::uint8_t> bytes, const char* arrayType = "Uint8Array") {
+    // A copy: a view into the module's memory would go stale when the memory grows.
+    return val::global(arrayType).new_(emscripten::typed_memory_view(bytes.size(), bytes.data()));
+}
+
+val PictureTo(const Picture& picture) {
+    if (picture.empty()) return Null();
+    std::vector<std::uint8_t> bytes(picture.pixels.size() * 4);
+    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
+        const Rgba pixel = picture.pixels[i];
+        bytes[4 * i] = static_cast<std::uint8_t>(RedOf(pixel));
+        bytes[4 * i + 1] = static_cast<std::uint8_t>(GreenOf(pixel));
+        bytes[4 * i + 2] = static_cast<std::uint8_t>(BlueOf(pixel));
+        bytes[4 * i + 3] = static_cast<std::uint8_t>(AlphaOf(pixel));
+    }
+    val object = val::object();
+    object.set("width", picture.width);
+    object.set("height", picture.height);
+    object.set("data", Bytes(bytes, "Uint8ClampedArray"));
+    return object;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "#rrggbb" as 0x00BBGGRR.
+std::optional<TColor> ColourFrom(const val& value) {
+    if (value.typeOf().as<std::string>() != "string") return std::nullopt;
+    const std::string text = value.as<std::string>();
+    if (text.size() != 7 || text[0] != '#') return std::nullopt;
+    int channels[3];
+    for (int channel = 0; channel < 3; ++channel) {
+        const int high = HexDigit(text[1 + 2 * channel]), low = HexDigit(text[2 + 2 * channel]);
+        if (high < 0 || low < 0) return std::nullopt;
+        channels[channel] = high * 16 + low;
+    }
+    return ColourOf(MakeRgba(channels[0], channels[1], channels[2]));
+}
+
+std::string ColourText(TColor colour) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    std::string text = "#";
+    for (const int channel :
+         {RedOf(RgbaOf(colour)), GreenOf(RgbaOf(colour)), BlueOf(RgbaOf(colour))}) {
+        text += kDigits[channel >> 4];
+        text += kDigits[channel & 0xF];
+    }
+    return text;
+}
+
+// Both fields are needed: a key that is on names its colour; off is white whatever it names.
+std::optional<SlotKey> KeyFrom(const val& object) {
+    if (object.typeOf().as<std::string>() != "object" || object.isNull()) return std::nullopt;
+    const val on = object["transparent"];
+    if (on.typeOf().as<std::string>() != "boolean") return std::nullopt;
+    const std::optional<TColor> colour = ColourFrom(object["colour"]);
+    if (!colour) return std::nullopt;
+    return KeySetTo(on.as<bool>(), *colour);
+}
+
+val KeyTo(const SlotKey& key) {
+    val object = val::object();
+    object.set("transparent", key.on);
+    object.set("colour", ColourText(key.colour));
+    return object;
+}
+
+val Kinds() {
+    val kinds = val::array();
+    for (const PackKind& kind : kPackKinds) {
+        val object = val::object();
+        object.set("name", std::string(kind.name));
+        object.set("description", std::string(kind.description));
+        object.set("width", kind.width);
+        object.set("height", kind.height);
+        object.set("lowWidth", kind.lowWidth());
+        object.set("lowHeight", kind.lowHeight());
+        object.set("typeCode", std::string(kind.typeCode.begin(), kind.typeCode.end()));
+        kinds.call<void>("push", object);
+    }
+    return kinds;
+}
+
+// prepare(picture, kind, density, fit): {picture, seeThrough} as the slot keeps it.
+val Prepare(const val& decoded, const std::string& kindName, const std::string& densityName,
+            bool fit) {
+    const std::optional<PackKind> kind = KindNamed(kindName);
+    const std::optional<Density> density = DensityNamed(densityName);
+    const std::optional<Picture> picture = PictureFrom(decoded);
+    if (!kind || !density || !picture || picture->empty()) return Null();
+    const SlotPicture prepared = PreparedForSlot(*picture, SlotSize(*kind, *density), fit);
+    val object = val::object();
+    object.set("picture", PictureTo(prepared.picture));
+    object.set("seeThrough", prepared.seeThrough);
+    return object;
+}
+
+// derive(from, kind, made): the made density's picture from the other one's.
+val Derive(const val& from, const std::string& kindName, const std::string& madeName) {
+    const std::optional<PackKind> kind = KindNamed(kindName);
+    const std::optional<Density> made = DensityNamed(madeName);
+    const std::optional<Picture> picture = PictureFrom(from);
+    if (!kind || !made || !picture || picture->empty()) return Null();
+    const Density other = *made == Density::Low ? Density::High : Density::Low;
+    return PictureTo(DerivedPicture(*picture, SlotSize(*kind, other), *made));
+}
+
+// keyAfterPlacing(seeThrough, key, high, low, matte): the slot's key with both its pictures in.
+val KeyAfterPlacingJs(bool seeThrough, const val& key, const val& high, const val& low,
+                      const val& matte) {
+    const std::optional<SlotKey> slot = KeyFrom(key);
+    const std::optional<Picture> highPicture = PictureFrom(high), lowPicture = PictureFrom(low);
+    const std::optional<TColor> matteColour = ColourFrom(matte);
+    if (!slot || !highPicture || !lowPicture || !matteColour) return Null();
+    return KeyTo(KeyAfterPlacing(seeThrough, *slot, *highPicture, *lowPicture, *matteColour));
+}
+
+std::optional<SlotContents> SlotFieldsFrom(const val& slot) {
+    if (slot.typeOf().as<std::string>() != "object" || slot.isNull()) return std::nullopt;
+    const std::optional<SlotKey> key = KeyFrom(slot);
+    std::optional<Picture> high = PictureFrom(slot["high"]), low = PictureFrom(slot["low"]);
+    if (!key || !high || !low) return std::nullopt;
+    return SlotContents{std::move(*high), std::move(*low), *key};
+}
+
+val SlotFieldsTo(const SlotContents& slot) {
+    val object = KeyTo(slot.key);
+    object.set("high", PictureTo(slot.high));
+    object.set("low", PictureTo(slot.low));
+    return object;
+}
+
+// placePicture(slot, kind, density, decoded, fit, matte): the slot with the picture in it, as
+// loading a file puts it there: prepared for the slot, and a key brought by its alpha.
+val PlacePicture(const val& slot, const std::string& kindName, const std::string& densityName,
+                 const val& decoded, bool fit, const val& matte) {
+    std::optional<SlotContents> contents = SlotFieldsFrom(slot);
+    const std::optional<PackKind> kind = KindNamed(kindName);
+    const std::optional<Density> density = DensityNamed(densityName);
+    const std::optional<Picture> picture = PictureFrom(decoded);
+    const std::optional<TColor> matteColour = ColourFrom(matte);
+    if (!contents || !kind || !density || !picture || picture->empty() || !matteColour) {
+        return Null();
+    }
+    SlotPicture prepared = PreparedForSlot(*picture, SlotSize(*kind, *density), fit);
+    (*density == Density::High ? contents->high : contents->low) = std::move(prepared.picture);
+    contents->key = KeyAfterPlacing(prepared.seeThrough, contents->key, contents->high,
+                                    contents->low, *matteColour);
+    return SlotFieldsTo(*contents);
+}
+
+// deriveMissing(slot, kind, density): the slot with that density's picture made from the
+// other's when it has none and the other is there; else the slot as it is.
+val DeriveMissing(const val& slot, const std::string& kindName, const std::string& madeName) {
+    std::optional<SlotContents> contents = SlotFieldsFrom(slot);
+    const std::optional<PackKind> kind = KindNamed(kindName);
+    const std::optional<Density> made = DensityNamed(madeName);
+    if (!contents || !kind || !made) return Null();
+    const bool low = *made == Density::Low;
+    Picture& target = low ? contents->low : contents->high;
+    const Picture& source = low ? contents->high : contents->low;
+    if (target.empty() && !source.empty()) {
+        target = DerivedPicture(source, SlotSize(*kind, low ? Density::High : Density::Low), *made);
+    }
+    return SlotFieldsTo(*contents);
+}
+
+val KeySetToJs(bool on, const val& colour) {
+    const std::optional<TColor> value = ColourFrom(colour);
+    return value ? KeyTo(KeySetTo(on, *value)) : Null();
+}
+
+val KeyForAllJs(const val& colour) {
+    const std::optional<TColor> value = ColourFrom(colour);
+    return value ? KeyTo(KeyForAll(*value)) : Null();
+}
+
+// hasAlpha(picture): the picture is flattened when encoded. anyAlphaBelow(picture, alpha).
+val AnyAlphaBelowJs(const val& picture, int alpha) {
+    const std::optional<Picture> read = PictureFrom(picture);
+    return read ? val(AnyAlphaBelow(read->view(), alpha)) : Null();
+}
+val HasAlphaJs(const val& picture) { return AnyAlphaBelowJs(picture, 255); }
+
+// flatten(picture, key, matte): the picture as the encoder reads it, opaque.
+val FlattenJs(const val& picture, const val& key, const val& matte) {
+    const std::optional<Picture> read = PictureFrom(picture);
+    const std::optional<SlotKey> slot = KeyFrom(key);
+    const std::optional<TColor> matteColour = ColourFrom(matte);
+    if (!read || read->empty() || !slot || !matteColour) return Null();
+    const std::vector<TColor> colours = EncodedColours(*read, *slot, *matteColour);
+    Picture flat{read->width, read->height, std::vector<Rgba>(colours.size())};
+    std::transform(colours.begin(), colours.end(), flat.pixels.begin(),
+                   [](TColor colour) { return RgbaOf(colour); });
+    return PictureTo(flat);
+}
+
+// showOnBox(picture, matte): the picture as a slot's box shows it.
+val ShowOnBoxJs(const val& picture, const val& matte) {
+    const std::optional<Picture> read = PictureFrom(picture);
+    const std::optional<TColor> matteColour = ColourFrom(matte);
+    if (!read || read->empty() || !matteColour) return Null();
+    if (!HasAlpha(*read)) return PictureTo(*read);
+    Picture shown = BlankPicture(read->size());
+    ShowOnBox(read->view(), shown.view(), *matteColour);
+    return PictureTo(shown);
+}
+
+// whitePicture(kind, density): what an empty slot holds once a pack has been generated from it.
+val WhitePicture(const std::string& kindName, const std::string& densityName) {
+    const std::optional<PackKind> kind = KindNamed(kindName);
+    const std::optional<Density> density = DensityNamed(densityName);
+    if (!kind || !density) return Null();
+    const PixelSize size = SlotSize(*kind, *density);
+    return PictureTo(
+        {size.width, size.height,
+         std::vector<Rgba>(static_cast<std::size_t>(size.width) * size.height, RgbaOf(kWhite))});
+}
+
+// fitSize(width, height, slotWidth, slotHeight): {width, height}.
+val FitSizeJs(int width, int height, int slotWidth, int slotHeight) {
+    if (width < 1 || height < 1 || slotWidth < 1 || slotHeight < 1) return Null();
+    const PixelSize size = FitSize({width, height}, {slotWidth, slotHeight});
+    val object = val::object();
+    object.set("width", size.width);
+    object.set("height", size.height);
+    return object;
+}
+
+// The fifteen slots of a page: {high, low, transparent, colour} each.
+std::optional<std::array<SlotContents, kSlotCount>> SlotsFrom(const val& slots) {
+    if (!val::global("Array").call<bool>("isArray", slots) ||
+        slots["length"].as<int>() != kSlotCount) {
+        return std::nullopt;
+    }
+    std::array<SlotContents, kSlotCount> contents;
+    for (int index = 0; index < kSlotCount; ++index) {
+        std::optional<SlotContents> slot = SlotFieldsFrom(slots[index]);
+        if (!slot) return std::nullopt;
+        contents[static_cast<std::size_t>(index)] = std::move(*slot);
+    }
+    return contents;
+}
+
+// encodePack({kind, name, matte, date, slots}): the pack's bytes; date in seconds since
+// 1970-01-01 00:00 UTC, as the desktop's clock gives it.
+val EncodePack(const val& options) {
+    if (options.typeOf().as<std::string>() != "object" || options.isNull()) return Null();
+    const val kindName = options["kind"], name = options["name"], date = options["date"];
+    if (kindName.typeOf().as<std::string>() != "string" ||
+        name.typeOf().as<std::string>() != "string" || !IsNumber(date)) {
+        return Null();
+    }
+    const std::optional<PackKind> kind = KindNamed(kindName.as<std::string>());
+    const std::optional<TColor> matte =
+        options["matte"].isUndefined() ? std::optional(kWhite) : ColourFrom(options["matte"]);
+    const std::optional<std::array<SlotContents, kSlotCount>> slots = SlotsFrom(options["slots"]);
+    if (!kind || !matte || !slots) return Null();
+    // Modulo 2^32, as the header's field and the desktop's clock keep it.
+    const auto seconds = static_cast<std::int64_t>(date.as<double>());
+    const auto creationDate = static_cast<std::uint32_t>(seconds) + kPalmEpochOffset;
+    const std::optional<std::vector<std::uint8_t>> pack =
+        EncodeSlots(*kind, *slots, *matte, name.as<std::string>(), creationDate);
+    return pack ? Bytes(*pack) : Null();
+}
+
+// missingPictureQuestions(slots): the questions a generation asks first, in order.
+val MissingPictureQuestions(const val& slots) {
+    const std::optional<std::array<SlotContents, kSlotCount>> contents = SlotsFrom(slots);
+    if (!contents) return Null();
+    const auto anyMissing = [&](bool high) {
+        return std::any_of(contents->begin(), contents->end(), [&](const SlotContents& slot) {
+            return (high ? slot.high : slot.low).empty();
+        });
+    };
+    val questions = val::array();
+    if (anyMissing(true)) questions.call<void>("push", std::string(text::kHighMissing));
+    if (anyMissing(false)) questions.call<void>("push", std::string(text::kLowMissing));
+    return questions;
+}
+
+std::string PackFileName(const std::string& name) { return PackFilePath(name); }
+std::string DatabaseName(const std::string& name) {
+    return Windows1252ToUtf8(PackDatabaseName(name));
+}
+
+val ProblemsTo(const std::vector<PackProblem>& problems) {
+    val list = val::array();
+    for (const PackProblem& problem : problems) {
+        val object = val::object();
+        object.set("offset", static_cast<double>(problem.offset));
+        object.set("text", problem.text);
+        list.call<void>("push", object);
+    }
+    return list;
+}
+
+val SlotTo(const PackSlot& slot) {
+    val object = val::object();
+    object.set("number", slot.number);
+    object.set("transparent", slot.transparent);
+    object.set("colour", ColourText(slot.transparentColour));
+    object.set("transparentValue", slot.transparentValue);
+    object.set("high", PictureTo(PictureOfBitmap(slot.high)));
+    object.set("low", PictureTo(PictureOfBitmap(slot.low)));
+    return object;
+}
+
+// readPack(bytes): what a pack holds, its problems among it, and those as the desktop lists them
+// in its messages (problemList). The name is the field's
+// Windows-1252 text; the creation date is in seconds since 1904-01-01 00:00.
+val ReadPack(const val& bytes) {
+    if (bytes.isNull() || bytes.isUndefined() || !IsNumber(bytes["length"])) return Null();
+    const std::vector<std::uint8_t> file =
+        emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
+    const PackContents pack = ReadIconPack(file);
+    val object = val::object();
+    object.set("recognised", pack.recognised);
+    object.set("ok", pack.ok());
+    object.set("opens", pack.opens());
+    object.set("name", Windows1252ToUtf8(pack.name));
+    object.set("kind", pack.kind ? val(std::string(pack.kind->name)) : Null());
+    object.set("typeCode",
+               Windows1252ToUtf8(std::string(pack.typeCode.begin(), pack.typeCode.end())));
+    object.set("creator", Windows1252ToUtf8(std::string(pack.creator.begin(), pack.creator.end())));
+    object.set("attributes", pack.attributes);
+    object.set("version", pack.version);
+    object.set("creationDate", static_cast<double>(pack.creationDate));
+    object.set("recordCount", pack.recordCount);
+    val slots = val::array();
+    for (const PackSlot& slot : pack.iconSlots) slots.call<void>("push", SlotTo(slot));
+    object.set("slots", slots);
+    object.set("problems", ProblemsTo(pack.problems));
+    object.set("problemList", ProblemListText(pack.problems));
+    return object;
+}
+
+val Texts() {
+    val object = val::object();
+    object.set("checkupCaption", std::string(text::kCheckupCaption));
+    object.set("generatingCaption", std::string(text::kGeneratingCaption));
+    object.set("highMissing", std::string(text::kHighMissing));
+    object.set("lowMissing", std::string(text::kLowMissing));
+    object.set("success", std::string(text::kSuccess));
+    object.set("unableToGenerateRecords", std::string(text::kUnableToGenerateRecords));
+    return object;
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(sigilwork_core) {
+    using emscripten::function;
+    function("kinds", &Kinds);
+    function("texts", &Texts);
+    function("prepare", &Prepare);
+    function("derive", &Derive);
+    function("keyAfterPlacing", &KeyAfterPlacingJs);
+    function("placePicture", &PlacePicture);
+    function("deriveMissing", &DeriveMissing);
+    function("keySetTo", &KeySetToJs);
+    function("keyForAll", &KeyForAllJs);
+    function("hasAlpha", &HasAlphaJs);
+    function("anyAlphaBelow", &AnyAlphaBelowJs);
+    function("flatten", &FlattenJs);
+    function("showOnBox", &ShowOnBoxJs);
+    function("fitSize", &FitSizeJs);
+    function("whitePicture", &WhitePicture);
+    function("encodePack", &EncodePack);
+    function("missingPictureQuestions", &MissingPictureQuestions);
+    function("packFileName", &PackFileName);
+    function("databaseName", &DatabaseName);
+    function("readPack", &ReadPack);
+}
+
+}  // namespace sigil
