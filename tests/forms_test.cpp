@@ -11,6 +11,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
@@ -18,6 +21,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "AppWindows.h"
@@ -926,6 +930,44 @@ TEST_F(FormsTest, PreviewShowsThePacksPixelsAndFollowsTheSlots) {
     zoom->setCurrentIndex(2);
     EXPECT_EQ(preview->Panel(PreviewDensity::Low).size(),
               QSize(4 * (5 * 44 + 4 * 8), 4 * (3 * 44 + 2 * 8)));
+}
+
+// After every zoom change the preview takes the size its panels need: larger and smaller
+// again, without scroll bars while the screen has room.
+TEST_F(FormsTest, PreviewTakesTheSizeItsPanelsNeedAtEachZoom) {
+    large.show();
+    Find<QPushButton>(&large, "PreviewBtn")->click();
+    PreviewWindow* preview = large.preview();
+    ASSERT_NE(preview, nullptr);
+    auto* scroller = preview->findChild<QScrollArea*>();
+    ASSERT_NE(scroller, nullptr);
+    const QRect area = preview->screen()->availableGeometry();
+    std::map<int, QSize> sizes;
+    for (const int zoom : {1, 2, 4, 2, 1}) {
+        preview->SetZoom(zoom);
+        QCoreApplication::sendPostedEvents();
+        const QSize size = preview->size();
+        EXPECT_TRUE(area.contains(preview->frameGeometry())) << zoom;
+        if (sizes.contains(zoom)) {
+            EXPECT_EQ(size, sizes[zoom]) << "back at " << zoom;
+        }
+        sizes[zoom] = size;
+        const QSize panels = scroller->widget()->size();
+        if (zoom < 4) {
+            EXPECT_EQ(scroller->viewport()->size(), panels) << zoom;
+            EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible()) << zoom;
+            EXPECT_FALSE(scroller->verticalScrollBar()->isVisible()) << zoom;
+        }
+    }
+    EXPECT_GT(sizes[2].width(), sizes[1].width());
+    EXPECT_GT(sizes[2].height(), sizes[1].height());
+    // Four times a 44-pixel icon is wider than the screen: the window takes its width and scrolls.
+    preview->SetZoom(4);
+    EXPECT_EQ(preview->frameGeometry().width(), area.width());
+    QTRY_VERIFY(scroller->horizontalScrollBar()->isVisible());
+    // The zoom box leads to the same sizes.
+    Find<QComboBox>(preview, "ZoomBox")->setCurrentIndex(1);
+    EXPECT_EQ(preview->size(), sizes[2]);
 }
 
 class FormGenerationTest : public FormsTest, public ::testing::WithParamInterface<int> {};
