@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -38,6 +39,7 @@
 #include "PreviewWindow.h"
 #include "ScriptedDialogs.h"
 #include "SlotHistory.h"
+#include "StatusLine.h"
 
 namespace sigil {
 namespace {
@@ -872,6 +874,81 @@ TEST_F(FormsTest, StatusLineTellsWhereThePackWentUntilTheFormIsShownAgain) {
     Find<QPushButton>(&category, "SaveBtn")->click();
     EXPECT_EQ(boxes.shown.back().text, "Unable to create a file");
     EXPECT_EQ(status->currentMessage(), "The pack was not written: its folder does not exist");
+}
+
+TEST(StatusLineTest, APathGivesWayInTheMiddleOfItsFoldersFirst) {
+    const QFontMetrics metrics(FormFont());
+    const QString lead = "Icon pack written to ";
+    const QString folders = "/home/someone/" + QString("icon-packs/").repeated(12);
+    const QString longName = QString("beach-").repeated(20) + "icons.pdb";
+    const struct {
+        QString text, path;
+        int width;
+        QString shown;  // empty: shortened, beginning with begins and ending with ends
+        QString begins, ends;
+    } cases[] = {
+        {lead, "/tmp/Cats.pdb", 400, lead + "/tmp/Cats.pdb"},
+        {lead, folders + "Cats.pdb", 400, {}, lead + "/home/", "/Cats.pdb"},
+        {lead, folders + longName, 300, {}, lead, "icons.pdb"},
+        {"The pack was not written: " + QString("the reason ").repeated(20),
+         {},
+         300,
+         {},
+         "The pack was not written: the reason",
+         "…"},
+        {lead, "/tmp/Cats.pdb", 60, {}, "Icon", "…"},  // not even the lead fits
+    };
+    for (const auto& test : cases) {
+        const QString shown = FittedPathMessage(test.text, test.path, metrics, test.width);
+        EXPECT_LE(metrics.horizontalAdvance(shown), test.width) << shown.toStdString();
+        if (!test.shown.isEmpty()) {
+            EXPECT_EQ(shown, test.shown);
+            continue;
+        }
+        EXPECT_TRUE(shown.contains(u'…')) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(test.begins)) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(test.ends)) << shown.toStdString();
+    }
+}
+
+// A path too long for the line loses the middle of its folders, never its file name, and
+// keeps clear of the mark; the tooltip holds it whole.
+TEST_F(FormsTest, ALongPathInTheStatusLineKeepsItsFileNameAndIsWholeInTheTooltip) {
+    SlotFiles files(kCategoryIcons);
+    category.show();
+    auto* status = Find<QStatusBar>(&category, "StatusLine");
+    auto* mark = Find<QLabel>(&category, "ChangesMark");
+    const QString folder = files.OutputPath(QString("packs-for-the-handheld-").repeated(4) + "/" +
+                                            QString("beach-and-mountain-icons-").repeated(4));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath("Cats.pdb");
+    dialogs.savePathAnswers.push_back(path);
+    Find<QPushButton>(&category, "SaveBtn")->click();
+    ASSERT_EQ(boxes.shown.back().text, "Icon pack was successfully generated");
+    // The message's room: from 6 pixels in to the mark, or to 12 pixels before the end.
+    const auto shownWithin = [&](int right) {
+        const QString shown = status->currentMessage();
+        EXPECT_TRUE(shown.startsWith("Icon pack written to /")) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith("-/Cats.pdb")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(u'…')) << shown.toStdString();
+        EXPECT_LE(6 + status->fontMetrics().horizontalAdvance(shown), right);
+        EXPECT_EQ(status->toolTip(), path);
+    };
+    shownWithin(status->width() - 12);
+    // A change brings the mark, which the message makes room for, with a margin of its own.
+    category.slotSet().SetTransparency(0, true, 0x0000FF00);
+    category.history().resetClean();
+    ASSERT_EQ(mark->text(), "Changes not in a pack yet");
+    QCoreApplication::sendPostedEvents();
+    const QRect markText = mark->contentsRect().translated(mark->pos());
+    EXPECT_GE(markText.width(), mark->fontMetrics().horizontalAdvance(mark->text()));
+    EXPECT_GE(status->width() - 1 - markText.right(), 8);
+    shownWithin(mark->x() - 8);
+    // A hint covers the message, and the message comes back fitted.
+    category.ShowHint("Return to startup form");
+    EXPECT_EQ(status->currentMessage(), "Return to startup form");
+    category.ShowHint(QString());
+    shownWithin(mark->x() - 8);
 }
 
 TEST_F(FormsTest, PreviewShowsThePacksPixelsAndFollowsTheSlots) {
