@@ -4,6 +4,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLayout>
+#include <algorithm>
 
 namespace sigil {
 

@@ -709,6 +709,39 @@ TEST_F(FormsTest, DroppedPicturesFillTheBoxOrItsDensityFromItsSlotOn) {
     EXPECT_FALSE(toChooser.Accepted());
 }
 
+// The focused box carries a mark that stands out from the box's own colour, whatever it is:
+// some of its pixels differ from that colour by far.
+TEST_F(FormsTest, TheFocusMarkShowsOnEveryColourOfTheBox) {
+    large.show();
+    QApplication::setActiveWindow(&large);
+    auto* box = Find<QWidget>(&large, "GroupBox1");  // slot 1, high density
+    auto* other = Find<QWidget>(&large, "GroupBox2");
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b));
+    };
+    for (const TColor colour : {kWhite, TColor{0x00400000}, TColor{0x00808080}, TColor{0}}) {
+        large.slotSet().SetTransparency(0, true, colour);
+        other->setFocus();
+        const QImage unfocused = box->grab().toImage();
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus());
+        const QImage focused = box->grab().toImage();
+        ASSERT_EQ(focused.size(), unfocused.size());
+        int standingOut = 0;
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x) {
+                if (focused.pixel(x, y) != unfocused.pixel(x, y) &&
+                    distance(focused.pixel(x, y), ToQRgb(colour)) >= 3 * 100) {
+                    ++standingOut;
+                }
+            }
+        }
+        // Well over half a ring around the 44 x 44 picture.
+        EXPECT_GE(standingOut, 2 * 44) << std::hex << colour;
+    }
+}
+
 TEST_F(FormsTest, PictureBoxesTakeKeysPasteCopyClearAndHaveAMenu) {
     SlotFiles files(kSmallAppIcons);
     small.show();
