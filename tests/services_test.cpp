@@ -276,10 +276,12 @@ TEST(QtDialogsTest, FileDialogsOpenWideEnoughForTheirColumnsAndKeepTheirSize) {
             const QFontMetrics metrics(list->font());
             const QString date = QLocale::system().toString(
                 QDateTime(QDate(2024, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+            // The columns fit, or the dialog is as wide as the screen lets it be.
             columnsFit =
                 header->sectionSize(1) > metrics.horizontalAdvance("1023 bytes") &&
                 header->sectionSize(3) > metrics.horizontalAdvance(date) &&
-                header->sectionPosition(3) + header->sectionSize(3) <= list->viewport()->width();
+                (header->sectionPosition(3) + header->sectionSize(3) <= list->viewport()->width() ||
+                 dialog->frameGeometry().width() == area.width());
             EXPECT_TRUE(area.contains(dialog->geometry()));
             if (to.isValid()) dialog->resize(to);
             QMetaObject::invokeMethod(dialog, "reject");

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
@@ -21,7 +22,6 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
-#include <initializer_list>
 
 #include "ApplicationTitle.h"
 #include "Artwork.h"
@@ -141,8 +141,20 @@ QSize RoomFor(const QWidget& dialog) {
     return room;
 }
 
+// What the list's type column says of folders, pictures and the files beside them: the MIME
+// database's names where it has them.
+QStringList FileTypeNames() {
+    QStringList names = {QStringLiteral("Folder"), QStringLiteral("svgz File")};
+    const QMimeDatabase types;
+    for (const char* type : {"image/bmp", "image/png", "image/svg+xml-compressed", "image/webp",
+                             "image/x-portable-pixmap", "text/plain"}) {
+        names << types.mimeTypeForName(QString::fromLatin1(type)).comment();
+    }
+    return names;
+}
+
 // The widest text a file list shows in each of its detail columns, with this font.
-int WidestOf(const QFontMetrics& metrics, std::initializer_list<QString> texts) {
+int WidestOf(const QFontMetrics& metrics, const QStringList& texts) {
     int widest = 0;
     for (const QString& text : texts) widest = std::max(widest, metrics.horizontalAdvance(text));
     return widest;
@@ -180,8 +192,7 @@ private:
             WidestOf(metrics,
                      {locale.formattedDataSize(1023), locale.formattedDataSize(1023 * 1000),
                       locale.formattedDataSize(1023LL * 1000 * 1024)}),
-            WidestOf(metrics, {QStringLiteral("Folder"), QStringLiteral("jpeg File"),
-                               QStringLiteral("svgz File")}),
+            WidestOf(metrics, FileTypeNames()),
             metrics.horizontalAdvance(date),
         };
         // The header's own text, its margins and sort arrow, as well as the cells' margins.
