@@ -11,10 +11,11 @@ void PictureBox::paintEvent(QPaintEvent* event) {
     QGroupBox::paintEvent(event);
     // A group box draws no focus of its own: it usually passes the focus to its children.
     if (!hasFocus()) return;
-    // Black dashes on white, two pixels wide, around the picture: one of the two shows on
-    // whatever colour the slot's transparency gives the box.
+    // Black dashes on white, two pixels wide, just around the picture, which would cover a
+    // mark inside it: one of the two shows on whatever colour the slot's transparency gives.
     QPainter painter(this);
-    const QRect around = contentsRect().adjusted(-2, -2, 2, 2) & rect().adjusted(2, 2, -2, -2);
+    const QRect picture = childrenRect().isEmpty() ? contentsRect() : childrenRect();
+    const QRect around = picture.adjusted(-2, -2, 2, 2) & rect().adjusted(1, 1, -1, -1);
     const QRect mark = around.adjusted(0, 0, -1, -1);  // a pen's pixels go right of and below
     for (const int inset : {0, 1}) {
         const QRect ring = mark.adjusted(inset, inset, -inset, -inset);
