@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEvent>
@@ -12,7 +11,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStatusBar>
 #include <QStatusTipEvent>
 #include <utility>
 
@@ -26,6 +24,7 @@
 #include "PreviewWindow.h"
 #include "ScreenPlacement.h"
 #include "SlotHistory.h"
+#include "StatusLine.h"
 
 namespace sigil {
 
@@ -326,19 +325,16 @@ void IconPackEditor::BuildColumnFoot() {
 }
 
 void IconPackEditor::BuildStatusLine() {
-    statusLine_ = new QStatusBar(this);
+    statusLine_ = new StatusLine(this);
     statusLine_->setObjectName(QStringLiteral("StatusLine"));
-    statusLine_->setSizeGripEnabled(false);
     statusLine_->setGeometry(0, spec_.clientSize.height() - kStatusLineHeight,
                              spec_.clientSize.width(), kStatusLineHeight);
     // Lasting, at the right end, where neither hints nor clearing the message reach.
-    changesMark_ = new QLabel(statusLine_);
-    changesMark_->setObjectName(QStringLiteral("ChangesMark"));
-    statusLine_->addPermanentWidget(changesMark_);
+    statusLine_->mark()->setObjectName(QStringLiteral("ChangesMark"));
     const auto showMark = [this](bool clean) {
-        changesMark_->setText(clean ? QString() : QStringLiteral("Changes not in a pack yet"));
+        statusLine_->SetMark(clean ? QString() : QStringLiteral("Changes not in a pack yet"));
     };
-    connect(&history_, &QUndoStack::cleanChanged, changesMark_, showMark);
+    connect(&history_, &QUndoStack::cleanChanged, statusLine_, showMark);
     showMark(history_.isClean());
 }
 
@@ -350,12 +346,18 @@ void IconPackEditor::FormCreate() {
 
 void IconPackEditor::ShowHint(const QString& hint) {
     // The pointer leaving a control clears its hint; the last message then shows again.
-    if (statusLine_) statusLine_->showMessage(hint.isEmpty() ? message_ : hint);
+    if (!statusLine_) return;
+    if (hint.isEmpty()) {
+        statusLine_->ShowFitted(message_, messagePath_);
+    } else {
+        statusLine_->ShowFitted(hint);
+    }
 }
 
-void IconPackEditor::ShowMessage(const QString& message) {
+void IconPackEditor::ShowMessage(const QString& message, const QString& path) {
     message_ = message;
-    if (statusLine_) statusLine_->showMessage(message);
+    messagePath_ = path;
+    if (statusLine_) statusLine_->ShowFitted(message, path);
 }
 
 bool IconPackEditor::event(QEvent* event) {
@@ -441,8 +443,8 @@ void IconPackEditor::SaveBtnClick() {
         if (result.written()) {
             history_.setClean();
             packPath_ = QString::fromStdString(result.filePath);
-            ShowMessage(QStringLiteral("Icon pack written to ") +
-                        QDir::toNativeSeparators(QFileInfo(packPath_).absoluteFilePath()));
+            ShowMessage(QStringLiteral("Icon pack written to "),
+                        QFileInfo(packPath_).absoluteFilePath());
         } else if (!result.whyNotWritten.empty()) {
             // Besides the generation's own message, what went wrong with the file.
             ShowMessage(QStringLiteral("The pack was not written: ") +

@@ -23,12 +23,12 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QStatusBar;
 
 namespace sigil {
 
 class Dialogs;
 class PreviewWindow;
+class StatusLine;
 
 struct EditorFormSpec {
     const char* formName;
@@ -78,8 +78,9 @@ public slots:
     void FormCreate();
     void ShowHint(const QString& hint);
     // A message of the status line, which stays until the next one; a hint covers it only
-    // while the pointer rests on a control.
-    void ShowMessage(const QString& message);
+    // while the pointer rests on a control. A path after it is shortened in its middle when
+    // the line is too short, and shown whole as the line's tooltip.
+    void ShowMessage(const QString& message, const QString& path = QString());
     void GroupBoxLargeClick(QObject* sender);
     void GroupBoxSmallClick(QObject* sender);
     void CheckBoxClick(QObject* sender);
@@ -127,14 +128,14 @@ private:
     Dialogs& dialogs_;
     IconSlotSet slotSet_;
     std::array<SlotWidgets, kSlotCount> slotWidgets_;
-    QStatusBar* statusLine_ = nullptr;
-    QLabel* changesMark_ = nullptr;
+    StatusLine* statusLine_ = nullptr;
     TColor lastColour_ = kWhite;
     QUndoStack history_;
     PictureActions pictureActions_;
     QString packPath_;  // of the pack opened or written last
     bool placed_ = false;
     QString message_;
+    QString messagePath_;               // shown after message_
     PreviewWindow* preview_ = nullptr;  // a child window, made when first asked for
     DroppedFiles dragged_;              // of the drag over the form
 };

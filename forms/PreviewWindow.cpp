@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include "Dialogs.h"
@@ -14,6 +15,7 @@
 #include "Generator.h"
 #include "IconSlotSet.h"
 #include "Pictures.h"
+#include "ScreenPlacement.h"
 
 namespace sigil {
 
@@ -30,6 +32,33 @@ QLabel* AddPanel(QHBoxLayout* row, const QString& title, const QString& name) {
     layout->addWidget(panel);
     row->addWidget(box, 0, Qt::AlignTop);
     return panel;
+}
+
+// Asks for as much room as its contents need, however large: the window decides how much of
+// that the screen can give. A plain scroll area asks for at most 36 by 24 lines of text.
+class FittingScrollArea final : public QScrollArea {
+public:
+    QSize sizeHint() const override {
+        if (!widget()) return QScrollArea::sizeHint();
+        const int frame = 2 * frameWidth();
+        return widget()->sizeHint() + QSize(frame, frame);
+    }
+};
+
+// A layout learns of a new size of the widgets in it only from posted events, later; the
+// window's size is wanted now, from the panels as they are now.
+void ForgetSizeHints(QWidget* window) {
+    for (QWidget* widget : window->findChildren<QWidget*>()) widget->updateGeometry();
+    for (QLayout* layout : window->findChildren<QLayout*>()) layout->invalidate();
+}
+
+// A window's size for contents that want `wanted` in `room`: all of it when it fits, else
+// what fits, with room kept for the scroll bars that then appear.
+QSize FittedSize(QSize wanted, QSize room, int scrollBarExtent) {
+    QSize fitted = wanted;
+    if (wanted.height() > room.height()) fitted.rwidth() += scrollBarExtent;
+    if (wanted.width() > room.width()) fitted.rheight() += scrollBarExtent;
+    return fitted.boundedTo(room);
 }
 
 }  // namespace
@@ -63,7 +92,7 @@ PreviewWindow::PreviewWindow(IconSlotSet& slotSet, const QString& kindTitle, Dia
     highPanel_ = AddPanel(panelRow, QStringLiteral("High density"), QStringLiteral("HighPanel"));
     panelRow->addStretch();
     // At 4x the panels may be wider than the screen.
-    auto* scroller = new QScrollArea;
+    auto* scroller = new FittingScrollArea;
     scroller->setWidget(panels);
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
@@ -79,20 +108,24 @@ PreviewWindow::PreviewWindow(IconSlotSet& slotSet, const QString& kindTitle, Dia
     connect(&slotSet_, &IconSlotSet::slotChanged, this, [this] {
         if (isVisible()) pendingRefresh_.start();
     });
-    panels_ = panels;
-    scroller_ = scroller;
     Refresh();
     FitToPanels();
 }
 
 void PreviewWindow::FitToPanels() {
-    QSize wanted = panels_->sizeHint();
-    // Beyond what the screen can show, the panels scroll.
-    if (const QScreen* shown = screen()) {
-        wanted = wanted.boundedTo(shown->availableGeometry().size() * 8 / 10);
-    }
-    scroller_->setMinimumSize(wanted);
-    resize(sizeHint());
+    ForgetSizeHints(this);
+    const QScreen* shown = screen();
+    if (!shown) return;
+    const QRect available = shown->availableGeometry();
+    // The window manager's frame is known once the window is shown.
+    const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize();
+    resize(FittedSize(sizeHint(), available.size() - frame,
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this))
+               .expandedTo(minimumSizeHint()));
+    if (!isVisible()) return;
+    const QRect framed = frameGeometry();
+    const QPoint placed = PlacedInside(framed.topLeft(), framed.size(), available);
+    if (placed != framed.topLeft()) move(placed);
 }
 
 void PreviewWindow::Refresh() {

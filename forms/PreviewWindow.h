@@ -46,8 +46,6 @@ private:
     QLabel* lowPanel_;
     QLabel* highPanel_;
     QComboBox* zoomBox_;
-    QWidget* panels_;
-    QWidget* scroller_;
     QTimer pendingRefresh_;
     QRgb background_ = qRgb(255, 255, 255);
     int zoom_ = 1;

@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QEnterEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -12,6 +13,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -20,6 +24,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <sstream>
 
 #include "AppWindows.h"
@@ -36,6 +41,7 @@
 #include "PreviewWindow.h"
 #include "ScriptedDialogs.h"
 #include "SlotHistory.h"
+#include "StatusLine.h"
 
 namespace sigil {
 namespace {
@@ -705,6 +711,39 @@ TEST_F(FormsTest, DroppedPicturesFillTheBoxOrItsDensityFromItsSlotOn) {
     EXPECT_FALSE(toChooser.Accepted());
 }
 
+// The focused box carries a mark that stands out from the box's own colour, whatever it is:
+// some of its pixels differ from that colour by far.
+TEST_F(FormsTest, TheFocusMarkShowsOnEveryColourOfTheBox) {
+    large.show();
+    QApplication::setActiveWindow(&large);
+    auto* box = Find<QWidget>(&large, "GroupBox1");  // slot 1, high density
+    auto* other = Find<QWidget>(&large, "GroupBox2");
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b));
+    };
+    for (const TColor colour : {kWhite, TColor{0x00400000}, TColor{0x00808080}, TColor{0}}) {
+        large.slotSet().SetTransparency(0, true, colour);
+        other->setFocus();
+        const QImage unfocused = box->grab().toImage();
+        box->setFocus();
+        ASSERT_TRUE(box->hasFocus());
+        const QImage focused = box->grab().toImage();
+        ASSERT_EQ(focused.size(), unfocused.size());
+        int standingOut = 0;
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x) {
+                if (focused.pixel(x, y) != unfocused.pixel(x, y) &&
+                    distance(focused.pixel(x, y), ToQRgb(colour)) >= 3 * 100) {
+                    ++standingOut;
+                }
+            }
+        }
+        // Well over half a ring around the 44 x 44 picture.
+        EXPECT_GE(standingOut, 2 * 44) << std::hex << colour;
+    }
+}
+
 TEST_F(FormsTest, PictureBoxesTakeKeysPasteCopyClearAndHaveAMenu) {
     SlotFiles files(kSmallAppIcons);
     small.show();
@@ -915,6 +954,81 @@ TEST_F(FormsTest, StatusLineTellsWhereThePackWentUntilTheFormIsShownAgain) {
     EXPECT_EQ(status->currentMessage(), "The pack was not written: its folder does not exist");
 }
 
+TEST(StatusLineTest, APathGivesWayInTheMiddleOfItsFoldersFirst) {
+    const QFontMetrics metrics(FormFont());
+    const QString lead = "Icon pack written to ";
+    const QString folders = "/home/someone/" + QString("icon-packs/").repeated(12);
+    const QString longName = QString("beach-").repeated(20) + "icons.pdb";
+    const struct {
+        QString text, path;
+        int width;
+        QString shown;  // empty: shortened, beginning with begins and ending with ends
+        QString begins, ends;
+    } cases[] = {
+        {lead, "/tmp/Cats.pdb", 400, lead + "/tmp/Cats.pdb"},
+        {lead, folders + "Cats.pdb", 400, {}, lead + "/home/", "/Cats.pdb"},
+        {lead, folders + longName, 300, {}, lead, "icons.pdb"},
+        {"The pack was not written: " + QString("the reason ").repeated(20),
+         {},
+         300,
+         {},
+         "The pack was not written: the reason",
+         "…"},
+        {lead, "/tmp/Cats.pdb", 60, {}, "Icon", "…"},  // not even the lead fits
+    };
+    for (const auto& test : cases) {
+        const QString shown = FittedPathMessage(test.text, test.path, metrics, test.width);
+        EXPECT_LE(metrics.horizontalAdvance(shown), test.width) << shown.toStdString();
+        if (!test.shown.isEmpty()) {
+            EXPECT_EQ(shown, test.shown);
+            continue;
+        }
+        EXPECT_TRUE(shown.contains(u'…')) << shown.toStdString();
+        EXPECT_TRUE(shown.startsWith(test.begins)) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith(test.ends)) << shown.toStdString();
+    }
+}
+
+// A path too long for the line loses the middle of its folders, never its file name, and
+// keeps clear of the mark; the tooltip holds it whole.
+TEST_F(FormsTest, ALongPathInTheStatusLineKeepsItsFileNameAndIsWholeInTheTooltip) {
+    SlotFiles files(kCategoryIcons);
+    category.show();
+    auto* status = Find<QStatusBar>(&category, "StatusLine");
+    auto* mark = Find<QLabel>(&category, "ChangesMark");
+    const QString folder = files.OutputPath(QString("packs-for-the-handheld-").repeated(4) + "/" +
+                                            QString("beach-and-mountain-icons-").repeated(4));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString path = QDir(folder).filePath("Cats.pdb");
+    dialogs.savePathAnswers.push_back(path);
+    Find<QPushButton>(&category, "SaveBtn")->click();
+    ASSERT_EQ(boxes.shown.back().text, "Icon pack was successfully generated");
+    // The message's room: from 6 pixels in to the mark, or to 12 pixels before the end.
+    const auto shownWithin = [&](int right) {
+        const QString shown = status->currentMessage();
+        EXPECT_TRUE(shown.startsWith("Icon pack written to /")) << shown.toStdString();
+        EXPECT_TRUE(shown.endsWith("-/Cats.pdb")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(u'…')) << shown.toStdString();
+        EXPECT_LE(6 + status->fontMetrics().horizontalAdvance(shown), right);
+        EXPECT_EQ(status->toolTip(), path);
+    };
+    shownWithin(status->width() - 12);
+    // A change brings the mark, which the message makes room for, with a margin of its own.
+    category.slotSet().SetTransparency(0, true, 0x0000FF00);
+    category.history().resetClean();
+    ASSERT_EQ(mark->text(), "Changes not in a pack yet");
+    QCoreApplication::sendPostedEvents();
+    const QRect markText = mark->contentsRect().translated(mark->pos());
+    EXPECT_GE(markText.width(), mark->fontMetrics().horizontalAdvance(mark->text()));
+    EXPECT_GE(status->width() - 1 - markText.right(), 8);
+    shownWithin(mark->x() - 8);
+    // A hint covers the message, and the message comes back fitted.
+    category.ShowHint("Return to startup form");
+    EXPECT_EQ(status->currentMessage(), "Return to startup form");
+    category.ShowHint(QString());
+    shownWithin(mark->x() - 8);
+}
+
 TEST_F(FormsTest, PreviewShowsThePacksPixelsAndFollowsTheSlots) {
     large.show();
     auto* button = Find<QPushButton>(&large, "PreviewBtn");
@@ -971,6 +1085,44 @@ TEST_F(FormsTest, PreviewShowsThePacksPixelsAndFollowsTheSlots) {
     zoom->setCurrentIndex(2);
     EXPECT_EQ(preview->Panel(PreviewDensity::Low).size(),
               QSize(4 * (5 * 44 + 4 * 8), 4 * (3 * 44 + 2 * 8)));
+}
+
+// After every zoom change the preview takes the size its panels need: larger and smaller
+// again, without scroll bars while the screen has room.
+TEST_F(FormsTest, PreviewTakesTheSizeItsPanelsNeedAtEachZoom) {
+    large.show();
+    Find<QPushButton>(&large, "PreviewBtn")->click();
+    PreviewWindow* preview = large.preview();
+    ASSERT_NE(preview, nullptr);
+    auto* scroller = preview->findChild<QScrollArea*>();
+    ASSERT_NE(scroller, nullptr);
+    const QRect area = preview->screen()->availableGeometry();
+    std::map<int, QSize> sizes;
+    for (const int zoom : {1, 2, 4, 2, 1}) {
+        preview->SetZoom(zoom);
+        QCoreApplication::sendPostedEvents();
+        const QSize size = preview->size();
+        EXPECT_TRUE(area.contains(preview->frameGeometry())) << zoom;
+        if (sizes.contains(zoom)) {
+            EXPECT_EQ(size, sizes[zoom]) << "back at " << zoom;
+        }
+        sizes[zoom] = size;
+        const QSize panels = scroller->widget()->size();
+        if (zoom < 4) {
+            EXPECT_EQ(scroller->viewport()->size(), panels) << zoom;
+            EXPECT_FALSE(scroller->horizontalScrollBar()->isVisible()) << zoom;
+            EXPECT_FALSE(scroller->verticalScrollBar()->isVisible()) << zoom;
+        }
+    }
+    EXPECT_GT(sizes[2].width(), sizes[1].width());
+    EXPECT_GT(sizes[2].height(), sizes[1].height());
+    // Four times a 44-pixel icon is wider than the screen: the window takes its width and scrolls.
+    preview->SetZoom(4);
+    EXPECT_EQ(preview->frameGeometry().width(), area.width());
+    QTRY_VERIFY(scroller->horizontalScrollBar()->isVisible());
+    // The zoom box leads to the same sizes.
+    Find<QComboBox>(preview, "ZoomBox")->setCurrentIndex(1);
+    EXPECT_EQ(preview->size(), sizes[2]);
 }
 
 class FormGenerationTest : public FormsTest, public ::testing::WithParamInterface<int> {};

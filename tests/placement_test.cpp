@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 
 #include "AppWindows.h"
+#include "PreviewWindow.h"
 #include "ScreenPlacement.h"
 #include "ScriptedDialogs.h"
 
@@ -58,6 +60,23 @@ TEST(PlacementTest, OnASmallScreenEveryWindowIsWhollyOnIt) {
     windows.large().move(10, 10);
     windows.large().show();
     EXPECT_EQ(windows.large().pos(), QPoint(10, 10));
+}
+
+TEST(PlacementTest, OnASmallScreenThePreviewStaysOnItAtEveryZoomAndShrinksBack) {
+    testing::ScriptedDialogs dialogs;
+    AppWindows windows(dialogs);
+    windows.large().show();
+    windows.large().findChild<QPushButton*>(QStringLiteral("PreviewBtn"))->click();
+    PreviewWindow* preview = windows.large().preview();
+    ASSERT_NE(preview, nullptr);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize atFirst = preview->size();
+    for (const int zoom : {2, 4, 1}) {
+        preview->SetZoom(zoom);
+        EXPECT_TRUE(area.contains(preview->frameGeometry())) << zoom;
+    }
+    EXPECT_EQ(preview->size(), atFirst);
+    EXPECT_EQ(atFirst, preview->sizeHint()) << "all that the panels need at 1x";
 }
 
 }  // namespace

@@ -5,17 +5,22 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QImageReader>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
+#include <vector>
 
 #include "Pictures.h"
 #include "QtServices.h"
@@ -226,6 +231,122 @@ TEST(QtDialogsTest, DialogsStartInTheFolderChosenLastOfTheirKind) {
     dialogs.AskSavePath(nullptr, QStringLiteral("Save Icon Set"), QString());
     EXPECT_EQ(began, packs.dir.path());
     EXPECT_EQ(QSettings().value(QStringLiteral("folders/packs")).toString(), packs.dir.path());
+    QSettings().clear();
+}
+
+// A window of a font unlike the desktop's, shown and active, to which the dialogs belong.
+class FontedWindow {
+public:
+    FontedWindow() {
+        QFont font(QStringLiteral("Liberation Sans"));
+        font.setPixelSize(11);
+        window.setFont(font);
+        window.resize(300, 200);
+        window.show();
+        QApplication::setActiveWindow(&window);
+    }
+    QWidget window;
+};
+
+TEST(QtDialogsTest, DialogsAndBoxesTakeTheFontOfTheirWindow) {
+    FontedWindow owner;
+    const QFont font = owner.window.font();
+    ASSERT_NE(font, QApplication::font());
+    QtDialogs dialogs;
+    // Notes the font of the next modal dialog and of its widgets, then closes it.
+    std::vector<std::pair<QString, QFont>> seen;
+    const auto closeNext = [&seen] {
+        QTimer::singleShot(0, [&seen] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            seen.emplace_back(dialog->metaObject()->className(), dialog->font());
+            for (const QWidget* part : dialog->findChildren<QWidget*>()) {
+                if (qobject_cast<const QLabel*>(part) || qobject_cast<const QPushButton*>(part)) {
+                    seen.emplace_back(part->objectName(), part->font());
+                }
+            }
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+    };
+    const std::function<void()> opens[] = {
+        [&] { dialogs.OpenPicture(&owner.window, QStringLiteral("Open an image")); },
+        [&] { dialogs.OpenPictures(&owner.window, QStringLiteral("Open 15 images")); },
+        [&] { dialogs.OpenPack(&owner.window, QStringLiteral("Open Icon Pack")); },
+        [&] { dialogs.AskSavePath(&owner.window, QStringLiteral("Save Icon Set"), QString()); },
+        [&] { dialogs.ChooseColour(&owner.window, kWhite); },
+        [&] { QtMessageBoxService().Show("Generating", "Checkup", MB_ICONINFORMATION); },
+        [&] { QtErrorDisplay().Show(QStringLiteral("Cannot load the picture")); },
+    };
+    int opened = 0;
+    for (const auto& open : opens) {
+        seen.clear();
+        closeNext();
+        open();
+        ASSERT_GT(seen.size(), 1u) << opened;
+        for (const auto& [name, partFont] : seen) {
+            EXPECT_EQ(partFont.toString().toStdString(), font.toString().toStdString())
+                << opened << " " << name.toStdString();
+        }
+        ++opened;
+    }
+    QSettings().clear();
+}
+
+TEST(QtDialogsTest, FileDialogsOpenWideEnoughForTheirColumnsAndKeepTheirSize) {
+    QSettings().clear();
+    IconFolder folder;
+    FontedWindow owner;
+    QtDialogs dialogs;
+    const QRect area = owner.window.screen()->availableGeometry();
+    QSize opened;
+    bool columnsFit = false;
+    // Notes the next file dialog's size and whether its columns fit, then resizes it.
+    const auto resizeNext = [&](QSize to) {
+        QTimer::singleShot(0, [&, to] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            opened = dialog->size();
+            auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(list, nullptr);
+            const QHeaderView* header = list->header();
+            const QFontMetrics metrics(list->font());
+            const QString date = QLocale::system().toString(
+                QDateTime(QDate(2024, 12, 28), QTime(23, 58)), QLocale::ShortFormat);
+            // The columns fit, or the dialog is as wide as the screen lets it be.
+            columnsFit =
+                header->sectionSize(1) > metrics.horizontalAdvance("1023 bytes") &&
+                header->sectionSize(3) > metrics.horizontalAdvance(date) &&
+                (header->sectionPosition(3) + header->sectionSize(3) <= list->viewport()->width() ||
+                 dialog->frameGeometry().width() == area.width());
+            EXPECT_TRUE(area.contains(dialog->geometry()));
+            if (to.isValid()) dialog->resize(to);
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+    };
+    for (const bool pictures : {true, false}) {
+        const auto open = [&] {
+            if (pictures) {
+                dialogs.OpenPicture(&owner.window, QStringLiteral("Open an image"));
+            } else {
+                dialogs.OpenPack(&owner.window, QStringLiteral("Open Icon Pack"));
+            }
+        };
+        resizeNext(QSize(700, 450));
+        open();
+        EXPECT_TRUE(columnsFit) << pictures;
+        // Qt's 624 pixels leave too little room beside the picture preview.
+        EXPECT_TRUE(!pictures || opened.width() > 624) << opened.width();
+        // Opened again, in this run or a later one, it has the size it was left at.
+        resizeNext(QSize());
+        open();
+        EXPECT_EQ(opened, QSize(700, 450)) << pictures;
+    }
+    // A size kept from a larger screen is cut down to this one.
+    QSettings().setValue(QStringLiteral("dialogs/packs/size"), QSize(5000, 4000));
+    resizeNext(QSize());
+    dialogs.AskSavePath(&owner.window, QStringLiteral("Save Icon Set"), QString());
+    EXPECT_LE(opened.width(), area.width());
+    EXPECT_LE(opened.height(), area.height());
     QSettings().clear();
 }
 

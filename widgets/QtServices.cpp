@@ -2,18 +2,28 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 #include "ApplicationTitle.h"
 #include "Artwork.h"
@@ -106,6 +116,122 @@ void RememberFolderOf(const QString& key, const QString& file) {
     QSettings().setValue(QStringLiteral("folders/") + key, QFileInfo(file).absolutePath());
 }
 
+// The window a dialog or box is over: its parent's, else the active one, else any shown.
+const QWidget* OwnerOf(const QWidget& dialog) {
+    if (const QWidget* parent = dialog.parentWidget()) return parent->window();
+    if (const QWidget* active = QApplication::activeWindow()) return active;
+    for (const QWidget* window : QApplication::topLevelWidgets()) {
+        if (window != &dialog && window->isVisible() && window->windowType() == Qt::Window) {
+            return window;
+        }
+    }
+    return nullptr;
+}
+
+// A dialog or box takes the font of the window it is over, which is the program's own rather
+// than the desktop's; Qt gives a window its parent's font only when asked.
+void TakeWindowFont(QWidget& dialog) {
+    if (const QWidget* owner = OwnerOf(dialog)) dialog.setFont(owner->font());
+}
+
+// The available area of the screen that the dialog opens on, over its window.
+QRect AvailableArea(const QWidget& dialog) {
+    const QWidget* parent = dialog.parentWidget();
+    const QScreen* screen = parent ? parent->screen() : dialog.screen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+// The largest size of a dialog whose frame fits that area: it has the frame of its window.
+QSize RoomFor(const QWidget& dialog) {
+    QSize room = AvailableArea(dialog).size();
+    if (const QWidget* parent = dialog.parentWidget()) {
+        const QWidget* window = parent->window();
+        room -= window->frameGeometry().size() - window->size();
+    }
+    return room;
+}
+
+// What the list's type column says of folders, pictures and the files beside them: the MIME
+// database's names where it has them.
+QStringList FileTypeNames() {
+    QStringList names = {QStringLiteral("Folder"), QStringLiteral("svgz File")};
+    const QMimeDatabase types;
+    for (const char* type : {"image/bmp", "image/png", "image/svg+xml-compressed", "image/webp",
+                             "image/x-portable-pixmap", "text/plain"}) {
+        names << types.mimeTypeForName(QString::fromLatin1(type)).comment();
+    }
+    return names;
+}
+
+// The widest text a file list shows in each of its detail columns, with this font.
+int WidestOf(const QFontMetrics& metrics, const QStringList& texts) {
+    int widest = 0;
+    for (const QString& text : texts) widest = std::max(widest, metrics.horizontalAdvance(text));
+    return widest;
+}
+
+// Qt sizes the file list's columns by the font it had when it was made, for sizes and dates
+// shorter than the locale's own, and opens the dialog too narrow for even those. Each column
+// gets the room of its longest text and, unless it has a size of its own, the dialog the
+// width that they need.
+class FileColumnsFit final : public QObject {
+public:
+    FileColumnsFit(QFileDialog& dialog, bool widenDialog)
+        : QObject(&dialog), dialog_(dialog), widenDialog_(widenDialog) {
+        dialog.installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // Shown, the dialog has laid out its parts, and it is not yet on the screen.
+        if (watched == &dialog_ && event->type() == QEvent::Show) Fit();
+        return false;
+    }
+
+private:
+    void Fit() {
+        auto* list = dialog_.findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!list || !list->isVisible()) return;
+        QHeaderView* header = list->header();
+        const QFontMetrics metrics(list->font());
+        const QLocale locale = QLocale::system();
+        const QString date = locale.toString(QDateTime(QDate(2028, 12, 28), QTime(23, 58, 58)),
+                                             QLocale::ShortFormat);
+        const int texts[] = {
+            metrics.horizontalAdvance(QStringLiteral("icon-for-the-launcher-15.png")),
+            WidestOf(metrics,
+                     {locale.formattedDataSize(1023), locale.formattedDataSize(1023 * 1000),
+                      locale.formattedDataSize(1023LL * 1000 * 1024)}),
+            WidestOf(metrics, FileTypeNames()),
+            metrics.horizontalAdvance(date),
+        };
+        // The header's own text, its margins and sort arrow, as well as the cells' margins.
+        const int padding =
+            2 * list->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header) +
+            list->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, header) +
+            metrics.averageCharWidth();
+        int wanted = 0;
+        for (int column = 0; column < header->count() && column < std::ssize(texts); ++column) {
+            const int width = std::max(texts[column] + padding, header->sectionSizeHint(column));
+            header->resizeSection(column, width);
+            wanted += width;
+        }
+        wanted += list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth();
+        const int lacking = wanted - list->width();
+        if (!widenDialog_ || lacking <= 0) return;
+        const QRect room = AvailableArea(dialog_);
+        const int width = std::min(dialog_.width() + lacking, RoomFor(dialog_).width());
+        // Still centred where Qt put it, and on the screen.
+        const int left = std::clamp(dialog_.x() - (width - dialog_.width()) / 2, room.left(),
+                                    std::max(room.left(), room.right() + 1 - width));
+        dialog_.resize(width, dialog_.height());
+        dialog_.move(left, dialog_.y());
+    }
+
+    QFileDialog& dialog_;
+    bool widenDialog_;
+};
+
 const QString kPictureFolder = QStringLiteral("pictures");
 const QString kPackFolder = QStringLiteral("packs");
 
@@ -117,21 +243,44 @@ void StartInRememberedFolder(QFileDialog& dialog, const QString& folderKey) {
                                                                        : folder);
 }
 
-// The files chosen, or none when cancelled; their folder is remembered.
+QString SizeKey(const QString& folderKey) {
+    return QStringLiteral("dialogs/") + folderKey + QStringLiteral("/size");
+}
+
+// What every file dialog of a kind shares: Qt's own dialog, with the windows' font, at the
+// size it had when it was closed last, or else wide enough for its columns.
+void PrepareFileDialog(QFileDialog& dialog, const QString& folderKey) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    TakeWindowFont(dialog);
+    const QSize remembered = QSettings().value(SizeKey(folderKey)).toSize();
+    if (remembered.isValid()) dialog.resize(remembered.boundedTo(RoomFor(dialog)));
+    new FileColumnsFit(dialog, !remembered.isValid());  // owned by the dialog
+    if (auto* filters = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
+        // A long filter is cut at the box's end.
+        QObject::connect(filters, &QComboBox::currentTextChanged, filters,
+                         [filters](const QString& text) { filters->setToolTip(text); });
+        filters->setToolTip(filters->currentText());
+    }
+}
+
+// The files chosen, or none when cancelled; their folder is remembered, and the dialog's size
+// either way.
 QStringList RunRemembering(QFileDialog& dialog, const QString& folderKey) {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    const int answer = dialog.exec();
+    QSettings().setValue(SizeKey(folderKey), dialog.size());
+    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     const QStringList chosen = dialog.selectedFiles();
     RememberFolderOf(folderKey, chosen.first());
     return chosen;
 }
 
 void PreparePictureDialog(QFileDialog& dialog, QFileDialog::FileMode mode) {
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     StartInRememberedFolder(dialog, kPictureFolder);
     dialog.setFileMode(mode);
     // Every format the image plugins read first; the content decides in the end.
     dialog.setNameFilters({"Pictures (" + PictureNamePatterns().join(' ') + ")",
                            QStringLiteral("Bitmaps (*.bmp)"), QStringLiteral("All files (*)")});
+    PrepareFileDialog(dialog, kPictureFolder);
     dialog.setDefaultSuffix(QStringLiteral("bmp"));
     dialog.setSizeGripEnabled(true);
     if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
@@ -215,6 +364,7 @@ int QtMessageBoxService::Show(const std::string& text, const std::string& captio
     QMessageBox box(IconFor(flags), QString::fromStdString(caption), QString::fromStdString(text),
                     okCancel ? QMessageBox::Ok | QMessageBox::Cancel : QMessageBox::Ok,
                     WindowThatAsks());
+    TakeWindowFont(box);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(okCancel ? QMessageBox::Cancel : QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok ? IDOK : IDCANCEL;
@@ -223,6 +373,7 @@ int QtMessageBoxService::Show(const std::string& text, const std::string& captio
 void QtErrorDisplay::Show(const QString& text) {
     QMessageBox box(QMessageBox::Critical, kApplicationTitle, text, QMessageBox::Ok,
                     WindowThatAsks());
+    TakeWindowFont(box);
     box.exec();
 }
 
@@ -243,14 +394,18 @@ QStringList QtDialogs::OpenPictures(QWidget* parent, const QString& title) {
 }
 
 std::optional<TColor> QtDialogs::ChooseColour(QWidget* parent, TColor start) {
-    const QColor chosen = QColorDialog::getColor(ToQColor(start), parent);
-    if (!chosen.isValid()) return std::nullopt;
-    return ToTColor(chosen.rgb());
+    QColorDialog dialog(ToQColor(start), parent);
+    TakeWindowFont(dialog);
+    if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid()) {
+        return std::nullopt;
+    }
+    return ToTColor(dialog.selectedColor().rgb());
 }
 
 std::optional<QString> QtDialogs::AskSavePath(QWidget* parent, const QString& title,
                                               const QString& suggestion) {
     QFileDialog dialog(parent, title);
+    PrepareFileDialog(dialog, kPackFolder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -268,9 +423,9 @@ std::optional<QString> QtDialogs::AskSavePath(QWidget* parent, const QString& ti
 
 std::optional<QString> QtDialogs::OpenPack(QWidget* parent, const QString& title) {
     QFileDialog dialog(parent, title);
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilters({QStringLiteral("Icon packs (*.pdb)"), QStringLiteral("All files (*)")});
+    PrepareFileDialog(dialog, kPackFolder);
     StartInRememberedFolder(dialog, kPackFolder);
     const QStringList chosen = RunRemembering(dialog, kPackFolder);
     if (chosen.isEmpty()) return std::nullopt;
