@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 runs=${2:-25}
-scripts/install-deps imagemagick >/dev/null
+scripts/install-deps --bench >/dev/null
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target sigilwork-pack >/dev/null
 work=$(mktemp -d)
