@@ -13,7 +13,7 @@ build=${1:-build}
 runs=${2:-41}
 core=${BENCH_CORE:-1}
 trap 'echo "commands_cli.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
-scripts/install-deps imagemagick >/dev/null
+scripts/install-deps --bench >/dev/null
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target sigilwork-pack sheet_steps >/dev/null
 tool="$build/cli/sigilwork-pack"

@@ -15,7 +15,7 @@ build=${1:-build}
 runs=${2:-15}
 core=${BENCH_CORE:-1}
 trap 'echo "startup.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
-scripts/install-deps xvfb xauth libxcb1-dev libxcb-damage0-dev libxcb-xtest0-dev valgrind >/dev/null
+scripts/install-deps --bench >/dev/null
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target sigilwork >/dev/null
 work=$(mktemp -d)
