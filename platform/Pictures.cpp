@@ -13,8 +13,8 @@
 #include "Bmpresource.h"
 #include "ByteOrder.h"
 #include "DecoderMessages.h"
+#include "Flattening.h"
 #include "PictureChecks.h"
-#include "Placement.h"
 #include "PlatformMessages.h"
 #include "SvgDocument.h"
 
@@ -472,13 +472,6 @@ bool AnyAlphaBelow(const QImage& image, int alpha) {
     if (!image.hasAlphaChannel()) return false;
     const QImage pixels = image.convertToFormat(QImage::Format_ARGB32);
     return AnyAlphaBelow(ReadPixels(pixels), alpha);
-}
-
-QImage CentredCrop(const QImage& image, QSize size) {
-    const PixelRect kept =
-        CentredRegion({image.width(), image.height()}, {size.width(), size.height()});
-    const QRect region(kept.x, kept.y, kept.width, kept.height);
-    return region == image.rect() ? image : image.copy(region);
 }
 
 TColor ImagePixelAt(const QImage& image, std::int32_t x, std::int32_t y) {
