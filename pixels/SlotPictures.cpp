@@ -103,13 +103,27 @@ SlotKey KeyAfterPlacing(bool seeThrough, const SlotKey& slot, const Picture& hig
     return KeyAfterPlacing(seeThrough, slot, high.view(), low.view(), matte);
 }
 
+void BitmapPixels(const DecodedBitmap& bitmap, PixelView out,
+                  std::optional<std::uint16_t> seeThrough) {
+    const std::size_t count = static_cast<std::size_t>(std::max(out.width, 0)) *
+                              static_cast<std::size_t>(std::max(out.height, 0));
+    if (out.size() != PixelSize{bitmap.width, bitmap.height} || bitmap.pixels.size() != count) {
+        return;
+    }
+    for (int y = 0; y < out.height; ++y) {
+        const auto first = bitmap.pixels.begin() + static_cast<std::ptrdiff_t>(y) * out.width;
+        std::transform(first, first + out.width, out.row(y), [&](std::uint16_t pixel) {
+            return RgbaOf(RGB565ToColor(pixel), pixel == seeThrough ? 0 : 255);
+        });
+    }
+}
+
 Picture PictureOfBitmap(const DecodedBitmap& bitmap) {
     const std::size_t count = static_cast<std::size_t>(std::max(bitmap.width, 0)) *
                               static_cast<std::size_t>(std::max(bitmap.height, 0));
     if (count == 0 || bitmap.pixels.size() != count) return {};
-    Picture picture{bitmap.width, bitmap.height, std::vector<Rgba>(count)};
-    std::transform(bitmap.pixels.begin(), bitmap.pixels.end(), picture.pixels.begin(),
-                   [](std::uint16_t pixel) { return RgbaOf(RGB565ToColor(pixel)); });
+    Picture picture = BlankPicture({bitmap.width, bitmap.height});
+    BitmapPixels(bitmap, picture.view());
     return picture;
 }
 

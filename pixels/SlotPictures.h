@@ -70,7 +70,13 @@ SlotKey KeyAfterPlacing(bool seeThrough, const SlotKey& slot, ConstPixelView hig
 SlotKey KeyAfterPlacing(bool seeThrough, const SlotKey& slot, const Picture& high,
                         const Picture& low, TColor matte);
 
-// A pack's bitmap as a picture, opaque, each 5-6-5 pixel widened to 8 bits a channel.
+// A pack's bitmap into out of its size, each 5-6-5 pixel widened to 8 bits a channel, which
+// the encoder turns back into the same value; the pixels of the value seeThrough, when given,
+// fully transparent, the others opaque. Nothing is written unless the bitmap has a pixel for
+// each place of out.
+void BitmapPixels(const DecodedBitmap& bitmap, PixelView out,
+                  std::optional<std::uint16_t> seeThrough = std::nullopt);
+// The same as a picture, opaque.
 Picture PictureOfBitmap(const DecodedBitmap& bitmap);
 
 // The pixels the encoder reads from a slot picture, into out of its size, opaque: flattened

@@ -493,15 +493,7 @@ void ReadImageRow(const QImage& image, std::int32_t x, std::int32_t y, std::span
 QImage PackPicture(const DecodedBitmap& bitmap, std::optional<std::uint16_t> seeThrough) {
     QImage image(bitmap.width, bitmap.height,
                  seeThrough ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull()) return image;
-    for (int y = 0; y < bitmap.height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < bitmap.width; ++x) {
-            const std::uint16_t pixel =
-                bitmap.pixels[static_cast<std::size_t>(y) * bitmap.width + x];
-            row[x] = ToQRgb(RGB565ToColor(pixel), pixel == seeThrough ? 0 : 255);
-        }
-    }
+    if (!image.isNull()) BitmapPixels(bitmap, WritePixels(image), seeThrough);
     return image;
 }
 
