@@ -1,16 +1,21 @@
 #include "Artwork.h"
 
+#include "Flattening.h"
 #include "Pictures.h"
-#include "Placement.h"
-#include "Resampling.h"
 
 namespace sigil {
 
 namespace {
 
-QImage AsArgb(const QImage& picture) { return picture.convertToFormat(QImage::Format_ARGB32); }
+// The picture itself when the pixel rules can read its pixels, else a copy they can read.
+QImage Readable(const QImage& picture) {
+    const QImage::Format format = picture.format();
+    if (format == QImage::Format_ARGB32 || format == QImage::Format_RGB32) return picture;
+    return picture.convertToFormat(QImage::Format_ARGB32);
+}
 
 PixelSize SizeOf(QSize size) { return {size.width(), size.height()}; }
+QSize QSizeOf(PixelSize size) { return {size.width, size.height}; }
 
 // A picture of the given size and format that one of the pixel rules fills; null when it
 // cannot be allocated.
@@ -33,61 +38,48 @@ PixelView WritePixels(QImage& picture) {
             static_cast<std::size_t>(picture.bytesPerLine()) / sizeof(Rgba)};
 }
 
-bool HasPixelBelowThreshold(const QImage& picture) {
-    return AnyAlphaBelow(picture, kAlphaThreshold);
+QImage PreparedForSlot(const QImage& decoded, QSize slotSize, bool fit) {
+    const QImage source = Readable(decoded);
+    const PixelSize size = PreparedSize(SizeOf(source.size()), SizeOf(slotSize), fit);
+    if (size == SizeOf(source.size())) return SlotFormat(source);
+    return SlotFormat(Made(QSizeOf(size), QImage::Format_ARGB32,
+                           [&](PixelView out) { PrepareForSlot(ReadPixels(source), out, fit); }));
 }
 
-QImage Flattened(const QImage& picture, std::optional<TColor> key, TColor matte) {
+QImage DerivedPicture(const QImage& from, QSize fromSlot, Density made) {
+    const QImage source = Readable(from);
+    return SlotFormat(Made(
+        QSizeOf(DerivedSize(SizeOf(fromSlot), made)), QImage::Format_ARGB32,
+        [&](PixelView out) { DerivePixels(ReadPixels(source), SizeOf(fromSlot), out, made); }));
+}
+
+SlotKey KeyAfterPlacing(bool seeThrough, const SlotKey& slot, const QImage& high, const QImage& low,
+                        TColor matte) {
+    if (!PictureBringsKey(seeThrough, slot)) return slot;
+    const QImage pictures[] = {Readable(high), Readable(low)};
+    return KeyAfterPlacing(seeThrough, slot, ReadPixels(pictures[0]), ReadPixels(pictures[1]),
+                           matte);
+}
+
+QImage EncodedPicture(const QImage& picture, const SlotKey& slot, TColor matte) {
     if (!picture.hasAlphaChannel()) return picture;
-    const QImage source = AsArgb(picture);
+    const QImage source = Readable(picture);
     return Made(source.size(), QImage::Format_RGB32,
-                [&](PixelView out) { Flatten(ReadPixels(source), out, key, matte); });
+                [&](PixelView out) { EncodedPixels(ReadPixels(source), out, slot, matte); });
 }
 
 QImage ShownOnBox(const QImage& picture, TColor matte) {
     if (!picture.hasAlphaChannel()) return picture;
-    const QImage source = AsArgb(picture);
+    const QImage source = Readable(picture);
     return Made(source.size(), QImage::Format_ARGB32,
                 [&](PixelView out) { ShowOnBox(ReadPixels(source), out, matte); });
 }
 
-TColor ChooseKeyColour(const QImage& first, const QImage& second, TColor matte) {
-    const QImage pictures[] = {AsArgb(first), AsArgb(second)};
-    const ConstPixelView views[] = {ReadPixels(pictures[0]), ReadPixels(pictures[1])};
-    return sigil::ChooseKeyColour(views, matte);
-}
-
-QImage FittedInto(const QImage& picture, QSize slotSize) {
-    if (picture.isNull() || picture.size() == slotSize) return picture;
-    const QImage source = AsArgb(picture);
-    const PixelSize size = FitSize(SizeOf(source.size()), SizeOf(slotSize));
-    const QImage scaled = Made(QSize(size.width, size.height), QImage::Format_ARGB32,
-                               [&](PixelView out) { Resample(ReadPixels(source), out); });
-    if (scaled.isNull()) return scaled;
-    return SlotFormat(PlacedInSlot(scaled, slotSize));
-}
-
-QImage PlacedInSlot(const QImage& picture, QSize slotSize) {
-    const QImage source = AsArgb(picture);
-    return Made(slotSize, QImage::Format_ARGB32,
-                [&](PixelView out) { PlaceCentred(ReadPixels(source), out); });
-}
-
-QImage HalvedPicture(const QImage& picture) {
-    const QImage source = AsArgb(picture);
-    return SlotFormat(Made(QSize(source.width() / 2, source.height() / 2), QImage::Format_ARGB32,
-                           [&](PixelView out) { Halve(ReadPixels(source), out); }));
-}
-
-QImage DoubledPicture(const QImage& picture) {
-    const QImage source = AsArgb(picture);
-    return SlotFormat(Made(source.size() * 2, QImage::Format_ARGB32,
-                           [&](PixelView out) { Double(ReadPixels(source), out); }));
-}
-
-QImage SlotFormat(const QImage& picture) {
-    return picture.convertToFormat(AnyAlphaBelow(picture, 255) ? QImage::Format_ARGB32
-                                                               : QImage::Format_RGB32);
+QImage SlotFormat(QImage picture) {
+    const QImage::Format format =
+        AnyAlphaBelow(picture, 255) ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    // In place when the picture is not shared: a slot's picture is not copied once more.
+    return std::move(picture).convertToFormat(format);
 }
 
 }  // namespace sigil

@@ -1,15 +1,14 @@
-// Pictures with an alpha channel as a pack takes them, fitting a picture to a slot, and one
-// density made from the other: the pixel rules of Flattening.h, Resampling.h and Placement.h
-// over QImage.
+// A slot's pictures as QImage: the slot rules of SlotPictures.h over the pixels of Qt's
+// pictures, lent as views where their format allows.
 #pragma once
 
 #include <QImage>
 #include <QSize>
-#include <optional>
 
 #include "Colour.h"
-#include "Flattening.h"
 #include "PixelView.h"
+#include "SlotPictures.h"
+#include "SlotRules.h"
 
 namespace sigil {
 
@@ -18,34 +17,26 @@ ConstPixelView ReadPixels(const QImage& picture);
 // The same to write into; the picture's pixels become its own.
 PixelView WritePixels(QImage& picture);
 
-// Some pixel's alpha is below the threshold.
-bool HasPixelBelowThreshold(const QImage& picture);
+// A decoded picture as a slot of the given size keeps it, as PrepareForSlot does, in
+// SlotFormat; a picture already of that size is given back as it is.
+QImage PreparedForSlot(const QImage& decoded, QSize slotSize, bool fit);
 
-// The picture as the encoder reads it (RGB32), flattened as Flatten does. A picture without
-// alpha is given back as it is.
-QImage Flattened(const QImage& picture, std::optional<TColor> key, TColor matte);
+// The other density's picture made from this one, placed in fromSlot first, as DerivePixels does.
+QImage DerivedPicture(const QImage& from, QSize fromSlot, Density made);
+
+// The slot's key once a prepared picture is in it, as KeyAfterPlacing does; a null picture
+// counts as none.
+SlotKey KeyAfterPlacing(bool seeThrough, const SlotKey& slot, const QImage& high, const QImage& low,
+                        TColor matte);
+
+// The picture as the encoder reads it (RGB32), as EncodedPixels does. A picture without an
+// alpha channel is given back as it is.
+QImage EncodedPicture(const QImage& picture, const SlotKey& slot, TColor matte);
 
 // The picture as a slot's box shows it (ARGB32), as ShowOnBox does.
 QImage ShownOnBox(const QImage& picture, TColor matte);
 
-// The key for a slot's pictures with alpha when the slot has none yet; a null picture is left
-// out.
-TColor ChooseKeyColour(const QImage& first, const QImage& second, TColor matte);
-
-// A picture not of the slot's size scaled to fit inside it, its shape kept, as Resample
-// does, and centred; the rest of the slot is fully transparent.
-QImage FittedInto(const QImage& picture, QSize slotSize);
-
-// The picture as the slot holds it: centred, cropped or padded as the encoder places it, the
-// padding fully transparent.
-QImage PlacedInSlot(const QImage& picture, QSize slotSize);
-
-// Half the size, each pixel the average of a 2 x 2 block of premultiplied pixels.
-QImage HalvedPicture(const QImage& picture);
-// Twice the size, each pixel doubled.
-QImage DoubledPicture(const QImage& picture);
-
 // RGB32 when every pixel is opaque, else ARGB32.
-QImage SlotFormat(const QImage& picture);
+QImage SlotFormat(QImage picture);
 
 }  // namespace sigil

@@ -13,8 +13,8 @@
 #include "Bmpresource.h"
 #include "ByteOrder.h"
 #include "DecoderMessages.h"
+#include "Flattening.h"
 #include "PictureChecks.h"
-#include "Placement.h"
 #include "PlatformMessages.h"
 #include "SvgDocument.h"
 
@@ -474,13 +474,6 @@ bool AnyAlphaBelow(const QImage& image, int alpha) {
     return AnyAlphaBelow(ReadPixels(pixels), alpha);
 }
 
-QImage CentredCrop(const QImage& image, QSize size) {
-    const PixelRect kept =
-        CentredRegion({image.width(), image.height()}, {size.width(), size.height()});
-    const QRect region(kept.x, kept.y, kept.width, kept.height);
-    return region == image.rect() ? image : image.copy(region);
-}
-
 TColor ImagePixelAt(const QImage& image, std::int32_t x, std::int32_t y) {
     if (x < 0 || y < 0 || x >= image.width() || y >= image.height()) return kNoPixel;
     return ToTColor(reinterpret_cast<const QRgb*>(image.constScanLine(y))[x]);
@@ -500,15 +493,7 @@ void ReadImageRow(const QImage& image, std::int32_t x, std::int32_t y, std::span
 QImage PackPicture(const DecodedBitmap& bitmap, std::optional<std::uint16_t> seeThrough) {
     QImage image(bitmap.width, bitmap.height,
                  seeThrough ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    if (image.isNull()) return image;
-    for (int y = 0; y < bitmap.height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < bitmap.width; ++x) {
-            const std::uint16_t pixel =
-                bitmap.pixels[static_cast<std::size_t>(y) * bitmap.width + x];
-            row[x] = ToQRgb(RGB565ToColor(pixel), pixel == seeThrough ? 0 : 255);
-        }
-    }
+    if (!image.isNull()) BitmapPixels(bitmap, WritePixels(image), seeThrough);
     return image;
 }
 

@@ -75,10 +75,6 @@ bool AnyAlphaBelow(const QImage& image, int alpha);
 // would give it, under the same limit. name is what a message calls it.
 LoadedPicture PictureFromImage(const QImage& image, const QString& name);
 
-// The middle of the picture, at most size large, cut as the encoder centres a picture in a
-// slot: all of the picture that a slot of that size ever shows or encodes.
-QImage CentredCrop(const QImage& image, QSize size);
-
 // The colour of an RGB32 pixel as 0x00BBGGRR; alpha is ignored, as a screen read ignores it.
 inline TColor ToTColor(QRgb pixel) {
     return static_cast<TColor>(qRed(pixel)) | (static_cast<TColor>(qGreen(pixel)) << 8) |

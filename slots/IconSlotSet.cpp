@@ -48,11 +48,10 @@ private:
         const QImage& picture = slot_.picture(resolution_);
         if (!picture.hasAlphaChannel()) return picture;
         // A picture with alpha is read with it applied, for the key and matte of this moment.
-        const std::optional<TColor> key =
-            FlatteningKey({slot_.transparent, slot_.transparentColour});
-        const FlatteningOf wanted{picture.cacheKey(), key, set_.matte()};
+        const SlotKey key{slot_.transparent, slot_.transparentColour};
+        const FlatteningOf wanted{picture.cacheKey(), FlatteningKey(key), set_.matte()};
         if (flattenedFrom_ != wanted) {
-            flattened_ = Flattened(picture, key, set_.matte());
+            flattened_ = EncodedPicture(picture, key, set_.matte());
             flattenedFrom_ = wanted;
         }
         return flattened_;
@@ -129,10 +128,8 @@ PreparedPicture IconSlotSet::PreparePicture(Resolution resolution, const QString
 PreparedPicture IconSlotSet::Prepared(Resolution resolution, const LoadedPicture& loaded) const {
     if (loaded.image.isNull()) return {QImage(), false, loaded.error};
     // A slot keeps no more of a large picture than it can show or encode.
-    const QSize size = NominalSize(resolution);
-    QImage picture =
-        SlotFormat(fit_ ? FittedInto(loaded.image, size) : CentredCrop(loaded.image, size));
-    const bool seeThrough = loaded.hasAlpha && HasPixelBelowThreshold(picture);
+    QImage picture = PreparedForSlot(loaded.image, NominalSize(resolution), fit_);
+    const bool seeThrough = BringsKey(loaded.hasAlpha, ReadPixels(picture));
     return {std::move(picture), seeThrough, QString()};
 }
 
@@ -143,9 +140,10 @@ SlotOutcome IconSlotSet::PlacePicture(int tag, Resolution resolution, PreparedPi
     SetPicture(*slot, resolution, std::move(prepared.picture));
     // Alpha means transparency: a slot without a transparent colour gets one that its
     // pictures do not use.
-    if (PictureBringsKey(prepared.seeThrough, {slot->transparent, slot->transparentColour})) {
-        SetTransparency(tag, true, ChooseKeyColour(slot->highPicture, slot->lowPicture, matte_));
-    }
+    const SlotKey key{slot->transparent, slot->transparentColour};
+    const SlotKey placed =
+        KeyAfterPlacing(prepared.seeThrough, key, slot->highPicture, slot->lowPicture, matte_);
+    if (placed != key) SetTransparency(tag, placed.on, placed.colour);
     return SlotOutcome::Taken();
 }
 
@@ -155,9 +153,9 @@ bool IconSlotSet::DerivePicture(int tag, Resolution made) {
     const Resolution from = made == Resolution::Low ? Resolution::High : Resolution::Low;
     const QImage& source = slot->picture(from);
     if (source.isNull()) return false;
-    const QImage placed = PlacedInSlot(source, NominalSize(from));
     SetPicture(*slot, made,
-               made == Resolution::Low ? HalvedPicture(placed) : DoubledPicture(placed));
+               DerivedPicture(source, NominalSize(from),
+                              made == Resolution::Low ? Density::Low : Density::High));
     return true;
 }
 

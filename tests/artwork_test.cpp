@@ -132,7 +132,7 @@ TEST_F(ArtworkTest, AlphaIsCompositedOverTheMatteAndNothingBecomesTheKeyByAccide
     picture.setPixel(2, 0, qRgba(200, 100, 0, 128));       // at the threshold: composited
     picture.setPixel(3, 0, qRgba(0x10, 0x20, 0x30, 255));  // opaque, kept
     const TColor matte = 0x00FFFFFF, key = 0x00FF00FF;
-    const QImage keyed = Flattened(picture, key, matte);
+    const QImage keyed = EncodedPicture(picture, KeySetTo(true, key), matte);
     EXPECT_EQ(ImagePixelAt(keyed, 0, 0), key);
     // The key's green field, 0, gets its lowest bit: 0xF81F becomes 0xF83F.
     EXPECT_EQ(ColorToRGB565(ImagePixelAt(keyed, 1, 0)), 0xF83F);
@@ -142,13 +142,13 @@ TEST_F(ArtworkTest, AlphaIsCompositedOverTheMatteAndNothingBecomesTheKeyByAccide
     EXPECT_EQ(ImagePixelAt(keyed, 3, 0), 0x00302010u);
     // Without a key the pixels below the threshold take the matte colour, and the key's
     // colour stays as it is.
-    const QImage opaque = Flattened(picture, std::nullopt, 0x00000080);
+    const QImage opaque = EncodedPicture(picture, SlotKey{}, 0x00000080);
     EXPECT_EQ(ImagePixelAt(opaque, 0, 0), 0x00000080u);
     EXPECT_EQ(ImagePixelAt(opaque, 1, 0), key);
     // A picture without alpha is not touched: its key-coloured pixels are transparent as the
     // user painted them.
     const QImage plain = picture.convertToFormat(QImage::Format_RGB32);
-    EXPECT_EQ(Flattened(plain, key, matte), plain);
+    EXPECT_EQ(EncodedPicture(plain, KeySetTo(true, key), matte), plain);
 }
 
 TEST_F(ArtworkTest, TheKeyIsTheFirstColourThatNeitherPictureUses) {
@@ -156,13 +156,15 @@ TEST_F(ArtworkTest, TheKeyIsTheFirstColourThatNeitherPictureUses) {
     high.setPixel(0, 0, qRgb(0xFF, 0x00, 0xFF));      // magenta
     high.setPixel(1, 0, qRgb(0x00, 0xFF, 0x04));      // green in 5-6-5
     low.setPixel(0, 0, qRgba(0x00, 0xFF, 0xFF, 20));  // cyan, but below the threshold
-    EXPECT_EQ(ChooseKeyColour(high, low, kWhite), 0x00FFFF00u) << "cyan";
+    EXPECT_EQ(KeyAfterPlacing(true, SlotKey{}, high, low, kWhite), KeySetTo(true, 0x00FFFF00u))
+        << "cyan";
     // Every candidate taken: the highest free 5-6-5 value, widened.
     QImage all(7, 1, QImage::Format_RGB32);
     const QRgb taken[] = {qRgb(255, 0, 255), qRgb(0, 255, 0),   qRgb(0, 255, 255),  qRgb(255, 0, 0),
                           qRgb(0, 0, 255),   qRgb(255, 255, 0), qRgb(255, 255, 255)};
     for (int x = 0; x < 7; ++x) all.setPixel(x, 0, taken[x]);
-    EXPECT_EQ(ColorToRGB565(ChooseKeyColour(all, QImage(), kWhite)), 0xFFFE);
+    EXPECT_EQ(ColorToRGB565(KeyAfterPlacing(true, SlotKey{}, all, QImage(), kWhite).colour),
+              0xFFFE);
 }
 
 TEST_F(ArtworkTest, FittingAveragesByArea) {
@@ -173,7 +175,7 @@ TEST_F(ArtworkTest, FittingAveragesByArea) {
     for (int y = 0; y < 66; ++y) {
         for (int x = 0; x < 66; ++x) picture.setPixel(x, y, qRgb(columns[x % 3], 0, 0));
     }
-    const QImage fitted = FittedInto(picture, QSize(44, 44));
+    const QImage fitted = PreparedForSlot(picture, QSize(44, 44), /*fit=*/true);
     ASSERT_EQ(fitted.size(), QSize(44, 44));
     for (int x = 0; x < 44; ++x) {
         EXPECT_EQ(fitted.pixel(x, 21), qRgb(x % 2 ? 170 : 30, 0, 0)) << x;
@@ -188,13 +190,14 @@ TEST_F(ArtworkTest, DensitiesAreMadeFromEachOtherOnlyWhereAsked) {
     high.setPixel(1, 1, qRgb(0, 0, 0));
     high.setPixel(1, 0, qRgb(255, 255, 255));
     high.setPixel(0, 1, qRgb(255, 255, 255));
-    EXPECT_EQ(ImagePixelAt(HalvedPicture(high), 0, 0), 0x00808080u) << "(0 + 255) / 2, rounded";
+    EXPECT_EQ(ImagePixelAt(DerivedPicture(high, high.size(), Density::Low), 0, 0), 0x00808080u)
+        << "(0 + 255) / 2, rounded";
     // Translucent pixels weigh by their alpha: opaque red and a clear pixel give red at half.
     QImage pair(2, 2, QImage::Format_ARGB32);
     pair.fill(qRgba(0, 0, 0, 0));
     pair.setPixel(0, 0, qRgba(255, 0, 0, 255));
     pair.setPixel(1, 1, qRgba(255, 0, 0, 255));
-    EXPECT_EQ(HalvedPicture(pair).pixel(0, 0), qRgba(255, 0, 0, 128));
+    EXPECT_EQ(DerivedPicture(pair, pair.size(), Density::Low).pixel(0, 0), qRgba(255, 0, 0, 128));
 
     IconSlotSet set(kLargeAppIcons);
     ASSERT_TRUE(set.TakePicture(2, Resolution::High, high, "high"));

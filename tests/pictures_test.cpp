@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "Artwork.h"
 #include "BmpFixtures.h"
 #include "FakePixelSource.h"
 #include "OpaquePng.h"
@@ -352,11 +353,11 @@ TEST(CentredCropTest, KeepsWhatTheEncoderTakesOfALargerPicture) {
     for (int y = 0; y < 10; ++y) {
         for (int x = 0; x < 47; ++x) picture.setPixel(x, y, qRgb(x, y, 0));
     }
-    const QImage kept = CentredCrop(picture, QSize(44, 44));
+    const QImage kept = PreparedForSlot(picture, QSize(44, 44), /*fit=*/false);
     ASSERT_EQ(kept.size(), QSize(44, 10));
     EXPECT_EQ(kept.pixel(0, 0), qRgb(1, 0, 0)) << "the odd column is lost at the right";
     EXPECT_EQ(kept.pixel(43, 9), qRgb(44, 9, 0));
-    EXPECT_EQ(CentredCrop(picture, QSize(50, 50)), picture);
+    EXPECT_EQ(PreparedForSlot(picture, QSize(50, 50), /*fit=*/false), picture);
 }
 
 // Style values and style sheets may name files in url(...) and @import, in any case and with

@@ -7,6 +7,7 @@
 #include "Flattening.h"
 #include "Placement.h"
 #include "Resampling.h"
+#include "SlotPictures.h"
 #include "SlotRules.h"
 
 namespace sigil {
@@ -255,6 +256,64 @@ TEST(AnyAlphaBelowTest, LooksAtEveryPixel) {
         2, 2, {MakeRgba(0, 0, 0), MakeRgba(0, 0, 0), MakeRgba(0, 0, 0), MakeRgba(0, 0, 0, 127)});
     EXPECT_TRUE(AnyAlphaBelow(picture.view(), kAlphaThreshold));
     EXPECT_FALSE(AnyAlphaBelow(picture.view(), 127));
+}
+
+// What a 4 x 4 slot keeps of a picture, and whether it brings a key: only alpha the picture
+// had, below the threshold and in the part kept, does; transparent padding does not.
+TEST(PreparedForSlotTest, WhatIsKeptAndWhetherItBringsAKey) {
+    const Rgba opaque = MakeRgba(10, 20, 30), clear = MakeRgba(10, 20, 30, 127),
+               faint = MakeRgba(10, 20, 30, kAlphaThreshold);
+    const struct {
+        const char* name;
+        Picture decoded;
+        bool fit;
+        PixelSize kept;
+        bool seeThrough;
+    } cases[] = {
+        {"larger, cropped", {6, 2, std::vector<Rgba>(12, opaque)}, false, {4, 2}, false},
+        {"smaller, kept as it is", {2, 1, {opaque, clear}}, false, {2, 1}, true},
+        {"at the threshold", {2, 1, {opaque, faint}}, false, {2, 1}, false},
+        {"alpha cropped away",
+         {6, 1, {clear, opaque, opaque, opaque, opaque, opaque}},
+         false,
+         {4, 1},
+         false},
+        {"fitted, padded", {2, 1, {opaque, opaque}}, true, {4, 4}, false},
+        {"fitted with alpha", {2, 1, {clear, clear}}, true, {4, 4}, true},
+    };
+    for (const auto& c : cases) {
+        const SlotPicture prepared = PreparedForSlot(c.decoded, {4, 4}, c.fit);
+        EXPECT_EQ(prepared.picture.size(), c.kept) << c.name;
+        EXPECT_EQ(PreparedSize(c.decoded.size(), {4, 4}, c.fit), c.kept) << c.name;
+        EXPECT_EQ(prepared.seeThrough, c.seeThrough) << c.name;
+        if (c.decoded.size() == c.kept) {
+            EXPECT_EQ(prepared.picture, c.decoded) << c.name;
+        }
+    }
+    EXPECT_EQ(PreparedForSlot(Picture{}, {4, 4}, true).picture, Picture{}) << "no picture";
+}
+
+// The key a see-through picture brings avoids the colours of both of the slot's pictures; a
+// slot's own key stays.
+TEST(KeyAfterPlacingTest, AvoidsBothPicturesAndKeepsTheSlotsOwnKey) {
+    const Picture high{1, 1, {MakeRgba(255, 0, 255)}}, low{1, 1, {MakeRgba(0, 255, 0)}};
+    EXPECT_EQ(KeyAfterPlacing(true, SlotKey{}, high, low, kWhite), KeySetTo(true, 0x00FFFF00u));
+    EXPECT_EQ(KeyAfterPlacing(true, KeySetTo(true, 0x000000FFu), high, low, kWhite),
+              KeySetTo(true, 0x000000FFu));
+    EXPECT_EQ(KeyAfterPlacing(false, SlotKey{}, high, low, kWhite), SlotKey{});
+}
+
+// Only a picture with alpha is flattened: an opaque pixel of the key's colour stays the key
+// there, and is kept from it in a picture with alpha.
+TEST(EncodedColoursTest, OnlyAPictureWithAlphaIsFlattened) {
+    const TColor key = 0x00FF00FF;
+    const Rgba keyColoured = RgbaOf(key);
+    const SlotKey slot = KeySetTo(true, key);
+    EXPECT_EQ(EncodedColours({1, 1, {keyColoured}}, slot, kWhite), std::vector<TColor>{key});
+    const std::vector<TColor> flattened =
+        EncodedColours({2, 1, {keyColoured, MakeRgba(0, 0, 0, 0)}}, slot, kWhite);
+    EXPECT_EQ(ColorToRGB565(flattened[0]), 0xF83F) << "the key's green gets its lowest bit";
+    EXPECT_EQ(flattened[1], key);
 }
 
 }  // namespace
