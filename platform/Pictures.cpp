@@ -433,7 +433,7 @@ public:
 
     // Reads what the decoder left, then tells whether every byte was the one checked.
     bool SameAsChecked() {
-        std::array<char, 64 * 1024> rest{};
+        std::array<char, 16 * 1024> rest{};
         while (delivered_ < length_) {
             if (readData(rest.data(), rest.size()) <= 0) return false;
         }
