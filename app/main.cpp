@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "AppWindows.h"
+#include "FreedMemory.h"
 #include "PackFiles.h"
 #include "PackOpening.h"
 #include "Pictures.h"
@@ -125,6 +126,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    sigil::ReturnLargeBlocks();
     try {
         return Run(argc, argv);
     } catch (const std::exception& error) {

@@ -6,9 +6,11 @@
 #include <optional>
 
 #include "DecoderMessages.h"
+#include "FreedMemory.h"
 #include "PackTool.h"
 
 int main(int argc, char** argv) {
+    sigil::KeepFreedBlocks();
     const std::vector<std::string> args(argv + 1, argv + argc);
     // Drawings that hold text need Qt's fonts, which need a GUI application. The tool shows no
     // window, so it takes the offscreen platform, which needs no display; it is given none of

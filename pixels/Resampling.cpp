@@ -76,6 +76,48 @@ SideTaps TapsFor(int source, int target) {
     return side;
 }
 
+// Neighbouring source pixels of the same weight, which are summed first and weighted once:
+// most of a shrinking side is pixels wholly inside one target pixel. A run's sums, each
+// product below 2^16, stay within 32 bits.
+constexpr int kLongestRun = 1 << 16;
+
+struct Run {
+    int first;
+    int count;
+    std::int64_t weight;
+};
+
+std::vector<std::vector<Run>> RunsOf(const SideTaps& side) {
+    std::vector<std::vector<Run>> runs(side.taps.size());
+    for (std::size_t i = 0; i < side.taps.size(); ++i) {
+        for (const Tap& tap : side.taps[i]) {
+            std::vector<Run>& target = runs[i];
+            if (!target.empty() && target.back().weight == tap.weight &&
+                target.back().first + target.back().count == tap.source &&
+                target.back().count < kLongestRun) {
+                ++target.back().count;
+            } else {
+                target.push_back({tap.source, 1, tap.weight});
+            }
+        }
+    }
+    return runs;
+}
+
+// The unweighted premultiplied sums of a run's pixels.
+Sums RunSums(const Rgba* pixels, int count) {
+    std::uint32_t alpha = 0, red = 0, green = 0, blue = 0;
+    for (int i = 0; i < count; ++i) {
+        const Rgba pixel = pixels[i];
+        const auto a = static_cast<std::uint32_t>(AlphaOf(pixel));
+        alpha += a;
+        red += static_cast<std::uint32_t>(RedOf(pixel)) * a;
+        green += static_cast<std::uint32_t>(GreenOf(pixel)) * a;
+        blue += static_cast<std::uint32_t>(BlueOf(pixel)) * a;
+    }
+    return {alpha, red, green, blue};
+}
+
 }  // namespace
 
 PixelSize FitSize(PixelSize picture, PixelSize slot) {
@@ -95,31 +137,41 @@ void Resample(ConstPixelView picture, PixelView out) {
     if (picture.width <= 0 || picture.height <= 0 || out.width <= 0 || out.height <= 0) return;
     const SideTaps across = TapsFor(picture.width, out.width);
     const SideTaps down = TapsFor(picture.height, out.height);
-    // Each source row resampled across first, then the rows down.
-    std::vector<Sums> rows(static_cast<std::size_t>(picture.height) *
-                           static_cast<std::size_t>(out.width));
+    const std::vector<std::vector<Run>> acrossRuns = RunsOf(across);
+    // Each source row is resampled across once, as it comes, and added into the output rows it
+    // is part of; so only the output's sums are kept, never a row for each source row. Sums
+    // are exact, so the order they are added in does not change a pixel.
+    // For each source row, the output rows it is part of (as taps of output rows) and weights.
+    std::vector<std::vector<Tap>> usedBy(static_cast<std::size_t>(picture.height));
+    for (int y = 0; y < out.height; ++y) {
+        for (const Tap& tap : down.taps[static_cast<std::size_t>(y)]) {
+            usedBy[static_cast<std::size_t>(tap.source)].push_back({y, tap.weight});
+        }
+    }
+    const auto width = static_cast<std::size_t>(out.width);
+    std::vector<Sums> outputRows(static_cast<std::size_t>(out.height) * width);
+    std::vector<Sums> acrossRow(width);
     for (int y = 0; y < picture.height; ++y) {
+        const std::vector<Tap>& targets = usedBy[static_cast<std::size_t>(y)];
+        if (targets.empty()) continue;
         const Rgba* in = picture.row(y);
-        Sums* row = rows.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(out.width);
-        for (int x = 0; x < out.width; ++x) {
-            for (const Tap& tap : across.taps[static_cast<std::size_t>(x)]) {
-                row[x].Add(in[tap.source], tap.weight);
+        for (std::size_t x = 0; x < width; ++x) {
+            Sums sums;
+            for (const Run& run : acrossRuns[x]) {
+                sums.Add(RunSums(in + run.first, run.count), run.weight);
             }
+            acrossRow[x] = sums;
+        }
+        for (const Tap& target : targets) {
+            Sums* sums = outputRows.data() + static_cast<std::size_t>(target.source) * width;
+            for (std::size_t x = 0; x < width; ++x) sums[x].Add(acrossRow[x], target.weight);
         }
     }
     const std::int64_t total = across.total * down.total;
     for (int y = 0; y < out.height; ++y) {
+        const Sums* sums = outputRows.data() + static_cast<std::size_t>(y) * width;
         Rgba* result = out.row(y);
-        for (int x = 0; x < out.width; ++x) {
-            Sums sums;
-            for (const Tap& tap : down.taps[static_cast<std::size_t>(y)]) {
-                sums.Add(rows[static_cast<std::size_t>(tap.source) *
-                                  static_cast<std::size_t>(out.width) +
-                              static_cast<std::size_t>(x)],
-                         tap.weight);
-            }
-            result[x] = Averaged(sums, total);
-        }
+        for (std::size_t x = 0; x < width; ++x) result[x] = Averaged(sums[x], total);
     }
 }
 

@@ -1,10 +1,13 @@
 #include "Pictures.h"
 
+#include <libdeflate.h>
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
@@ -280,13 +283,15 @@ std::optional<LoadedPicture> OpenPictureFile(const QString& path, QFile& file) {
     return std::nullopt;
 }
 
+bool IsPng(const QByteArray& bytes) { return bytes.startsWith("\x89PNG\r\n\x1a\n"); }
+
 // The picture format of a file's content. Qt's own detection loads every image plugin to ask
 // it first, which costs more than decoding an icon, and takes anything that begins with the
 // zeros of an icon's header (an uncompressed TGA, say) for one; so the formats with a
 // signature are told by it, and the icon's directory must hold an image.
 QByteArray PictureFormat(const QByteArray& bytes) {
     if (bytes.startsWith("BM")) return QByteArrayLiteral("bmp");
-    if (bytes.startsWith("\x89PNG\r\n\x1a\n")) return QByteArrayLiteral("png");
+    if (IsPng(bytes)) return QByteArrayLiteral("png");
     if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return QByteArrayLiteral("gif");
     if (bytes.startsWith("\xff\xd8\xff")) return QByteArrayLiteral("jpeg");
     if (bytes.startsWith("icns")) return QByteArrayLiteral("icns");
@@ -349,36 +354,14 @@ std::optional<LoadedPicture> CheckDrawing(const QByteArray& bytes, const QString
     return std::nullopt;
 }
 
-LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vectorSize,
-                         int nesting) {
-    // Whatever the decoders say stays off the terminal; what means damage refuses the picture.
-    const DecoderMessages messages;
-    QByteArray format = PictureFormat(bytes);
-    if (format.isEmpty()) return Failure(name, kNotAPicture);
-    // Bitmaps keep their own checks, and their alpha, if any, is ignored.
-    if (format == "bmp") {
-        QBuffer bitmap;
-        bitmap.setData(bytes);
-        bitmap.open(QIODevice::ReadOnly);
-        return LoadBitmap(bitmap, name);
-    }
-    const StructureCheck structure = CheckStructure(format, AsBytes(bytes));
-    if (!structure.sound()) return Failure(name, QString::fromStdString(structure.problem));
-    if (!WithinSideLimit(structure.width, structure.height)) {
-        return Failure(name, TooLarge(structure.width, structure.height));
-    }
+// Decodes a picture whose structure was checked, from the device; messages holds what the
+// decoders said meanwhile.
+LoadedPicture Decoded(QIODevice& device, QByteArray format, const QString& name, QSize vectorSize,
+                      const DecoderMessages& messages) {
     const bool vector = IsVectorFormat(format);
-    QByteArray content = bytes;
-    if (vector) {
-        if (auto refused = CheckDrawing(bytes, name, vectorSize, nesting, content)) return *refused;
-        format = QByteArrayLiteral("svg");  // inflated already
-    }
+    if (vector) format = QByteArrayLiteral("svg");  // inflated already
     if (format == "tiff") CollectTiffMessages();
-
-    QBuffer buffer;
-    buffer.setData(content);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, format);
+    QImageReader reader(&device, format);
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(kMaxPictureBytes / (1024 * 1024));
     const QSize size = reader.size();
@@ -407,6 +390,111 @@ LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vec
     return SlotReady(image, name);
 }
 
+// A picture's checks before it is decoded: its format, its structure and its sides; for a
+// drawing, those of every picture it holds as well. Gives the format, or why it is refused.
+struct Checked {
+    QByteArray format;
+    QByteArray drawing;  // a drawing's XML, which is decoded in place of its bytes
+    std::optional<LoadedPicture> refused;
+};
+
+Checked CheckPicture(const QByteArray& bytes, QByteArray format, const QString& name,
+                     QSize vectorSize, int nesting) {
+    const StructureCheck structure = CheckStructure(format, AsBytes(bytes));
+    if (!structure.sound()) {
+        return {{}, {}, Failure(name, QString::fromStdString(structure.problem))};
+    }
+    if (!WithinSideLimit(structure.width, structure.height)) {
+        return {{}, {}, Failure(name, TooLarge(structure.width, structure.height))};
+    }
+    QByteArray drawing;
+    if (IsVectorFormat(format)) {
+        if (auto refused = CheckDrawing(bytes, name, vectorSize, nesting, drawing)) {
+            return {{}, {}, std::move(refused)};
+        }
+    }
+    return {std::move(format), std::move(drawing), std::nullopt};
+}
+
+LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vectorSize,
+                         int nesting) {
+    // Whatever the decoders say stays off the terminal; what means damage refuses the picture.
+    const DecoderMessages messages;
+    QByteArray format = PictureFormat(bytes);
+    if (format.isEmpty()) return Failure(name, kNotAPicture);
+    // Bitmaps keep their own checks, and their alpha, if any, is ignored.
+    if (format == "bmp") {
+        QBuffer bitmap;
+        bitmap.setData(bytes);
+        bitmap.open(QIODevice::ReadOnly);
+        return LoadBitmap(bitmap, name);
+    }
+    const Checked checked = CheckPicture(bytes, std::move(format), name, vectorSize, nesting);
+    if (checked.refused) return *checked.refused;
+    QBuffer buffer;
+    buffer.setData(IsVectorFormat(checked.format) ? checked.drawing : bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return Decoded(buffer, checked.format, name, vectorSize, messages);
+}
+
+// A file read again for its decoder, which sees no more than the bytes that were checked and
+// must be given the same bytes: their length and checksum are compared once it is done.
+class CheckedFile final : public QIODevice {
+public:
+    CheckedFile(QFile& file, qint64 length, std::uint32_t checksum)
+        : file_(file), length_(length), checksum_(checksum) {
+        open(QIODevice::ReadOnly);
+    }
+
+    bool isSequential() const override { return true; }
+
+    // Reads what the decoder left, then tells whether every byte was the one checked.
+    bool SameAsChecked() {
+        std::array<char, 16 * 1024> rest{};
+        while (delivered_ < length_) {
+            if (readData(rest.data(), rest.size()) <= 0) return false;
+        }
+        return checksum_ == running_;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 most) override {
+        if (delivered_ == length_) return -1;  // the end of what was checked
+        const qint64 got = file_.read(data, std::min(most, length_ - delivered_));
+        if (got <= 0) return -1;  // the file is shorter than it was
+        running_ = libdeflate_crc32(running_, data, static_cast<std::size_t>(got));
+        delivered_ += got;
+        return got;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QFile& file_;
+    qint64 length_;
+    std::uint32_t checksum_;
+    std::uint32_t running_ = 0;
+    qint64 delivered_ = 0;
+};
+
+// A PNG is decoded from its file, read again once its bytes are checked, rather than from
+// those bytes, so that a large one never holds its file and its pixels at once.
+LoadedPicture LoadPngFile(QByteArray bytes, QFile& file, const QString& path) {
+    const DecoderMessages messages;
+    const Checked checked = CheckPicture(bytes, QByteArrayLiteral("png"), path, {}, 0);
+    if (checked.refused) return *checked.refused;
+    const qint64 length = bytes.size();
+    const std::uint32_t checksum =
+        libdeflate_crc32(0, bytes.constData(), static_cast<std::size_t>(length));
+    bytes = QByteArray();
+    if (!file.seek(0)) return Failure(path, QStringLiteral("the file could not be read."));
+    CheckedFile again(file, length, checksum);
+    LoadedPicture loaded = Decoded(again, checked.format, path, {}, messages);
+    if (!again.SameAsChecked()) {
+        return Failure(path, QStringLiteral("the file changed while it was read."));
+    }
+    return loaded;
+}
+
 }  // namespace
 
 LoadedPicture LoadPictureBytes(const QByteArray& bytes, const QString& name, QSize vectorSize) {
@@ -424,10 +512,11 @@ LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
                                  .arg(file.size() / (1024 * 1024))
                                  .arg(kMaxPictureFileBytes / (1024 * 1024)));
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
         return Failure(path, QStringLiteral("the file could not be read."));
     }
+    if (IsPng(bytes)) return LoadPngFile(std::move(bytes), file, path);
     return LoadPictureBytes(bytes, path, vectorSize);
 }
 

@@ -63,7 +63,8 @@ LoadedPicture LoadBitmap(QIODevice& device, const QString& name);
 // content: a bitmap as LoadBitmap does, any other under the same limit of its sides, its
 // structure checked before it is decoded and refused when a decoder finds it damaged. A
 // vector picture (SVG) is drawn at the largest size within vectorSize that keeps its shape,
-// and only when it refers to no other file.
+// and only when it refers to no other file. A PNG is decoded from its file, read again, and
+// refused when it changed after its checks.
 LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize);
 // The same from a file's bytes; name is what messages call it.
 LoadedPicture LoadPictureBytes(const QByteArray& bytes, const QString& name, QSize vectorSize);

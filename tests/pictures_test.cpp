@@ -13,6 +13,7 @@
 #include "BmpFixtures.h"
 #include "FakePixelSource.h"
 #include "OpaquePng.h"
+#include "PictureFixtures.h"
 #include "SvgDocument.h"
 
 namespace sigil {
@@ -345,6 +346,43 @@ TEST(LoadPictureFileTest, EachSideIsTakenUpTo2048AndRefusedAt2049) {
             EXPECT_TRUE(loaded.error.contains("larger than the 2048 x 2048 pixels"))
                 << loaded.error.toStdString();
         }
+    }
+}
+
+// A PNG is decoded from its file, read a second time, rather than from the bytes checked: it
+// must give the same pixels, or be refused for the same reason.
+TEST(LoadPictureFileTest, APngFileLoadsAsItsBytesDo) {
+    QTemporaryDir dir;
+    const QImage plasma = testing::Plasma(61, 37);
+    QImage seeThrough = plasma.convertToFormat(QImage::Format_ARGB32);
+    for (int x = 0; x < seeThrough.width(); ++x) seeThrough.setPixel(x, 3, qRgba(9, 8, 7, x));
+    const QByteArray png = testing::Png();
+    const QByteArray header = png.left(8 + 25);  // the signature and the header chunk
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"opaque.png", testing::Image(plasma, "PNG")},
+        {"alpha.png", testing::Image(seeThrough, "PNG")},
+        {"wide.png", testing::Image(seeThrough.convertToFormat(QImage::Format_RGBA64), "PNG")},
+        {"grey.png", testing::Image(plasma.convertToFormat(QImage::Format_Grayscale8), "PNG")},
+        {"palette.png", testing::Image(seeThrough.convertToFormat(QImage::Format_Indexed8), "PNG")},
+        {"trailing.png", png + QByteArray(70000, 'x')},
+        {"text-after.png", testing::PngWith(testing::Chunk("tEXt", "a\0b"), true)},
+        {"bad-checksum.png", testing::BadImageData()},
+        {"bad-deflate.png", header +
+                                testing::Chunk("IDAT", QByteArray("\x78\x9c\xff\xff\xff\x00", 6)) +
+                                testing::Chunk("IEND", {})},
+        {"no-end.png", png.left(png.size() - 12)},
+    };
+    for (const auto& c : cases) {
+        const QString path = dir.filePath(c.name);
+        ASSERT_TRUE(testing::WriteFile(path, c.bytes));
+        const LoadedPicture fromFile = LoadPictureFile(path, QSize(44, 44));
+        const LoadedPicture fromBytes = LoadPictureBytes(c.bytes, path, QSize(44, 44));
+        EXPECT_EQ(fromFile.image, fromBytes.image) << c.name;
+        EXPECT_EQ(fromFile.hasAlpha, fromBytes.hasAlpha) << c.name;
+        EXPECT_EQ(fromFile.error, fromBytes.error) << c.name;
     }
 }
 

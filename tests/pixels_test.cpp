@@ -171,6 +171,12 @@ TEST(ResampleTest, ShrinkingAveragesByAreaOfPremultipliedPixels) {
          Pixels(1, 1, {MakeRgba(85, 0, 85, 191)})},
         {"the same size: unchanged", Pixels(2, 1, {red, MakeRgba(1, 2, 3, 4)}),
          Pixels(2, 1, {red, MakeRgba(1, 2, 3, 4)})},
+        // 70 000 x 255 x 255 is more than 32 bits hold.
+        {"a row of sums beyond 32 bits",
+         Pixels(70000, 1, std::vector<Rgba>(70000, MakeRgba(255, 255, 255))),
+         Pixels(1, 1, {MakeRgba(255, 255, 255)})},
+        {"a column of the same", Pixels(1, 70000, std::vector<Rgba>(70000, MakeRgba(255, 1, 2))),
+         Pixels(1, 1, {MakeRgba(255, 1, 2)})},
     };
     for (const auto& c : cases) {
         Pixels out(c.expected.width, c.expected.height);
