@@ -446,7 +446,8 @@ export class EditorPage {
       transparent.setAttribute('aria-label', `Slot ${number} transparency`);
       const colour = element.querySelector('.colour') as HTMLInputElement;
       colour.setAttribute('aria-label', `Slot ${number} transparent colour`);
-      transparent.addEventListener('change', () => this.setTransparency(index, transparent.checked, colour.value));
+      // Ticked, the slot takes the colour chosen last, as the desktop's colour dialog starts at it.
+      transparent.addEventListener('change', () => this.setTransparency(index, transparent.checked, this.current.lastColour));
       // "change", not "input": one step for a colour chosen, not one for every move in the picker.
       colour.addEventListener('change', () => this.setTransparency(index, true, colour.value));
       container.append(element);
@@ -605,7 +606,7 @@ export class EditorPage {
       const view = this.views[index];
       for (const density of kDensities) this.showPicture(view.pictures[density], slot[density], slot.colour, slotSize(editor.kind, density));
       view.transparent.checked = slot.transparent;
-      view.colour.value = slot.transparent ? slot.colour : editor.lastColour;
+      view.colour.value = slot.colour;
       view.element.dataset.transparent = String(slot.transparent);
     });
     this.allColour.value = editor.lastColour;
