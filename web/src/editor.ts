@@ -3,6 +3,8 @@
 // holds the view, its events and the order of the work.
 import type { Core, DensityName, Kind, Slot } from './core.js';
 import { Questions } from './dialog.js';
+import { PictureMenu } from './menu.js';
+import type { MenuAction } from './menu.js';
 import { decodePictureFile } from './pictures.js';
 import type { Picture } from './pictures.js';
 import { Preview } from './preview.js';
@@ -90,6 +92,7 @@ export class EditorPage {
   private readonly fit = byId<HTMLInputElement>('fit');
   private readonly allColour = byId<HTMLInputElement>('all-colour');
   private readonly kindInputs = new Map<string, HTMLInputElement>();
+  private readonly menu = new PictureMenu(byId('picture-menu'));
 
   constructor(core: Core) {
     this.core = core;
@@ -288,6 +291,37 @@ export class EditorPage {
     void this.loadSeries(index, density, [named]);
   }
 
+  // The picture made from its slot's other density, in place of any it had.
+  derivePicture(index: number, made: DensityName): void {
+    void this.run(() => {
+      const editor = this.current;
+      const from = editor.slots[index][made === 'high' ? 'low' : 'high'];
+      const picture = from ? this.core.derive(from, editor.kind.name, made) : null;
+      if (!picture) return;
+      const slots = editor.slots.slice();
+      slots[index] = { ...slots[index], [made]: picture };
+      this.commit(editor, slots);
+      this.say([]);
+    });
+  }
+
+  // The menu's Paste reads the clipboard itself, which the browser may refuse.
+  async pasteFromClipboard(index: number, density: DensityName): Promise<void> {
+    try {
+      for (const item of await navigator.clipboard.read()) {
+        const type = item.types.find((kind) => kind.startsWith('image/'));
+        if (type) {
+          const blob = await item.getType(type);
+          this.paste(index, density, new File([blob], '', { type }));
+          return;
+        }
+      }
+    } catch {
+      // No permission or nothing readable: as an empty clipboard.
+    }
+    this.paste(index, density, null);
+  }
+
   // Every missing picture that its partner can make, high density first in each slot.
   makeMissing(): void {
     void this.run(() => {
@@ -462,7 +496,16 @@ export class EditorPage {
       input.value = '';
       if (files.length > 0) void this.loadSeries(index, density, files);
     });
+    label.addEventListener('contextmenu', (event) => {
+      event.preventDefault();
+      this.openMenu(index, density, input, { x: event.clientX, y: event.clientY });
+    });
     input.addEventListener('keydown', (event) => {
+      if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) {
+        event.preventDefault();
+        this.openMenu(index, density, input, null);
+        return;
+      }
       if ((event.key === 'Delete' || event.key === 'Backspace') && !event.ctrlKey && !event.altKey && !event.metaKey) {
         event.preventDefault();
         this.clearPicture(index, density);
@@ -481,6 +524,31 @@ export class EditorPage {
       event.stopPropagation();
       label.classList.remove('dropping');
       void this.dropFiles([...(event.dataTransfer?.files ?? [])], { index, density });
+    });
+  }
+
+  private openMenu(index: number, density: DensityName, input: HTMLInputElement, at: { x: number; y: number } | null): void {
+    const slot = this.current.slots[index];
+    const partner: DensityName = density === 'high' ? 'low' : 'high';
+    const size = slotSize(this.current.kind, partner);
+    this.menu.open(input, at, { holdsPicture: slot[density] !== null, partnerHolds: slot[partner] !== null, partnerSize: sizeCaption(size.width, size.height) }, (action: MenuAction) => {
+      switch (action) {
+        case 'load':
+          input.click();
+          break;
+        case 'paste':
+          void this.pasteFromClipboard(index, density);
+          break;
+        case 'clear':
+          this.clearPicture(index, density);
+          break;
+        case 'derive':
+          this.derivePicture(index, density);
+          break;
+        case 'missing':
+          this.makeMissing();
+          break;
+      }
     });
   }
 
