@@ -75,6 +75,33 @@ async function isPackFile(core: Core, file: File): Promise<boolean> {
   }
 }
 
+// The files chosen in a file input; it is emptied, so that the same file chosen again counts.
+function onChosen(input: HTMLInputElement, chosen: (files: File[]) => void): void {
+  input.addEventListener('change', () => {
+    const files = [...(input.files ?? [])];
+    input.value = '';
+    if (files.length > 0) chosen(files);
+  });
+}
+
+// Files dropped on the element, which is marked while they are over it; a drop here is not one
+// on the page around it.
+function onDrop(element: HTMLElement, dropped: (files: File[]) => void): void {
+  element.addEventListener('dragover', (event) => {
+    if (!event.dataTransfer?.types.includes('Files')) return;
+    event.preventDefault();
+    event.stopPropagation();
+    element.classList.add('dropping');
+  });
+  element.addEventListener('dragleave', () => element.classList.remove('dropping'));
+  element.addEventListener('drop', (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    element.classList.remove('dropping');
+    dropped([...(event.dataTransfer?.files ?? [])]);
+  });
+}
+
 export class EditorPage {
   readonly core: Core;
   readonly texts: Record<string, string>;
@@ -491,11 +518,7 @@ export class EditorPage {
 
   private wirePicture(index: number, density: DensityName, view: PictureView): void {
     const { input, label } = view;
-    input.addEventListener('change', () => {
-      const files = [...(input.files ?? [])];
-      input.value = '';
-      if (files.length > 0) void this.loadSeries(index, density, files);
-    });
+    onChosen(input, (files) => void this.loadSeries(index, density, files));
     label.addEventListener('contextmenu', (event) => {
       event.preventDefault();
       this.openMenu(index, density, input, { x: event.clientX, y: event.clientY });
@@ -511,20 +534,7 @@ export class EditorPage {
         this.clearPicture(index, density);
       }
     });
-    label.addEventListener('dragover', (event) => {
-      if (event.dataTransfer?.types.includes('Files')) {
-        event.preventDefault();
-        event.stopPropagation();
-        label.classList.add('dropping');
-      }
-    });
-    label.addEventListener('dragleave', () => label.classList.remove('dropping'));
-    label.addEventListener('drop', (event) => {
-      event.preventDefault();
-      event.stopPropagation();
-      label.classList.remove('dropping');
-      void this.dropFiles([...(event.dataTransfer?.files ?? [])], { index, density });
-    });
+    onDrop(label, (files) => void this.dropFiles(files, { index, density }));
   }
 
   private openMenu(index: number, density: DensityName, input: HTMLInputElement, at: { x: number; y: number } | null): void {
@@ -556,25 +566,8 @@ export class EditorPage {
     for (const density of kDensities) {
       const zone = byId(`load-${density}`);
       const input = byId<HTMLInputElement>(`load-${density}-input`);
-      input.addEventListener('change', () => {
-        const files = [...(input.files ?? [])];
-        input.value = '';
-        void this.loadAll(density, files);
-      });
-      zone.addEventListener('dragover', (event) => {
-        if (event.dataTransfer?.types.includes('Files')) {
-          event.preventDefault();
-          event.stopPropagation();
-          zone.classList.add('dropping');
-        }
-      });
-      zone.addEventListener('dragleave', () => zone.classList.remove('dropping'));
-      zone.addEventListener('drop', (event) => {
-        event.preventDefault();
-        event.stopPropagation();
-        zone.classList.remove('dropping');
-        void this.dropFiles([...(event.dataTransfer?.files ?? [])], { density });
-      });
+      onChosen(input, (files) => void this.loadAll(density, files));
+      onDrop(zone, (files) => void this.dropFiles(files, { density }));
     }
     // A pack dropped anywhere opens; the browser would otherwise open the file itself.
     document.addEventListener('dragover', (event) => {
@@ -594,11 +587,7 @@ export class EditorPage {
       this.showPackFile();
     });
     const open = byId<HTMLInputElement>('open-pack');
-    open.addEventListener('change', () => {
-      const files = [...(open.files ?? [])];
-      open.value = '';
-      for (const file of files) void this.openPack(file);
-    });
+    onChosen(open, (files) => files.forEach((file) => void this.openPack(file)));
     byId('undo').addEventListener('click', () => this.undo());
     byId('redo').addEventListener('click', () => this.redo());
     document.addEventListener('keydown', (event) => this.onKey(event));
