@@ -162,7 +162,10 @@ export class EditorPage {
     ++this.pending;
     document.body.dataset.busy = 'true';
     const next = this.queue
-      .then(task)
+      .then(() => {
+        this.messages.replaceChildren();
+        return task();
+      })
       .catch((error: unknown) => {
         console.error(error);
         this.say([String(error instanceof Error ? error.message : error)]);
@@ -174,9 +177,9 @@ export class EditorPage {
     return next;
   }
 
-  // The messages of the last action, in the alert region; none clears it.
+  // The messages of the action running, in the alert region, which each action starts empty.
   say(messages: ReadonlyArray<string>): void {
-    this.messages.replaceChildren(
+    this.messages.append(
       ...messages.map((message) => {
         const paragraph = document.createElement('p');
         paragraph.textContent = message;
@@ -247,55 +250,59 @@ export class EditorPage {
   // One file goes into the picture; several fill its density from its slot on, in natural name
   // order, up to slot 15. A file that fails is told of and the rest still load.
   loadSeries(first: number, density: DensityName, files: ReadonlyArray<File>): Promise<void> {
-    return this.run(async () => {
-      const editor = this.current;
-      const paths = files.length > 1 ? this.sorted(files) : files.slice();
-      const loading = Math.min(paths.length, kSlotCount - first);
-      const slots = editor.slots.slice();
-      const messages: string[] = [];
-      for (let index = 0; index < loading; ++index) {
-        const decoded = await this.decode(paths[index], editor, density);
-        if ('message' in decoded) {
-          messages.push(decoded.message);
-          continue;
-        }
-        const placed = this.place(editor, slots[first + index], density, decoded.picture);
-        if (placed) slots[first + index] = placed;
+    return this.run(() => this.loadSeriesNow(first, density, files));
+  }
+
+  private async loadSeriesNow(first: number, density: DensityName, files: ReadonlyArray<File>): Promise<void> {
+    const editor = this.current;
+    const paths = files.length > 1 ? this.sorted(files) : files.slice();
+    const loading = Math.min(paths.length, kSlotCount - first);
+    const slots = editor.slots.slice();
+    const messages: string[] = [];
+    for (let index = 0; index < loading; ++index) {
+      const decoded = await this.decode(paths[index], editor, density);
+      if ('message' in decoded) {
+        messages.push(decoded.message);
+        continue;
       }
-      if (paths.length > kSlotCount - first) {
-        messages.push(this.core.tooManyFiles(paths.length, first + 1));
-      }
-      this.commit(editor, slots);
-      this.say(messages);
-    });
+      const placed = this.place(editor, slots[first + index], density, decoded.picture);
+      if (placed) slots[first + index] = placed;
+    }
+    if (paths.length > kSlotCount - first) {
+      messages.push(this.core.tooManyFiles(paths.length, first + 1));
+    }
+    this.commit(editor, slots);
+    this.say(messages);
   }
 
   // Load all: file k, in natural name order, into slot k + 1; the first file that fails stops
   // it, those before it staying loaded.
   loadAll(density: DensityName, files: ReadonlyArray<File>): Promise<void> {
-    return this.run(async () => {
-      if (files.length === 0) return;
-      const editor = this.current;
-      const paths = this.sorted(files);
-      const names = paths.map((file) => file.name);
-      const slots = editor.slots.slice();
-      const messages: string[] = [];
-      const loading = Math.min(paths.length, kSlotCount);
-      for (let index = 0; index < loading; ++index) {
-        const decoded = await this.decode(paths[index], editor, density);
-        if ('message' in decoded) {
-          messages.push(`${decoded.message}\n\n${this.core.stoppedLoading(names, index)}`);
-          break;
-        }
-        const placed = this.place(editor, slots[index], density, decoded.picture);
-        if (placed) slots[index] = placed;
+    return this.run(() => this.loadAllNow(density, files));
+  }
+
+  private async loadAllNow(density: DensityName, files: ReadonlyArray<File>): Promise<void> {
+    if (files.length === 0) return;
+    const editor = this.current;
+    const paths = this.sorted(files);
+    const names = paths.map((file) => file.name);
+    const slots = editor.slots.slice();
+    const messages: string[] = [];
+    const loading = Math.min(paths.length, kSlotCount);
+    for (let index = 0; index < loading; ++index) {
+      const decoded = await this.decode(paths[index], editor, density);
+      if ('message' in decoded) {
+        messages.push(`${decoded.message}\n\n${this.core.stoppedLoading(names, index)}`);
+        break;
       }
-      if (messages.length === 0 && paths.length > kSlotCount) {
-        messages.push(this.core.tooManyFiles(paths.length, 1));
-      }
-      this.commit(editor, slots);
-      this.say(messages);
-    });
+      const placed = this.place(editor, slots[index], density, decoded.picture);
+      if (placed) slots[index] = placed;
+    }
+    if (messages.length === 0 && paths.length > kSlotCount) {
+      messages.push(this.core.tooManyFiles(paths.length, 1));
+    }
+    this.commit(editor, slots);
+    this.say(messages);
   }
 
   clearPicture(index: number, density: DensityName): void {
@@ -304,7 +311,6 @@ export class EditorPage {
       const slots = editor.slots.slice();
       slots[index] = { ...slots[index], [density]: null };
       this.commit(editor, slots);
-      this.say([]);
     });
   }
 
@@ -328,7 +334,6 @@ export class EditorPage {
       const slots = editor.slots.slice();
       slots[index] = { ...slots[index], [made]: picture };
       this.commit(editor, slots);
-      this.say([]);
     });
   }
 
@@ -378,7 +383,6 @@ export class EditorPage {
       const slots = editor.slots.slice();
       slots[index] = { ...slots[index], ...key };
       this.commit(editor, slots);
-      this.say([]);
     });
   }
 
@@ -392,7 +396,6 @@ export class EditorPage {
         editor,
         editor.slots.map((slot) => ({ ...slot, ...key })),
       );
-      this.say([]);
     });
   }
 
@@ -401,50 +404,54 @@ export class EditorPage {
   // Opens the pack into the editor of its kind and shows that editor. A file that is no sound
   // pack gets one message and changes nothing; an editor that holds changes asks first.
   openPack(file: File): Promise<void> {
-    return this.run(async () => {
-      let bytes: Uint8Array;
-      try {
-        bytes = new Uint8Array(await file.arrayBuffer());
-      } catch (error) {
-        this.say([this.core.cannotReadPack(error instanceof Error ? error.message : String(error))]);
-        return;
-      }
-      const pack = this.core.readPack(bytes);
-      const editor = pack?.kind ? this.editors.get(pack.kind) : undefined;
-      if (!pack || !pack.opens || !editor) {
-        this.say([this.core.notASoundPack(file.name, pack?.problemList ?? '')]);
-        return;
-      }
-      if (!editor.history.clean && !(await this.questions.ask(this.texts.applicationTitle, this.texts.editorHoldsChanges))) {
-        return;
-      }
-      const slots = editor.slots.slice();
-      for (const packSlot of pack.slots) {
-        if (packSlot.number < 1 || packSlot.number > kSlotCount) continue;
-        slots[packSlot.number - 1] = { high: packSlot.high, low: packSlot.low, transparent: packSlot.transparent, colour: packSlot.colour };
-      }
-      this.commit(editor, slots);
-      editor.history.setClean();
-      // The next pack is suggested under this one's name, as the desktop's save dialog does.
-      editor.name = file.name;
-      this.current = editor;
-      this.showEditor();
-      this.say(pack.ok ? [] : [this.core.openedWithProblems(file.name, pack.problemList)]);
-    });
+    return this.run(() => this.openPackNow(file));
+  }
+
+  private async openPackNow(file: File): Promise<void> {
+    let bytes: Uint8Array;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      this.say([this.core.cannotReadPack(error instanceof Error ? error.message : String(error))]);
+      return;
+    }
+    const pack = this.core.readPack(bytes);
+    const editor = pack?.kind ? this.editors.get(pack.kind) : undefined;
+    if (!pack || !pack.opens || !editor) {
+      this.say([this.core.notASoundPack(file.name, pack?.problemList ?? '')]);
+      return;
+    }
+    if (!editor.history.clean && !(await this.questions.ask(this.texts.applicationTitle, this.texts.editorHoldsChanges))) {
+      return;
+    }
+    const slots = editor.slots.slice();
+    for (const packSlot of pack.slots) {
+      if (packSlot.number < 1 || packSlot.number > kSlotCount) continue;
+      slots[packSlot.number - 1] = { high: packSlot.high, low: packSlot.low, transparent: packSlot.transparent, colour: packSlot.colour };
+    }
+    this.commit(editor, slots);
+    editor.history.setClean();
+    // The next pack is suggested under this one's name, as the desktop's save dialog does.
+    editor.name = file.name;
+    this.current = editor;
+    this.showEditor();
+    this.say(pack.ok ? [] : [this.core.openedWithProblems(file.name, pack.problemList)]);
   }
 
   // Packs open wherever they land; pictures go to a picture they were dropped on.
-  async dropFiles(files: ReadonlyArray<File>, target: { index: number; density: DensityName } | { density: DensityName } | null): Promise<void> {
-    const packs: File[] = [];
-    const pictures: File[] = [];
-    for (const file of files) (await isPackFile(this.core, file) ? packs : pictures).push(file);
-    for (const pack of packs) void this.openPack(pack);
-    if (!target || pictures.length === 0) return;
-    if ('index' in target) {
-      void this.loadSeries(target.index, target.density, pictures);
-    } else {
-      void this.loadAll(target.density, pictures);
-    }
+  dropFiles(files: ReadonlyArray<File>, target: { index: number; density: DensityName } | { density: DensityName } | null): Promise<void> {
+    return this.run(async () => {
+      const packs: File[] = [];
+      const pictures: File[] = [];
+      for (const file of files) ((await isPackFile(this.core, file)) ? packs : pictures).push(file);
+      for (const pack of packs) await this.openPackNow(pack);
+      if (!target || pictures.length === 0) return;
+      if ('index' in target) {
+        await this.loadSeriesNow(target.index, target.density, pictures);
+      } else {
+        await this.loadAllNow(target.density, pictures);
+      }
+    });
   }
 
   // ---- The view
