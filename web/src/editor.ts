@@ -147,10 +147,6 @@ export class EditorPage {
     return this.current;
   }
 
-  editorOf(kindName: string): KindEditor | undefined {
-    return this.editors.get(kindName);
-  }
-
   // Some editor holds changes that are in no pack yet.
   holdsChanges(): boolean {
     return [...this.editors.values()].some((editor) => !editor.history.clean);
@@ -197,7 +193,8 @@ export class EditorPage {
     return changed;
   }
 
-  // The slots changed outside the history (a generation's white pictures, undo and redo).
+  // Shows an editor's slots once they changed, by a step of its history or outside it (undo and
+  // redo, a generation's white pictures).
   showChange(editor: KindEditor): void {
     if (editor !== this.current) return;
     this.showSlots();
@@ -223,6 +220,16 @@ export class EditorPage {
       editor.slots = redone.slots;
       this.showChange(editor);
     });
+  }
+
+  // The pack name field's text for an editor: the next pack is suggested under the last one's
+  // name, as the desktop's save dialog does.
+  suggestName(editor: KindEditor, name: string): void {
+    editor.name = name;
+    if (editor === this.current) {
+      this.packName.value = name;
+      this.showPackFile();
+    }
   }
 
   chooseKind(kindName: string): void {
@@ -431,8 +438,7 @@ export class EditorPage {
     }
     this.commit(editor, slots);
     editor.history.setClean();
-    // The next pack is suggested under this one's name, as the desktop's save dialog does.
-    editor.name = file.name;
+    this.suggestName(editor, file.name);
     this.current = editor;
     this.showEditor();
     this.say(pack.ok ? [] : [this.core.openedWithProblems(file.name, pack.problemList)]);
