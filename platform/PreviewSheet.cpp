@@ -34,9 +34,9 @@ QImage RenderPreviewSheet(const PackContents& pack, QRgb background, int scale) 
     const PixelSize panel = PreviewPanelSize(*pack.kind);
     // Both panels are drawn into the sheet itself: it is drawn once, at a command's end, when
     // memory touched for the first time costs more than the drawing.
-    QImage sheet = Filled({2 * kPreviewGap + 2 * panel.width + kPreviewPanelGap,
-                           2 * kPreviewGap + panel.height},
-                          background);
+    QImage sheet = Filled(
+        {2 * kPreviewGap + 2 * panel.width + kPreviewPanelGap, 2 * kPreviewGap + panel.height},
+        background);
     if (sheet.isNull()) return {};
     DrawPreviewPanel(pack, PreviewDensity::Low, background,
                      ViewFrom(sheet, {kPreviewGap, kPreviewGap}));
