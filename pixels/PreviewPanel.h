@@ -4,6 +4,9 @@
 // high-density size. Every front end's preview draws its panels with these.
 #pragma once
 
+#include <array>
+#include <string_view>
+
 #include "Pack_kinds.h"
 #include "Pdb_reader.h"
 #include "PixelView.h"
@@ -19,6 +22,21 @@ inline constexpr int kPreviewGap = 8;
 inline constexpr int kPreviewPanelGap = 3 * kPreviewGap;
 
 enum class PreviewDensity { Low, High };
+
+// The zooms a preview offers, the first at the start.
+inline constexpr std::array<int, 3> kPreviewZooms = {1, 2, 4};
+
+namespace text {
+// Followed by the kind's title.
+inline constexpr std::string_view kPreviewTitle = "Preview: ";
+inline constexpr std::string_view kPreviewZoom = "Zoom:";
+// Follows the zoom's number.
+inline constexpr std::string_view kPreviewZoomTimes = "x";
+inline constexpr std::string_view kPreviewBackground = "Background...";
+inline constexpr std::string_view kPreviewBackgroundTip = "The colour that transparent pixels show";
+inline constexpr std::string_view kPreviewLowDensity = "Low density";
+inline constexpr std::string_view kPreviewHighDensity = "High density";
+}  // namespace text
 
 struct PixelRect {
     int left = 0;

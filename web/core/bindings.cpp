@@ -493,8 +493,27 @@ val PreviewPanels(const val& options) {
     return object;
 }
 
+// previewTexts(): the preview's words and its zooms, as the desktop's preview has them.
+val PreviewTexts() {
+    val object = val::object();
+    object.set("title", std::string(text::kPreviewTitle));
+    object.set("zoom", std::string(text::kPreviewZoom));
+    object.set("zoomTimes", std::string(text::kPreviewZoomTimes));
+    object.set("background", std::string(text::kPreviewBackground));
+    object.set("backgroundTip", std::string(text::kPreviewBackgroundTip));
+    object.set("lowDensity", std::string(text::kPreviewLowDensity));
+    object.set("highDensity", std::string(text::kPreviewHighDensity));
+    val zooms = val::array();
+    for (const int zoom : kPreviewZooms) zooms.call<void>("push", zoom);
+    object.set("zooms", zooms);
+    return object;
+}
+
 }  // namespace
 
-EMSCRIPTEN_BINDINGS(sigilwork_preview) { emscripten::function("previewPanels", &PreviewPanels); }
+EMSCRIPTEN_BINDINGS(sigilwork_preview) {
+    emscripten::function("previewPanels", &PreviewPanels);
+    emscripten::function("previewTexts", &PreviewTexts);
+}
 
 }  // namespace sigil
