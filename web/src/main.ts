@@ -1,5 +1,6 @@
 // The page's start: the core instantiated, then the editor wired to it.
 import createSigilworkCore from './sigilwork-core.js';
+import './offline.js';
 
 async function start(): Promise<void> {
   const core = await createSigilworkCore();
