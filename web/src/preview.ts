@@ -37,6 +37,9 @@ function magnified(picture: Picture, zoom: number): ImageData {
 function panel(parent: HTMLElement, caption: string): HTMLCanvasElement {
   const figure = document.createElement('figure');
   figure.className = 'preview-panel';
+  // At a high zoom a panel is wider than a phone: it scrolls, by keyboard too.
+  figure.tabIndex = 0;
+  figure.style.cssText = 'margin: 0; max-width: 100%; overflow-x: auto;';
   const label = document.createElement('figcaption');
   label.textContent = caption;
   const canvas = document.createElement('canvas');
@@ -44,6 +47,7 @@ function panel(parent: HTMLElement, caption: string): HTMLCanvasElement {
   canvas.height = 0;
   canvas.setAttribute('role', 'img');
   canvas.setAttribute('aria-label', caption);
+  canvas.style.cssText = 'display: block; image-rendering: pixelated;';
   figure.append(label, canvas);
   parent.append(figure);
   return canvas;
@@ -68,10 +72,10 @@ export class Preview {
     this.container = container;
     this.core = core as PreviewCore;
     const texts = this.core.previewTexts();
-    container.classList.add('preview');
 
     const controls = document.createElement('div');
     controls.className = 'preview-controls';
+    controls.style.cssText = 'display: flex; flex-wrap: wrap; gap: 0.5rem 1.5rem; align-items: center; margin-bottom: 0.5rem;';
     const zoomLabel = document.createElement('label');
     zoomLabel.append(texts.zoom, ' ');
     this.zoomChoice = document.createElement('select');
@@ -90,6 +94,7 @@ export class Preview {
 
     const panels = document.createElement('div');
     panels.className = 'preview-panels';
+    panels.style.cssText = 'display: flex; flex-wrap: wrap; gap: 1rem 1.5rem; align-items: flex-start;';
     this.low = panel(panels, texts.lowDensity);
     this.high = panel(panels, texts.highDensity);
     container.append(controls, panels);
