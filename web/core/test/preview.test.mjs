@@ -11,7 +11,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { decodePng } from './pictures.mjs';
+import { decodePng, randomPicture } from './pictures.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const coreDir = process.env.SIGILWORK_WEB_CORE ?? path.join(root, 'build-web-core');
@@ -24,17 +24,6 @@ const core = await createCore({ wasmBinary: fs.readFileSync(path.join(coreDir, '
 // Where the tool's sheet puts the panels: a margin of 8, 24 between them.
 const kGap = 8;
 const kPanelGap = 24;
-
-// Random colours and alpha, the key colours among them so that keyed pixels show the background.
-function randomPicture(width, height, seed, { opaque = false } = {}) {
-  let state = seed;
-  const next = () => (state = (Math.imul(state, 1103515245) + 12345) >>> 0) >>> 16;
-  const data = new Uint8ClampedArray(width * height * 4);
-  for (let i = 0; i < data.length; ++i) data[i] = next() & 0xff;
-  for (let i = 3; opaque && i < data.length; i += 4) data[i] = 255;
-  for (let i = 0; i < data.length; i += 4 * 7) data.set([0, 255, 0, 255], i);
-  return { width, height, data };
-}
 
 function slotsOf(kind, { high, low, keys }) {
   const slots = Array.from({ length: 15 }, () => ({ high: null, low: null, transparent: false, colour: '#ffffff' }));
@@ -65,8 +54,8 @@ function firstDifference(a, b) {
 for (const [kind, background] of [['large', '#203040'], ['small', '#ffffff'], ['category', '#00ff00']]) {
   test(`the ${kind} preview's panels are those the tool draws`, withTool, () => {
     const slots = slotsOf(kind, {
-      high: { 1: randomPicture(44, 44, 1), 2: randomPicture(17, 9, 2, { opaque: true }), 7: randomPicture(60, 31, 3) },
-      low: { 1: randomPicture(22, 22, 4), 3: randomPicture(5, 30, 5, { opaque: true }) },
+      high: { 1: randomPicture(44, 44, 1, { keyEvery: 7 }), 2: randomPicture(17, 9, 2, { opaque: true, keyEvery: 7 }), 7: randomPicture(60, 31, 3, { keyEvery: 7 }) },
+      low: { 1: randomPicture(22, 22, 4, { keyEvery: 7 }), 3: randomPicture(5, 30, 5, { opaque: true, keyEvery: 7 }) },
       keys: { 2: '#00ff00', 3: '#00ff00', 15: '#ffffff' },
     });
     const panels = core.previewPanels({ kind, slots, background });
