@@ -37,18 +37,21 @@ function magnified(picture: Picture, zoom: number): ImageData {
 function panel(parent: HTMLElement, caption: string): HTMLCanvasElement {
   const figure = document.createElement('figure');
   figure.className = 'preview-panel';
-  // At a high zoom a panel is wider than a phone: it scrolls, by keyboard too.
-  figure.tabIndex = 0;
-  figure.style.cssText = 'margin: 0; max-width: 100%; overflow-x: auto;';
+  figure.style.cssText = 'margin: 0; max-width: 100%;';
   const label = document.createElement('figcaption');
   label.textContent = caption;
+  // At a high zoom a panel is wider than a phone: it scrolls under its caption, by keyboard too.
+  const scroller = document.createElement('div');
+  scroller.tabIndex = 0;
+  scroller.style.cssText = 'overflow-x: auto;';
   const canvas = document.createElement('canvas');
   canvas.width = 0;
   canvas.height = 0;
   canvas.setAttribute('role', 'img');
   canvas.setAttribute('aria-label', caption);
   canvas.style.cssText = 'display: block; image-rendering: pixelated;';
-  figure.append(label, canvas);
+  scroller.append(canvas);
+  figure.append(label, scroller);
   parent.append(figure);
   return canvas;
 }
