@@ -1,0 +1,279 @@
+// The page in headless Chromium, worked as a person works it, against `sigilwork-pack`: the same
+// packs to the byte, packs opened and generated again, damaged files refused, the page offline,
+// and axe-core's verdict.
+//   scripts/build-web && node --test web/test/page.test.mjs
+// See harness.mjs for the variables that name the page, the tool and the browser.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+
+import { buildOnPage, buildWithTool, golden, packTable, randomPicture, writePng } from './fixtures.mjs';
+import { creationDate, launch, packDifference, questionsAnswered, records, root, runTool, scratch, serve, tool, webDir } from './harness.mjs';
+import * as user from './user.mjs';
+
+const kinds = ['large', 'small', 'category'];
+
+let server, browser;
+before(async () => {
+  assert.ok(fs.existsSync(path.join(webDir, 'index.html')), `no page in ${webDir}: run scripts/build-web`);
+  assert.ok(fs.existsSync(tool), `no ${tool}: build it (scripts/run-tests does)`);
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// A page of its own, in a context of its own (its own service worker and storage), that fails
+// the test on any error the page throws and does not catch.
+async function withPage(run, { viewport = { width: 1366, height: 768 } } = {}) {
+  const context = await browser.newContext({ viewport, acceptDownloads: true });
+  context.setDefaultTimeout(10000);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  try {
+    await user.openPage(page, server.url);
+    await run(page, context);
+    assert.deepEqual(errors, [], 'errors the page did not catch');
+  } finally {
+    await context.close();
+  }
+}
+
+const seconds = () => Math.floor(Date.now() / 1000);
+
+// The page's pack against the tool's: the same name, questions and bytes, a creation date from
+// the clock at the time.
+async function sameAsTool(page, kind, pack) {
+  const expected = buildWithTool(kind, pack);
+  const start = seconds();
+  const made = await buildOnPage(page, kind, pack);
+  const end = seconds();
+  assert.ok(made.pack, 'a pack was downloaded');
+  assert.deepEqual(made.questions, questionsAnswered(expected.stderr).map(user.normalise), 'the questions asked');
+  assert.equal(made.fileName, expected.fileName);
+  assert.equal(packDifference(made.pack, expected.pack), 'same');
+  const date = creationDate(made.pack);
+  assert.ok(date >= start && date <= end, `creation date ${date} not between ${start} and ${end}`);
+  return made;
+}
+
+describe('the static server', () => {
+  const get = (url) =>
+    new Promise((resolve, reject) => {
+      http.get(url, (response) => {
+        response.resume();
+        response.on('end', () => resolve({ status: response.statusCode, type: response.headers['content-type'] }));
+      }).on('error', reject);
+    });
+
+  test('serves the page with the types a browser needs and nothing outside its folder', async () => {
+    assert.equal((await get(server.url)).type, 'text/html; charset=utf-8');
+    assert.equal((await get(`${server.url}sigilwork-core.wasm`)).type, 'application/wasm');
+    assert.equal((await get(`${server.url}main.js`)).type, 'text/javascript; charset=utf-8');
+    // build-web/../README.md is there, and stays out of reach however the path is written.
+    for (const outside of ['%2e%2e/README.md', '..%2fREADME.md', '%2e%2e%2fREADME.md']) {
+      assert.equal((await get(`${server.url}${outside}`)).status, 404, outside);
+    }
+    assert.equal((await get(`${server.url}no-such-file`)).status, 404);
+  });
+});
+
+describe('byte identity with sigilwork-pack build', () => {
+  for (const { what, pack } of packTable()) {
+    for (const kind of kinds) {
+      test(`${kind}: ${what}`, () => withPage((page) => sameAsTool(page, kind, pack)));
+    }
+  }
+
+  // Files named so that name order and natural order differ, handed over shuffled.
+  test('Load all fills the slots in natural name order, as --high-dir and --low-dir do', async () => {
+    const dirs = { high: scratch(), low: scratch() };
+    const files = { high: [], low: [] };
+    for (let slot = 1; slot <= 15; ++slot) {
+      files.high.push(writePng(dirs.high, `icon${slot}.png`, randomPicture(44, 44, slot)));
+      files.low.push(writePng(dirs.low, `Icon ${slot}.png`, randomPicture(22, 22, 50 + slot)));
+    }
+    const out = path.join(scratch(), 'Natural.pdb');
+    const built = runTool(['build', '--kind', 'large', '-o', out, '--high-dir', dirs.high, '--low-dir', dirs.low]);
+    assert.equal(built.status, 0, built.stderr);
+    await withPage(async (page) => {
+      await user.chooseKind(page, 'large');
+      for (const density of ['high', 'low']) await user.loadAll(page, density, [...files[density]].reverse());
+      const made = await user.generate(page, { name: 'Natural' });
+      assert.deepEqual(made.questions, []);
+      assert.equal(packDifference(made.pack, fs.readFileSync(out)), 'same');
+    });
+  });
+
+  test('pictures dropped onto their slots make the pack the inputs make', async () => {
+    const pack = packTable()[0].pack;
+    const expected = buildWithTool('small', pack);
+    await withPage(async (page) => {
+      await user.chooseKind(page, 'small');
+      for (const density of ['high', 'low']) {
+        for (const [slot, file] of Object.entries(pack[density])) {
+          await user.dropFiles(page, user.slotBox(page, slot, density), [file]);
+        }
+      }
+      for (const [slot, colour] of Object.entries(pack.transparent)) await user.setTransparency(page, slot, colour);
+      const made = await user.generate(page, { name: pack.name });
+      assert.equal(packDifference(made.pack, expected.pack), 'same');
+    });
+  });
+});
+
+// A pack of every slot from the tool, for the page to open.
+function toolPack(kind) {
+  const dir = scratch();
+  const args = ['build', '--kind', kind, '-o', path.join(dir, 'Opened.pdb'), '--transparent-all', '#FFFFFF', '--fit'];
+  for (let slot = 1; slot <= 15; ++slot) {
+    args.push('--high', `${slot}=${writePng(dir, `h${slot}.png`, randomPicture(40 + slot, 30, slot))}`);
+    args.push('--low', `${slot}=${writePng(dir, `l${slot}.png`, randomPicture(20, 10 + slot, 20 + slot))}`);
+  }
+  const built = runTool(args);
+  assert.equal(built.status, 0, built.stderr);
+  return path.join(dir, 'Opened.pdb');
+}
+
+describe('a pack opened and generated again', () => {
+  for (const kind of kinds) {
+    test(`${kind}: unchanged it is the same pack; with slot 3 changed only slot 3's record differs`, () =>
+      withPage(async (page) => {
+        const file = toolPack(kind);
+        const original = fs.readFileSync(file);
+        await user.openPack(page, file);
+        const again = await user.generate(page, { name: 'Opened' });
+        assert.deepEqual(again.questions, []);
+        assert.equal(again.fileName, 'Opened.pdb');
+        assert.equal(packDifference(again.pack, original), 'same');
+
+        const replacement = writePng(scratch(), 'new.png', randomPicture(44, 44, 999));
+        await user.setPicture(page, 3, 'high', replacement);
+        const changed = await user.generate(page, { name: 'Opened' });
+        const before = records(original), now = records(changed.pack);
+        assert.equal(now.length, before.length);
+        const differing = now.flatMap((record, i) => (record.equals(before[i]) ? [] : [i]));
+        assert.deepEqual(differing, [2]);
+        // The header but for its date, and the record entries where the sizes allow it.
+        assert.equal(packDifference(changed.pack.subarray(0, 78), original.subarray(0, 78)), 'same');
+      }));
+  }
+
+  test('a pack dropped anywhere on the page opens', () =>
+    withPage(async (page) => {
+      const file = toolPack('category');
+      await user.dropFiles(page, page.locator('body'), [file]);
+      const again = await user.generate(page, { name: 'Opened' });
+      assert.equal(packDifference(again.pack, fs.readFileSync(file)), 'same');
+    }));
+});
+
+describe('damaged files', () => {
+  // Damage a pack cannot be opened with, and damage a picture cannot be decoded with.
+  const damagedPacks = [
+    ['cut short in its header', (b) => b.subarray(0, 50)],
+    ['not a pack at all', () => Buffer.from('just some text, not a record database\n'.repeat(20))],
+  ];
+  const damagedPictures = [
+    ['a PNG cut short', () => fs.readFileSync(path.join(golden, 'high/01-edges.png')).subarray(0, 60), 'png'],
+    ['a BMP whose header says 40000 pixels a side', () => {
+      const bytes = Buffer.from(fs.readFileSync(path.join(golden, 'high/04-odd.bmp')));
+      bytes.writeInt32LE(40000, 18);
+      bytes.writeInt32LE(40000, 22);
+      return bytes;
+    }, 'bmp'],
+    ['random bytes named .png', () => Buffer.from(randomPicture(30, 30, 7).data), 'png'],
+  ];
+
+  // Each refused with a message naming it, and the page's pack after it the pack before it.
+  async function refused(page, file, give) {
+    const name = path.basename(file);
+    const before = await user.generate(page, { name: 'Kept' });
+    await give(file);
+    await page.getByRole('alert').filter({ hasText: name }).waitFor({ timeout: 10000 });
+    const message = await user.alertText(page);
+    assert.ok(message.includes(name), `the message names ${name}: ${message}`);
+    const afterwards = await user.generate(page, { name: 'Kept' });
+    assert.equal(packDifference(afterwards.pack, before.pack), 'same', 'the slots are as they were');
+  }
+
+  for (const [what, damage] of damagedPacks) {
+    test(`a pack ${what} is refused by name and changes nothing`, () =>
+      withPage(async (page) => {
+        await user.openPack(page, toolPack('large'));
+        const file = path.join(scratch(), 'Damaged pack.pdb');
+        fs.writeFileSync(file, damage(fs.readFileSync(path.join(golden, 'large.pdb'))));
+        await refused(page, file, (f) => user.openPack(page, f));
+      }));
+  }
+
+  for (const [what, damage, extension] of damagedPictures) {
+    test(`${what} is refused by name and changes nothing`, () =>
+      withPage(async (page) => {
+        await user.openPack(page, toolPack('large'));
+        const file = path.join(scratch(), `damaged picture.${extension}`);
+        fs.writeFileSync(file, damage());
+        await refused(page, file, (f) => user.setPicture(page, 3, 'high', f));
+      }));
+  }
+});
+
+describe('offline', () => {
+  test('after one visit the page loads and makes packs with the server gone', async () => {
+    const own = await serve();
+    const context = await browser.newContext({ acceptDownloads: true });
+    try {
+      const page = await context.newPage();
+      await user.openPage(page, own.url);
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+      await context.setOffline(true);
+      await own.close();
+      const asked = own.requests.length;
+      await page.reload();
+      await user.ready(page);
+      const pack = packTable()[0].pack;
+      const expected = buildWithTool('category', pack);
+      const made = await buildOnPage(page, 'category', pack);
+      assert.equal(packDifference(made.pack, expected.pack), 'same');
+      assert.equal(own.requests.length, asked);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('accessibility', () => {
+  const axeSource = fs.readFileSync(path.join(root, 'web/node_modules/axe-core/axe.min.js'), 'utf8');
+
+  // axe-core's serious and critical findings on the page as it is now.
+  async function seriousViolations(page) {
+    await page.addScriptTag({ content: axeSource });
+    const violations = await page.evaluate(async () => (await window.axe.run(document)).violations);
+    return violations
+      .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.id} (${v.impact}): ${v.help}, at ${v.nodes.map((n) => n.target.join(' ')).join('; ')}`);
+  }
+
+  for (const viewport of [{ width: 1366, height: 768 }, { width: 390, height: 844 }]) {
+    test(`axe-core finds nothing serious at ${viewport.width} × ${viewport.height}, empty and filled`, () =>
+      withPage(async (page) => {
+        assert.deepEqual(await seriousViolations(page), []);
+        await user.openPack(page, toolPack('large'));
+        assert.deepEqual(await seriousViolations(page), []);
+      }, { viewport }));
+  }
+
+  test('the questions dialog has nothing serious either', () =>
+    withPage(async (page) => {
+      await user.setPicture(page, 1, 'high', path.join(golden, 'high/01-edges.png'));
+      await page.getByRole('button', { name: 'Generate Icon Pack', exact: true }).click();
+      await page.getByRole('dialog').waitFor();
+      assert.deepEqual(await seriousViolations(page), []);
+      await page.getByRole('dialog').getByRole('button', { name: 'Cancel', exact: true }).click();
+    }));
+});

@@ -1,0 +1,164 @@
+// The page worked as a person works it, by the controls' accessible names only: files given to
+// the inputs, drops, clicks, the questions answered and the pack downloaded.
+import fs from 'node:fs';
+import path from 'node:path';
+
+export const kKindNames = { large: 'Large app icons', small: 'Small app icons', category: 'Category icons' };
+const kDensityNames = { high: 'high-density', low: 'low-density' };
+
+const named = (page, name) => page.getByLabel(name, { exact: true });
+const button = (page, name) => page.getByRole('button', { name, exact: true });
+
+// The page loaded and ready: the core instantiated, "Generate Icon Pack" enabled.
+export async function openPage(page, url) {
+  await page.goto(url);
+  await ready(page);
+}
+
+export async function ready(page) {
+  await button(page, 'Generate Icon Pack').and(page.locator(':enabled')).waitFor({ timeout: 30000 });
+}
+
+// Files handed to the control of that name: a file input takes them itself, a button opens the
+// file chooser, which takes them.
+export async function giveFiles(page, name, files) {
+  const control = page.locator('input[type=file]').and(named(page, name));
+  if ((await control.count()) > 0) {
+    await control.setInputFiles(files);
+    return;
+  }
+  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), button(page, name).click()]);
+  await chooser.setFiles(files);
+}
+
+export const pictureInput = (slot, density) => `Slot ${slot} ${kDensityNames[density]} picture`;
+
+export async function setPicture(page, slot, density, file) {
+  await giveFiles(page, pictureInput(slot, density), file);
+}
+
+export async function loadAll(page, density, files) {
+  await giveFiles(page, `Load all ${kDensityNames[density]} pictures`, files);
+}
+
+export async function openPack(page, file) {
+  await giveFiles(page, 'Open Icon Pack', file);
+}
+
+export async function chooseKind(page, kind) {
+  const control = named(page, 'Pack kind');
+  if ((await control.evaluate((element) => element.tagName)) === 'SELECT') {
+    await control.selectOption({ label: kKindNames[kind] });
+  } else {
+    await page.getByRole('radio', { name: kKindNames[kind], exact: true }).check();
+  }
+}
+
+export async function setFit(page, on) {
+  await named(page, 'Fit pictures').setChecked(on);
+}
+
+// A slot's transparent colour, or none (colour false).
+export async function setTransparency(page, slot, colour) {
+  const box = named(page, `Slot ${slot} transparency`);
+  if (colour === false) {
+    await box.setChecked(false);
+    return;
+  }
+  await box.setChecked(true);
+  await named(page, `Slot ${slot} transparent colour`).fill(colour.toLowerCase());
+}
+
+export async function slotTransparency(page, slot) {
+  const on = await named(page, `Slot ${slot} transparency`).isChecked();
+  return { transparent: on, colour: await named(page, `Slot ${slot} transparent colour`).inputValue() };
+}
+
+// "Transparency for all" with a colour: a colour input of that name takes it; a button of that
+// name opens a colour input, which takes it.
+export async function setTransparencyForAll(page, colour) {
+  const input = page.locator('input[type=color]').and(named(page, 'Transparency for all'));
+  if ((await input.count()) > 0) {
+    await input.fill(colour.toLowerCase());
+    return;
+  }
+  await button(page, 'Transparency for all').click();
+  const dialog = page.getByRole('dialog');
+  await dialog.locator('input[type=color]').fill(colour.toLowerCase());
+  await dialog.getByRole('button', { name: 'OK', exact: true }).click();
+}
+
+// "Generate Icon Pack", each question answered ANSWER ('OK' or 'Cancel'): the questions asked,
+// in order, and the pack downloaded (null when none was).
+export async function generate(page, { answer = 'OK', name } = {}) {
+  if (name !== undefined) await named(page, 'Pack name').fill(name);
+  const download = page.waitForEvent('download', { timeout: 30000 }).catch(() => null);
+  let downloaded = null;
+  download.then((d) => (downloaded = d));
+  await button(page, 'Generate Icon Pack').click();
+  const questions = [];
+  const dialog = page.getByRole('dialog');
+  for (;;) {
+    // Either a question comes, or the download, or (after Cancel) nothing at all.
+    const next = await Promise.race([
+      dialog.waitFor({ state: 'visible', timeout: 10000 }).then(() => 'question', () => 'none'),
+      download.then((d) => (d ? 'download' : 'none')),
+    ]);
+    if (next !== 'question') break;
+    questions.push(await questionText(dialog));
+    await dialog.getByRole('button', { name: answer, exact: true }).click();
+    await dialog.waitFor({ state: 'hidden' });
+    if (answer !== 'OK') break;
+  }
+  if (answer === 'OK') await download;
+  if (!downloaded) return { questions, pack: null, fileName: null };
+  const file = await downloaded.path();
+  return { questions, pack: fs.readFileSync(file), fileName: downloaded.suggestedFilename() };
+}
+
+export const normalise = (text) => text.replace(/\s+/g, ' ').trim();
+
+// What a dialog says, its buttons left out.
+async function questionText(dialog) {
+  const text = await dialog.evaluate((element) => {
+    const copy = element.cloneNode(true);
+    for (const control of copy.querySelectorAll('button, input, select')) control.remove();
+    return copy.textContent;
+  });
+  return normalise(text);
+}
+
+// The text of the alert region, '' when it is empty or hidden.
+export async function alertText(page) {
+  const alerts = page.getByRole('alert');
+  const texts = await alerts.allInnerTexts();
+  return normalise(texts.join(' '));
+}
+
+// Files dropped onto the element as a drag from a file manager drops them: a DataTransfer built
+// in the page with the files' bytes, dragenter, dragover and drop dispatched on it.
+export async function dropFiles(page, target, files) {
+  const contents = files.map((file) => ({
+    name: path.basename(file),
+    base64: fs.readFileSync(file).toString('base64'),
+  }));
+  const transfer = await page.evaluateHandle((items) => {
+    const transfer = new DataTransfer();
+    for (const { name, base64 } of items) {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      transfer.items.add(new File([bytes], name));
+    }
+    return transfer;
+  }, contents);
+  for (const type of ['dragenter', 'dragover', 'drop']) await target.dispatchEvent(type, { dataTransfer: transfer });
+  await transfer.dispose();
+}
+
+// Where a slot's picture is shown and dropped onto: the element of the picture's name that is not
+// its file input, else the element that holds the input.
+export function slotBox(page, slot, density) {
+  const name = pictureInput(slot, density);
+  const box = page.locator(':not(input[type=file])').and(named(page, name));
+  const holder = page.locator(':has(> input[type=file])').filter({ has: named(page, name) });
+  return box.or(holder).first();
+}
