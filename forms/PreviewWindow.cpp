@@ -21,7 +21,9 @@ namespace sigil {
 
 namespace {
 
-constexpr int kZooms[] = {1, 2, 4};
+QString FromText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 QLabel* AddPanel(QHBoxLayout* row, const QString& title, const QString& name) {
     auto* box = new QGroupBox(title);
@@ -67,20 +69,22 @@ PreviewWindow::PreviewWindow(IconSlotSet& slotSet, const QString& kindTitle, Dia
                              QWidget* parent)
     : QWidget(parent, Qt::Window), slotSet_(slotSet), dialogs_(dialogs) {
     setObjectName(QStringLiteral("PreviewForm"));
-    setWindowTitle(QStringLiteral("Preview: ") + kindTitle);
+    setWindowTitle(FromText(text::kPreviewTitle) + kindTitle);
     ApplyFormStyle(this);
 
     auto* controls = new QHBoxLayout;
-    controls->addWidget(new QLabel(QStringLiteral("Zoom:")));
+    controls->addWidget(new QLabel(FromText(text::kPreviewZoom)));
     zoomBox_ = new QComboBox;
     zoomBox_->setObjectName(QStringLiteral("ZoomBox"));
-    for (const int zoom : kZooms) zoomBox_->addItem(QString("%1x").arg(zoom), zoom);
+    for (const int zoom : kPreviewZooms) {
+        zoomBox_->addItem(QString::number(zoom) + FromText(text::kPreviewZoomTimes), zoom);
+    }
     connect(zoomBox_, &QComboBox::currentIndexChanged, this,
             [this](int index) { SetZoom(zoomBox_->itemData(index).toInt()); });
     controls->addWidget(zoomBox_);
-    auto* backgroundButton = new QPushButton(QStringLiteral("Background..."));
+    auto* backgroundButton = new QPushButton(FromText(text::kPreviewBackground));
     backgroundButton->setObjectName(QStringLiteral("BackgroundBtn"));
-    backgroundButton->setToolTip(QStringLiteral("The colour that transparent pixels show"));
+    backgroundButton->setToolTip(FromText(text::kPreviewBackgroundTip));
     connect(backgroundButton, &QPushButton::clicked, this, &PreviewWindow::ChooseBackground);
     PressedByReturn(backgroundButton);
     controls->addWidget(backgroundButton);
@@ -88,8 +92,9 @@ PreviewWindow::PreviewWindow(IconSlotSet& slotSet, const QString& kindTitle, Dia
 
     auto* panels = new QWidget;
     auto* panelRow = new QHBoxLayout(panels);
-    lowPanel_ = AddPanel(panelRow, QStringLiteral("Low density"), QStringLiteral("LowPanel"));
-    highPanel_ = AddPanel(panelRow, QStringLiteral("High density"), QStringLiteral("HighPanel"));
+    lowPanel_ = AddPanel(panelRow, FromText(text::kPreviewLowDensity), QStringLiteral("LowPanel"));
+    highPanel_ =
+        AddPanel(panelRow, FromText(text::kPreviewHighDensity), QStringLiteral("HighPanel"));
     panelRow->addStretch();
     // At 4x the panels may be wider than the screen.
     auto* scroller = new FittingScrollArea;

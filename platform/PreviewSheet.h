@@ -1,26 +1,14 @@
-// A pack's icons as the launcher shows them on a high-density handheld, drawn from the 5-6-5
-// pixels the pack holds: two panels, low density (each pixel doubled) and high density (1 : 1),
-// each a grid of five columns and three rows in slot order.
+// A pack's icons as the launcher shows them on a high-density handheld, as Qt images: the
+// panels of PreviewPanel.h, and both side by side on a sheet.
 #pragma once
 
 #include <QImage>
 #include <QRgb>
 
 #include "Pdb_reader.h"
+#include "PreviewPanel.h"
 
 namespace sigil {
-
-inline constexpr int kPreviewColumns = 5;
-inline constexpr int kPreviewRows = 3;
-// Between the icons of a panel and around the sheet.
-inline constexpr int kPreviewGap = 8;
-// Between the two panels of a sheet.
-inline constexpr int kPreviewPanelGap = 3 * kPreviewGap;
-
-enum class PreviewDensity { Low, High };
-
-// The cell of a slot (1 to 15) in a panel at 1 : 1, whose cells are the high-density size.
-QRect PreviewCell(const PackKind& kind, int slotNumber);
 
 // One panel at 1 : 1. A pixel that is the slot's transparent colour shows the background, and
 // so does a slot the pack lacks.

@@ -12,7 +12,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { decodePicture, encodePng } from './pictures.mjs';
+import { decodePicture, encodePng, randomPicture } from './pictures.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const coreDir = process.env.SIGILWORK_WEB_CORE ?? path.join(root, 'build-web-core');
@@ -148,17 +148,6 @@ test('the slots read back are those the tool shows', withTool, () => {
     assert.deepEqual(core.readPack(fs.readFileSync(file)).slots.map(slotLine), inspect(file).slots, name);
   }
 });
-
-// Pictures of every kind of pixel: random colours and alpha, odd sizes, a key colour among them.
-function randomPicture(width, height, seed, { opaque = false } = {}) {
-  let state = seed;
-  const next = () => (state = (Math.imul(state, 1103515245) + 12345) >>> 0) >>> 16;
-  const data = new Uint8ClampedArray(width * height * 4);
-  for (let i = 0; i < data.length; ++i) data[i] = next() & 0xff;
-  for (let i = 3; opaque && i < data.length; i += 4) data[i] = 255;
-  data.set([0, 255, 0, 255], 0); // the colour given as slot 2's key
-  return { width, height, data };
-}
 
 for (const kind of ['large', 'small', 'category']) {
   test(`a ${kind} pack from PNGs is the tool's, missing pictures white`, withTool, () => {

@@ -118,3 +118,15 @@ export function encodePng({ width, height, data }) {
   }
   return Buffer.concat([kPngSignature, pngChunk('IHDR', header), pngChunk('IDAT', zlib.deflateSync(raw)), pngChunk('IEND', Buffer.alloc(0))]);
 }
+
+// Pictures of every kind of pixel: random colours and alpha, odd sizes, and the key colour
+// #00ff00 (slot 2's in the tests) at the first pixel and every keyEvery-th after it.
+export function randomPicture(width, height, seed, { opaque = false, keyEvery = 0 } = {}) {
+  let state = seed;
+  const next = () => (state = (Math.imul(state, 1103515245) + 12345) >>> 0) >>> 16;
+  const data = new Uint8ClampedArray(width * height * 4);
+  for (let i = 0; i < data.length; ++i) data[i] = next() & 0xff;
+  for (let i = 3; opaque && i < data.length; i += 4) data[i] = 255;
+  for (let i = 0; i < data.length; i += 4 * (keyEvery || width * height)) data.set([0, 255, 0, 255], i);
+  return { width, height, data };
+}

@@ -1,0 +1,91 @@
+// A static server for a built page's folder, on this machine only:
+//   node web/serve.mjs FOLDER PORT
+// Files are sent with the types a browser insists on (WebAssembly is compiled while it loads
+// only as application/wasm) and are checked again on every load, so that a new build shows at
+// once; the service worker keeps them for offline use.
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const kTypes = {
+  '.html': 'text/html; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.json': 'application/json',
+  '.wasm': 'application/wasm',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+  '.ico': 'image/x-icon',
+  '.txt': 'text/plain; charset=utf-8',
+};
+
+// The file a request's path names inside the folder, or null when it names none there.
+export function fileFor(folder, urlPath) {
+  let decoded;
+  try {
+    decoded = decodeURIComponent(urlPath.split('?')[0].split('#')[0]);
+  } catch {
+    return null;
+  }
+  if (decoded.includes('\0')) return null;
+  const file = path.resolve(folder, `.${path.posix.normalize(`/${decoded}`)}`);
+  if (file !== folder && !file.startsWith(folder + path.sep)) return null;
+  return decoded.endsWith('/') ? path.join(file, 'index.html') : file;
+}
+
+export function typeOf(file) {
+  return kTypes[path.extname(file).toLowerCase()] ?? 'application/octet-stream';
+}
+
+export function serve(folder, port, host = '127.0.0.1') {
+  const root = path.resolve(folder);
+  const server = http.createServer((request, response) => {
+    const refuse = (status, text) => {
+      response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' });
+      response.end(request.method === 'HEAD' ? undefined : `${text}\n`);
+    };
+    if (request.method !== 'GET' && request.method !== 'HEAD') return refuse(405, 'only GET and HEAD');
+    const file = fileFor(root, request.url ?? '/');
+    if (!file) return refuse(404, 'not found');
+    fs.stat(file, (error, stats) => {
+      if (error || !stats.isFile()) return refuse(404, 'not found');
+      response.writeHead(200, { 'Content-Type': typeOf(file), 'Content-Length': stats.size, 'Cache-Control': 'no-cache' });
+      if (request.method === 'HEAD') return response.end();
+      fs.createReadStream(file).on('error', () => response.destroy()).pipe(response);
+    });
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, host, () => {
+      server.off('error', reject);
+      resolve(server);
+    });
+  });
+}
+
+// Run as a program, not imported.
+if (process.argv[1] && import.meta.url === pathToFileURL(fs.realpathSync(process.argv[1])).href) {
+  const [folder, portText] = process.argv.slice(2);
+  const port = Number(portText);
+  if (!folder || !Number.isInteger(port) || port < 1 || port > 65535) {
+    console.error('usage: node serve.mjs FOLDER PORT');
+    process.exit(2);
+  }
+  if (!fs.existsSync(path.join(folder, 'index.html'))) {
+    console.error(`serve: ${folder} holds no index.html; build the page first (scripts/build-web)`);
+    process.exit(1);
+  }
+  try {
+    await serve(folder, port);
+  } catch (error) {
+    const why = error.code === 'EADDRINUSE' ? `port ${port} is in use; choose another with --port N` : error.message;
+    console.error(`serve: cannot listen on 127.0.0.1:${port}: ${why}`);
+    process.exit(1);
+  }
+  console.log(`Sigilwork is at http://127.0.0.1:${port}/ (Ctrl+C stops it)`);
+  process.on('SIGINT', () => process.exit(0));
+  process.on('SIGTERM', () => process.exit(0));
+}

@@ -1,0 +1,100 @@
+// The page's build and serving tools: the static server that scripts/run-web starts, and the
+// stamp that tells the service worker which files to keep.
+//   node --test web/tools.test.mjs
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+import { serve } from './serve.mjs';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+
+function folderWith(files) {
+  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilwork-tools-'));
+  for (const [name, text] of Object.entries(files)) {
+    fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
+    fs.writeFileSync(path.join(folder, name), text);
+  }
+  return folder;
+}
+
+// A raw request, so that paths reach the server exactly as written ("..", "%2e%2e").
+function get(port, target, method = 'GET') {
+  return new Promise((resolve, reject) => {
+    const request = http.request({ host: '127.0.0.1', port, path: target, method }, (response) => {
+      const parts = [];
+      response.on('data', (part) => parts.push(part));
+      response.on('end', () => resolve({ status: response.statusCode, type: response.headers['content-type'], body: Buffer.concat(parts).toString() }));
+    });
+    request.on('error', reject);
+    request.end();
+  });
+}
+
+test('the server sends the folder\'s files with their types and nothing outside it', async () => {
+  const outside = folderWith({ 'secret.txt': 'outside' });
+  const folder = folderWith({
+    'index.html': '<p>page',
+    'sigilwork-core.wasm': 'wasm',
+    'manifest.webmanifest': '{}',
+    'main.js': 'js',
+    'a b.css': 'css',
+    'sub/index.html': 'sub page',
+  });
+  const server = await serve(folder, 0);
+  const { port } = server.address();
+  try {
+    const cases = [
+      ['/', 200, 'text/html; charset=utf-8', '<p>page'],
+      ['/index.html?v=2#top', 200, 'text/html; charset=utf-8', '<p>page'],
+      ['/sigilwork-core.wasm', 200, 'application/wasm', 'wasm'],
+      ['/manifest.webmanifest', 200, 'application/manifest+json', '{}'],
+      ['/main.js', 200, 'text/javascript; charset=utf-8', 'js'],
+      ['/a%20b.css', 200, 'text/css; charset=utf-8', 'css'],
+      ['/sub/', 200, 'text/html; charset=utf-8', 'sub page'],
+      ['/sub', 404],
+      ['/missing.js', 404],
+      ['/../secret.txt', 404],
+      [`/..${path.sep}..${outside}/secret.txt`, 404],
+      ['/%2e%2e/%2e%2e' + outside + '/secret.txt', 404],
+      ['/..%2f..%2f' + outside.slice(1).replaceAll('/', '%2f') + '%2fsecret.txt', 404],
+      ['/%00index.html', 404],
+      ['/%E0%A4%A', 404],
+    ];
+    for (const [target, status, type, body] of cases) {
+      const answer = await get(port, target);
+      assert.equal(answer.status, status, target);
+      if (type) assert.equal(answer.type, type, target);
+      if (body) assert.equal(answer.body, body, target);
+      assert.ok(!answer.body.includes('outside'), target);
+    }
+    assert.equal((await get(port, '/', 'POST')).status, 405);
+    assert.equal((await get(port, '/main.js', 'HEAD')).body, '');
+  } finally {
+    server.close();
+  }
+});
+
+test('the worker is stamped with the build\'s files and a digest that follows every byte', () => {
+  const folder = folderWith({ 'sw.js': '"use strict";\nconst worker = self;\n', 'index.html': 'a', 'main.js': 'b', '.hidden': 'c' });
+  const stamp = () => {
+    execFileSync(process.execPath, [path.join(here, 'stamp-sw.mjs'), folder], { stdio: 'pipe' });
+    const script = fs.readFileSync(path.join(folder, 'sw.js'), 'utf8');
+    const line = script.split('\n').find((l) => l.startsWith('const SIGILWORK_BUILD = '));
+    return { script, build: JSON.parse(line.slice('const SIGILWORK_BUILD = '.length, -1)) };
+  };
+  const first = stamp();
+  assert.deepEqual(first.build.files, ['index.html', 'main.js']);
+  // The strict directive stays the first statement; stamped again, the worker is the same.
+  assert.ok(first.script.startsWith('"use strict";\nconst SIGILWORK_BUILD = '));
+  assert.equal(stamp().script, first.script);
+  fs.writeFileSync(path.join(folder, 'main.js'), 'B');
+  const changed = stamp();
+  assert.notEqual(changed.build.version, first.build.version);
+  assert.equal(changed.script.match(/SIGILWORK_BUILD = /g).length, 1);
+});
