@@ -4,21 +4,12 @@
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { encodePng } from '../core/test/pictures.mjs';
+import { encodePng, randomPicture } from '../core/test/pictures.mjs';
 import { root, runTool, scratch } from './harness.mjs';
 import * as user from './user.mjs';
 
 export const golden = path.join(root, 'tests/data/golden');
 export const goldenPicture = (name) => path.join(golden, name);
-
-// Pixels of every kind, alpha from 0 to 255 among them, from a seed.
-export function randomPicture(width, height, seed) {
-  let state = seed;
-  const next = () => (state = (Math.imul(state, 1103515245) + 12345) >>> 0) >>> 16;
-  const data = new Uint8ClampedArray(width * height * 4);
-  for (let i = 0; i < data.length; ++i) data[i] = next() & 0xff;
-  return { width, height, data };
-}
 
 export function writePng(dir, name, picture) {
   const file = path.join(dir, name);

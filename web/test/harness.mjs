@@ -2,60 +2,33 @@
 // playwright-core, the command-line tool, and packs compared as the page and the tool write them.
 // SIGILWORK_WEB names the built page (build-web), SIGILWORK_PACK the tool
 // (build-test/cli/sigilwork-pack), SIGILWORK_CHROMIUM the browser (/usr/bin/chromium).
-import { execFileSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
 
+import { serve as serveFolder } from '../serve.mjs';
+
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 export const webDir = process.env.SIGILWORK_WEB ?? path.join(root, 'build-web');
 export const tool = process.env.SIGILWORK_PACK ?? path.join(root, 'build-test/cli/sigilwork-pack');
 const browserPath = process.env.SIGILWORK_CHROMIUM ?? '/usr/bin/chromium';
 
-const kTypes = {
-  '.html': 'text/html; charset=utf-8',
-  '.js': 'text/javascript; charset=utf-8',
-  '.mjs': 'text/javascript; charset=utf-8',
-  '.css': 'text/css; charset=utf-8',
-  '.wasm': 'application/wasm',
-  '.webmanifest': 'application/manifest+json',
-  '.json': 'application/json',
-  '.png': 'image/png',
-  '.svg': 'image/svg+xml',
-  '.ico': 'image/x-icon',
-};
-
-// A static server as any host gives one: files by path, index.html for a folder, 404 else, on a
-// free port of the loopback address. Every request is counted, so a test can tell that a reload
-// was answered without it.
+// The page's own static server (web/serve.mjs, as scripts/run-web serves it) on a free port of
+// the loopback address. Every request is counted, so a test can tell that a reload was answered
+// without it.
 export async function serve(dir = webDir) {
-  const base = path.resolve(dir);
+  const server = await serveFolder(dir, 0);
   const requests = [];
-  const server = http.createServer((request, response) => {
-    const url = new URL(request.url, 'http://localhost');
-    requests.push(url.pathname);
-    let file = path.join(base, decodeURIComponent(url.pathname));
-    if (file !== base && !file.startsWith(base + path.sep)) file = null;
-    else if (file.endsWith(path.sep) || file === base) file = path.join(file, 'index.html');
-    fs.readFile(file ?? '', (failed, body) => {
-      if (failed) {
-        response.writeHead(404, { 'content-type': 'text/plain' }).end('not found');
-        return;
-      }
-      const type = kTypes[path.extname(file)] ?? 'application/octet-stream';
-      response.writeHead(200, { 'content-type': type, 'cache-control': 'no-cache' }).end(body);
-    });
-  });
+  server.on('request', (request) => requests.push(request.url));
   const sockets = new Set();
   server.on('connection', (socket) => {
     sockets.add(socket);
     socket.on('close', () => sockets.delete(socket));
   });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
     requests,
@@ -88,15 +61,11 @@ export function scratch() {
   return dir;
 }
 
-// `sigilwork-pack ARGS`: its exit status and what it printed, never a throw.
+// `sigilwork-pack ARGS`: its exit status and what it printed.
 export function runTool(args) {
-  try {
-    const stdout = execFileSync(tool, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
-    return { status: 0, stdout, stderr: '' };
-  } catch (failed) {
-    if (failed.status === null || failed.status === undefined) throw failed;
-    return { status: failed.status, stdout: failed.stdout, stderr: failed.stderr };
-  }
+  const run = spawnSync(tool, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  if (run.error) throw run.error;
+  return { status: run.status, stdout: run.stdout, stderr: run.stderr };
 }
 
 // The questions that `build --yes` answered, in the order asked.

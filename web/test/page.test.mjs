@@ -6,10 +6,10 @@
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import http from 'node:http';
 import path from 'node:path';
 
-import { buildOnPage, buildWithTool, golden, packTable, randomPicture, writePng } from './fixtures.mjs';
+import { randomPicture } from '../core/test/pictures.mjs';
+import { buildOnPage, buildWithTool, golden, packTable, writePng } from './fixtures.mjs';
 import { creationDate, launch, packDifference, questionsAnswered, records, root, runTool, scratch, serve, tool, webDir } from './harness.mjs';
 import * as user from './user.mjs';
 
@@ -61,27 +61,6 @@ async function sameAsTool(page, kind, pack) {
   assert.ok(date >= start && date <= end, `creation date ${date} not between ${start} and ${end}`);
   return made;
 }
-
-describe('the static server', () => {
-  const get = (url) =>
-    new Promise((resolve, reject) => {
-      http.get(url, (response) => {
-        response.resume();
-        response.on('end', () => resolve({ status: response.statusCode, type: response.headers['content-type'] }));
-      }).on('error', reject);
-    });
-
-  test('serves the page with the types a browser needs and nothing outside its folder', async () => {
-    assert.equal((await get(server.url)).type, 'text/html; charset=utf-8');
-    assert.equal((await get(`${server.url}sigilwork-core.wasm`)).type, 'application/wasm');
-    assert.equal((await get(`${server.url}main.js`)).type, 'text/javascript; charset=utf-8');
-    // build-web/../README.md is there, and stays out of reach however the path is written.
-    for (const outside of ['%2e%2e/README.md', '..%2fREADME.md', '%2e%2e%2fREADME.md']) {
-      assert.equal((await get(`${server.url}${outside}`)).status, 404, outside);
-    }
-    assert.equal((await get(`${server.url}no-such-file`)).status, 404);
-  });
-});
 
 describe('byte identity with sigilwork-pack build', () => {
   for (const { what, pack } of packTable()) {

@@ -25,10 +25,17 @@ export async function giveFiles(page, name, files) {
   const control = page.locator('input[type=file]').and(named(page, name));
   if ((await control.count()) > 0) {
     await control.setInputFiles(files);
-    return;
+  } else {
+    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), button(page, name).click()]);
+    await chooser.setFiles(files);
   }
-  const [chooser] = await Promise.all([page.waitForEvent('filechooser'), button(page, name).click()]);
-  await chooser.setFiles(files);
+  await settled(page);
+}
+
+// The work that the last action started is done: the page marks itself busy on body[data-busy]
+// while files are read and decoded.
+export async function settled(page) {
+  await page.waitForFunction(() => !document.body.dataset.busy);
 }
 
 export const pictureInput = (slot, density) => `Slot ${slot} ${kDensityNames[density]} picture`;
@@ -45,17 +52,20 @@ export async function openPack(page, file) {
   await giveFiles(page, 'Open Icon Pack', file);
 }
 
+// The kind among the radio buttons of the "Pack kind" group, or in a "Pack kind" list.
 export async function chooseKind(page, kind) {
-  const control = named(page, 'Pack kind');
-  if ((await control.evaluate((element) => element.tagName)) === 'SELECT') {
-    await control.selectOption({ label: kKindNames[kind] });
+  const radio = page.getByRole('group', { name: 'Pack kind' }).getByRole('radio', { name: kKindNames[kind], exact: true });
+  if ((await radio.count()) > 0) {
+    await radio.check();
   } else {
-    await page.getByRole('radio', { name: kKindNames[kind], exact: true }).check();
+    await named(page, 'Pack kind').selectOption({ label: kKindNames[kind] });
   }
+  await settled(page);
 }
 
 export async function setFit(page, on) {
   await named(page, 'Fit pictures').setChecked(on);
+  await settled(page);
 }
 
 // A slot's transparent colour, or none (colour false).
@@ -63,10 +73,11 @@ export async function setTransparency(page, slot, colour) {
   const box = named(page, `Slot ${slot} transparency`);
   if (colour === false) {
     await box.setChecked(false);
-    return;
+  } else {
+    await box.setChecked(true);
+    await named(page, `Slot ${slot} transparent colour`).fill(colour.toLowerCase());
   }
-  await box.setChecked(true);
-  await named(page, `Slot ${slot} transparent colour`).fill(colour.toLowerCase());
+  await settled(page);
 }
 
 export async function slotTransparency(page, slot) {
@@ -74,18 +85,20 @@ export async function slotTransparency(page, slot) {
   return { transparent: on, colour: await named(page, `Slot ${slot} transparent colour`).inputValue() };
 }
 
-// "Transparency for all" with a colour: a colour input of that name takes it; a button of that
-// name opens a colour input, which takes it.
+// "Transparency for all" with a colour: chosen in the colour input beside the button, or in the
+// colour input the button brings.
 export async function setTransparencyForAll(page, colour) {
-  const input = page.locator('input[type=color]').and(named(page, 'Transparency for all'));
-  if ((await input.count()) > 0) {
-    await input.fill(colour.toLowerCase());
-    return;
+  const beside = page.locator('input[type=color]').and(page.getByLabel(/for all/));
+  if ((await beside.count()) > 0) {
+    await beside.fill(colour.toLowerCase());
+    await button(page, 'Transparency for all').click();
+  } else {
+    await button(page, 'Transparency for all').click();
+    const dialog = page.getByRole('dialog');
+    await dialog.locator('input[type=color]').fill(colour.toLowerCase());
+    await dialog.getByRole('button', { name: 'OK', exact: true }).click();
   }
-  await button(page, 'Transparency for all').click();
-  const dialog = page.getByRole('dialog');
-  await dialog.locator('input[type=color]').fill(colour.toLowerCase());
-  await dialog.getByRole('button', { name: 'OK', exact: true }).click();
+  await settled(page);
 }
 
 // "Generate Icon Pack", each question answered ANSWER ('OK' or 'Cancel'): the questions asked,
@@ -106,8 +119,11 @@ export async function generate(page, { answer = 'OK', name } = {}) {
     ]);
     if (next !== 'question') break;
     questions.push(await questionText(dialog));
+    // The next question may open the same dialog at once: wait for this one to close.
+    const closed = dialog.evaluate((element) =>
+      element instanceof HTMLDialogElement ? new Promise((resolve) => element.addEventListener('close', () => resolve(), { once: true })) : null);
     await dialog.getByRole('button', { name: answer, exact: true }).click();
-    await dialog.waitFor({ state: 'hidden' });
+    if ((await closed) === null) await dialog.waitFor({ state: 'hidden' });
     if (answer !== 'OK') break;
   }
   if (answer === 'OK') await download;
@@ -118,9 +134,11 @@ export async function generate(page, { answer = 'OK', name } = {}) {
 
 export const normalise = (text) => text.replace(/\s+/g, ' ').trim();
 
-// What a dialog says, its buttons left out.
+// What a dialog asks: its description, or all it says but its buttons.
 async function questionText(dialog) {
   const text = await dialog.evaluate((element) => {
+    const described = (element.getAttribute('aria-describedby') ?? '').split(/\s+/).filter(Boolean);
+    if (described.length > 0) return described.map((id) => document.getElementById(id)?.textContent ?? '').join(' ');
     const copy = element.cloneNode(true);
     for (const control of copy.querySelectorAll('button, input, select')) control.remove();
     return copy.textContent;
@@ -152,6 +170,7 @@ export async function dropFiles(page, target, files) {
   }, contents);
   for (const type of ['dragenter', 'dragover', 'drop']) await target.dispatchEvent(type, { dataTransfer: transfer });
   await transfer.dispose();
+  await settled(page);
 }
 
 // Where a slot's picture is shown and dropped onto: the element of the picture's name that is not
