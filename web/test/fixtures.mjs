@@ -19,10 +19,12 @@ export function writePng(dir, name, picture) {
 
 // A pack to make: its pictures by slot number and density, the options, the name typed.
 //   { high: {N: file}, low: {N: file}, fit, transparentAll: '#RRGGBB', transparent: {N: colour},
-//     opaque: [N], name }
+//     opaque: [N], derive, name }
+// derive: every missing picture made from its slot's other one ("Make all missing pictures").
 export function toolArguments(kind, pack, output) {
   const args = ['build', '--kind', kind, '-o', output, '--yes'];
   if (pack.fit) args.push('--fit');
+  if (pack.derive) args.push('--derive-low', '--derive-high');
   if (pack.transparentAll) args.push('--transparent-all', pack.transparentAll);
   for (const density of ['high', 'low']) {
     for (const [slot, file] of Object.entries(pack[density] ?? {})) args.push(`--${density}`, `${slot}=${file}`);
@@ -51,6 +53,7 @@ export async function buildOnPage(page, kind, pack) {
   for (const density of ['high', 'low']) {
     for (const [slot, file] of Object.entries(pack[density] ?? {})) await user.setPicture(page, slot, density, file);
   }
+  if (pack.derive) await user.makeMissing(page);
   for (const [slot, colour] of Object.entries(pack.transparent ?? {})) await user.setTransparency(page, slot, colour);
   for (const slot of pack.opaque ?? []) await user.setTransparency(page, slot, false);
   return user.generate(page, { name: pack.name });
@@ -94,6 +97,10 @@ export function packTable() {
         opaque: [3],
         name: 'Café Noir.jpeg',
       },
+    },
+    {
+      what: 'the missing pictures made from the other density, the rest white',
+      pack: { high: goldenHigh, low: goldenLow, derive: true, transparent: { 4: '#00FF00' }, name: 'Made' },
     },
     {
       what: 'random RGBA PNGs of odd sizes in every slot, cropped, no question',

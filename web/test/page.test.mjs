@@ -143,6 +143,21 @@ describe('a pack opened and generated again', () => {
       }));
   }
 
+  test('Ctrl+Z takes a change back and Ctrl+Y and Ctrl+Shift+Z make it again', () =>
+    withPage(async (page) => {
+      const file = toolPack('small');
+      await user.openPack(page, file);
+      await user.setPicture(page, 3, 'high', writePng(scratch(), 'new.png', randomPicture(30, 18, 5)));
+      const changed = await user.generate(page, { name: 'Opened' });
+      for (const [keys, expected] of [['Control+z', fs.readFileSync(file)], ['Control+y', changed.pack],
+        ['Control+z', fs.readFileSync(file)], ['Control+Shift+z', changed.pack]]) {
+        await page.locator('body').press(keys);
+        await user.settled(page);
+        const made = await user.generate(page, { name: 'Opened' });
+        assert.equal(packDifference(made.pack, expected), 'same', keys);
+      }
+    }));
+
   test('a pack dropped anywhere on the page opens', () =>
     withPage(async (page) => {
       const file = toolPack('category');
@@ -158,15 +173,17 @@ describe('damaged files', () => {
     ['cut short in its header', (b) => b.subarray(0, 50)],
     ['not a pack at all', () => Buffer.from('just some text, not a record database\n'.repeat(20))],
   ];
+  // The core checks bitmaps and PNGs itself and gives the desktop's message, which the tool
+  // prints too; what the browser decodes gets one of its own.
   const damagedPictures = [
-    ['a PNG cut short', () => fs.readFileSync(path.join(golden, 'high/01-edges.png')).subarray(0, 60), 'png'],
+    ['a PNG cut short', () => fs.readFileSync(path.join(golden, 'high/01-edges.png')).subarray(0, 60), 'png', true],
     ['a BMP whose header says 40000 pixels a side', () => {
       const bytes = Buffer.from(fs.readFileSync(path.join(golden, 'high/04-odd.bmp')));
       bytes.writeInt32LE(40000, 18);
       bytes.writeInt32LE(40000, 22);
       return bytes;
-    }, 'bmp'],
-    ['random bytes named .png', () => Buffer.from(randomPicture(30, 30, 7).data), 'png'],
+    }, 'bmp', true],
+    ['random bytes named .png', () => Buffer.from(randomPicture(30, 30, 7).data), 'png', false],
   ];
 
   // Each refused with a message naming it, and the page's pack after it the pack before it.
@@ -179,6 +196,29 @@ describe('damaged files', () => {
     assert.ok(message.includes(name), `the message names ${name}: ${message}`);
     const afterwards = await user.generate(page, { name: 'Kept' });
     assert.equal(packDifference(afterwards.pack, before.pack), 'same', 'the slots are as they were');
+    return message;
+  }
+
+  // A pack that opens all the same: its problems listed as `sigilwork-pack inspect` lists them.
+  const openedWithProblems = [
+    ['with bytes after its last record', (b) => Buffer.concat([b, Buffer.from([1, 2, 3])])],
+    ['with a bitmap of another width', (b) => {
+      b.writeUInt16BE(43, b.readUInt32BE(78 + 8 * 2));
+      return b;
+    }],
+  ];
+  for (const [what, damage] of openedWithProblems) {
+    test(`a pack ${what} opens with its problems listed as the tool lists them`, () =>
+      withPage(async (page) => {
+        const file = path.join(scratch(), 'Odd pack.pdb');
+        fs.writeFileSync(file, damage(Buffer.from(fs.readFileSync(path.join(golden, 'large.pdb')))));
+        const problems = [...runTool(['inspect', file]).stdout.matchAll(/^ {2}(offset \d+: .*)$/gm)].map((m) => m[1]);
+        assert.ok(problems.length > 0, 'the tool finds problems');
+        await user.openPack(page, file);
+        const message = await user.alertText(page);
+        assert.ok(message.includes('Odd pack.pdb'), message);
+        for (const problem of problems) assert.ok(message.includes(user.normalise(problem)), `${problem} in: ${message}`);
+      }));
   }
 
   for (const [what, damage] of damagedPacks) {
@@ -191,13 +231,18 @@ describe('damaged files', () => {
       }));
   }
 
-  for (const [what, damage, extension] of damagedPictures) {
-    test(`${what} is refused by name and changes nothing`, () =>
+  for (const [what, damage, extension, toolsMessage] of damagedPictures) {
+    test(`${what} is refused by name${toolsMessage ? " with the tool's message" : ''} and changes nothing`, () =>
       withPage(async (page) => {
         await user.openPack(page, toolPack('large'));
         const file = path.join(scratch(), `damaged picture.${extension}`);
         fs.writeFileSync(file, damage());
-        await refused(page, file, (f) => user.setPicture(page, 3, 'high', f));
+        const message = await refused(page, file, (f) => user.setPicture(page, 3, 'high', f));
+        if (!toolsMessage) return;
+        const built = runTool(['build', '--kind', 'large', '-o', path.join(scratch(), 'x.pdb'), '--high', `3=${file}`]);
+        assert.equal(built.status, 1);
+        const expected = user.normalise(built.stderr.replace(/^sigilwork-pack: /, ''));
+        assert.equal(message, expected);
       }));
   }
 });
@@ -250,6 +295,7 @@ describe('accessibility', () => {
   test('the questions dialog has nothing serious either', () =>
     withPage(async (page) => {
       await user.setPicture(page, 1, 'high', path.join(golden, 'high/01-edges.png'));
+      await page.getByLabel('Pack name', { exact: true }).fill('Asked');
       await page.getByRole('button', { name: 'Generate Icon Pack', exact: true }).click();
       await page.getByRole('dialog').waitFor();
       assert.deepEqual(await seriousViolations(page), []);

@@ -68,6 +68,12 @@ export async function setFit(page, on) {
   await settled(page);
 }
 
+// Every missing picture made from its slot's other density.
+export async function makeMissing(page) {
+  await button(page, 'Make all missing pictures').click();
+  await settled(page);
+}
+
 // A slot's transparent colour, or none (colour false).
 export async function setTransparency(page, slot, colour) {
   const box = named(page, `Slot ${slot} transparency`);
