@@ -3,7 +3,6 @@
 import createSigilworkCore from './sigilwork-core.js';
 import { EditorPage } from './editor.js';
 import { generatePack } from './generate.js';
-import './offline.js';
 
 async function start(): Promise<void> {
   const core = await createSigilworkCore();

@@ -58,6 +58,8 @@ function panel(parent: HTMLElement, caption: string): HTMLCanvasElement {
 
 // Draws the pack as the handheld shows it: low density doubled beside high density, a background
 // colour and a zoom, in the given container; update() is called after every slot change.
+// The container's data-state tells scripts driving the page where the drawing is: "pending"
+// (a change waits to be drawn), "stale" (hidden, drawn when shown) or "drawn".
 export class Preview {
   private readonly container: HTMLElement;
   private readonly core: PreviewCore;
