@@ -272,6 +272,60 @@ describe('offline', () => {
 });
 
 describe('accessibility', () => {
+  // The controls of the fixed names, every one of them, by role and name.
+  const fixedControls = (page) => {
+    const named = (name) => page.getByLabel(name, { exact: true });
+    const controls = [
+      ...Object.values(user.kKindNames).map((name) => page.getByRole('radio', { name, exact: true })),
+      named('Load all high-density pictures'), named('Load all low-density pictures'),
+      page.getByRole('button', { name: 'Transparency for all', exact: true }), named('Fit pictures'), named('Pack name'),
+      page.getByRole('button', { name: 'Generate Icon Pack', exact: true }), named('Open Icon Pack'),
+    ];
+    for (let slot = 1; slot <= 15; ++slot) {
+      controls.push(named(user.pictureInput(slot, 'high')), named(user.pictureInput(slot, 'low')),
+        named(`Slot ${slot} transparency`), named(`Slot ${slot} transparent colour`));
+    }
+    return controls;
+  };
+
+  test('Tab reaches every control of a fixed name, and Space and Enter work them', () =>
+    withPage(async (page) => {
+      // Each element that takes the focus on the way round is marked; radio buttons of one group
+      // take it as one stop, the chosen one, and arrows move within it.
+      await page.evaluate(() => document.activeElement?.blur());
+      for (let stop = 0; stop < 200; ++stop) {
+        await page.keyboard.press('Tab');
+        const done = await page.evaluate(() => {
+          const element = document.activeElement;
+          if (!element || element === document.body) return false;
+          if (element.dataset.tabbed) return true;
+          element.dataset.tabbed = 'yes';
+          return false;
+        });
+        if (done) break;
+      }
+      const unreached = [];
+      for (const control of fixedControls(page)) {
+        assert.equal(await control.count(), 1, String(control));
+        const kind = await control.evaluate((element) => (element.type === 'radio' ? 'radio' : ''));
+        if (kind === 'radio') continue;
+        if ((await control.getAttribute('data-tabbed')) !== 'yes') unreached.push(String(control));
+      }
+      if ((await page.locator('input[type=radio]:checked').getAttribute('data-tabbed')) !== 'yes') unreached.push('Pack kind');
+      assert.deepEqual(unreached, []);
+      // Space ticks a check box; Enter on "Generate Icon Pack" asks, Escape answers no.
+      await page.getByLabel('Slot 5 transparency', { exact: true }).focus();
+      await page.keyboard.press('Space');
+      await user.settled(page);
+      assert.equal(await page.getByLabel('Slot 5 transparency', { exact: true }).isChecked(), true);
+      await page.getByLabel('Pack name', { exact: true }).fill('Keys');
+      await page.getByRole('button', { name: 'Generate Icon Pack', exact: true }).focus();
+      await page.keyboard.press('Enter');
+      await page.getByRole('dialog').waitFor();
+      await page.keyboard.press('Escape');
+      await page.getByRole('dialog').waitFor({ state: 'hidden' });
+    }));
+
   const axeSource = fs.readFileSync(path.join(root, 'web/node_modules/axe-core/axe.min.js'), 'utf8');
 
   // axe-core's serious and critical findings on the page as it is now.
