@@ -84,7 +84,7 @@ export function packTable() {
   return [
     {
       what: 'BMP and PNG pictures in some slots, the rest white after both questions, two slots transparent',
-      pack: { high: goldenHigh, low: goldenLow, transparent: { 1: '#FF00FF', 4: '#00FF00' }, name: 'Golden' },
+      pack: { high: goldenHigh, low: goldenLow, transparent: { 1: '#FF00FF', 4: '#00FF00' }, name: 'Café Noir.jpeg' },
     },
     {
       what: 'the same fitted, one colour transparent for all but one slot with its own and one without',
@@ -95,7 +95,8 @@ export function packTable() {
         transparentAll: '#FFFFFF',
         transparent: { 2: '#00FF00' },
         opaque: [3],
-        name: 'Café Noir.jpeg',
+        // Longer than a database name's 31 bytes, which the pack's header has cut short.
+        name: 'Ein sehr langer Name für die Symbole',
       },
     },
     {
