@@ -70,7 +70,7 @@ describe('byte identity with sigilwork-pack build', () => {
   }
 
   // Files named so that name order and natural order differ, handed over shuffled.
-  test('Load all fills the slots in natural name order, as --high-dir and --low-dir do', async () => {
+  test('Load all and a drop on a column fill the slots in natural name order, as --high-dir and --low-dir do', async () => {
     const dirs = { high: scratch(), low: scratch() };
     const files = { high: [], low: [] };
     for (let slot = 1; slot <= 15; ++slot) {
@@ -82,21 +82,23 @@ describe('byte identity with sigilwork-pack build', () => {
     assert.equal(built.status, 0, built.stderr);
     await withPage(async (page) => {
       await user.chooseKind(page, 'large');
-      for (const density of ['high', 'low']) await user.loadAll(page, density, [...files[density]].reverse());
+      await user.loadAll(page, 'high', [...files.high].reverse());
+      await user.dropFiles(page, user.column(page, 'low'), [...files.low].reverse());
       const made = await user.generate(page, { name: 'Natural' });
       assert.deepEqual(made.questions, []);
       assert.equal(packDifference(made.pack, fs.readFileSync(out)), 'same');
     });
   });
 
-  test('pictures dropped onto their slots make the pack the inputs make', async () => {
+  test('pictures dropped onto their slots or pasted into them make the pack the inputs make', async () => {
     const pack = packTable()[0].pack;
     const expected = buildWithTool('small', pack);
     await withPage(async (page) => {
       await user.chooseKind(page, 'small');
       for (const density of ['high', 'low']) {
         for (const [slot, file] of Object.entries(pack[density])) {
-          await user.dropFiles(page, user.slotBox(page, slot, density), [file]);
+          if (slot % 2) await user.dropFiles(page, user.slotBox(page, slot, density), [file]);
+          else await user.pastePicture(page, slot, density, file);
         }
       }
       for (const [slot, colour] of Object.entries(pack.transparent)) await user.setTransparency(page, slot, colour);

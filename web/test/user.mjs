@@ -159,6 +159,26 @@ export async function alertText(page) {
   return normalise(texts.join(' '));
 }
 
+// A picture pasted into a slot's focused box: a paste event whose clipboard holds the file, as
+// Ctrl+V brings one copied in a file manager or an image program.
+export async function pastePicture(page, slot, density, file) {
+  const input = page.locator('input[type=file]').and(named(page, pictureInput(slot, density)));
+  await input.focus();
+  const type = { '.png': 'image/png', '.bmp': 'image/bmp' }[path.extname(file)] ?? 'application/octet-stream';
+  await page.evaluate(({ base64, type, name }) => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name, { type }));
+    const event = new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true });
+    document.activeElement.dispatchEvent(event);
+  }, { base64: fs.readFileSync(file).toString('base64'), type, name: path.basename(file) });
+  await settled(page);
+}
+
+// Where a density's "Load all" takes files dropped onto it: the element that holds its input.
+export function column(page, density) {
+  return page.locator(':has(> input[type=file])').filter({ has: named(page, `Load all ${kDensityNames[density]} pictures`) }).first();
+}
+
 // Files dropped onto the element as a drag from a file manager drops them: a DataTransfer built
 // in the page with the files' bytes, dragenter, dragover and drop dispatched on it.
 export async function dropFiles(page, target, files) {
