@@ -169,6 +169,30 @@ describe('a pack opened and generated again', () => {
     }));
 });
 
+describe('leaving the page', () => {
+  test('leaving the page with a change in no pack asks first, and not once the pack is made', () =>
+    withPage(async (page) => {
+      // A click, which also lets the page ask: a browser asks only of a page that was used.
+      await user.setTransparency(page, 2, '#00ff00');
+      const asked = page.waitForEvent('dialog');
+      await page.close({ runBeforeUnload: true });
+      const question = await asked;
+      assert.equal(question.type(), 'beforeunload');
+      await question.dismiss();
+      assert.equal(page.isClosed(), false);
+      await user.generate(page, { name: 'Left' });
+      const kinds = [];
+      page.on('dialog', (dialog) => {
+        kinds.push(dialog.type());
+        void dialog.accept();
+      });
+      const closed = page.waitForEvent('close');
+      await page.close({ runBeforeUnload: true });
+      await closed;
+      assert.deepEqual(kinds, []);
+    }));
+});
+
 describe('damaged files', () => {
   // Damage a pack cannot be opened with, and damage a picture cannot be decoded with.
   const damagedPacks = [
