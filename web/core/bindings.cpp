@@ -17,6 +17,7 @@
 #include "File_path.h"
 #include "Flattening.h"
 #include "Messages.h"
+#include "PictureTexts.h"
 #include "Pdb_header.h"
 #include "Pdb_reader.h"
 #include "Resampling.h"
@@ -27,9 +28,6 @@ namespace sigil {
 namespace {
 
 using emscripten::val;
-
-// The most a picture may measure a side, as on the desktop.
-constexpr int kMaxPictureSide = 2048;
 
 val Null() { return val::null(); }
 
