@@ -17,9 +17,9 @@
 #include "File_path.h"
 #include "Flattening.h"
 #include "Messages.h"
-#include "PictureTexts.h"
 #include "Pdb_header.h"
 #include "Pdb_reader.h"
+#include "PictureTexts.h"
 #include "Resampling.h"
 #include "SlotPictures.h"
 
