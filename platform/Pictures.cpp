@@ -154,9 +154,7 @@ StructureCheck CheckStructure(const QByteArray& format, PictureBytes bytes) {
     return {};
 }
 
-// Drawings hold pictures as data: URIs, which may be drawings again; this many levels is far
-// more than any drawing needs.
-constexpr int kMaxNesting = 4;
+constexpr int kMaxNesting = kMaxSvgNesting;
 
 bool IsVectorFormat(const QByteArray& format) { return format == "svg" || format == "svgz"; }
 
@@ -182,13 +180,12 @@ std::optional<LoadedPicture> CheckDrawing(const QByteArray& bytes, const QString
     SvgDocument document = ReadSvgDocument(bytes);
     if (!document.problem.isEmpty()) return Failure(name, document.problem);
     if (!document.embedded.empty() && nesting >= kMaxNesting) {
-        return Failure(
-            name, QStringLiteral("it holds pictures nested more than %1 deep.").arg(kMaxNesting));
+        return Failure(name, FromStd(text::NestedTooDeep()));
     }
     for (const QByteArray& embedded : document.embedded) {
         const LoadedPicture inner = LoadNested(embedded, name, vectorSize, nesting + 1);
         if (inner.image.isNull()) {
-            return Failure(name, QStringLiteral("a picture inside it is refused: ") + inner.reason);
+            return Failure(name, FromStd(text::PictureInsideRefused(inner.reason.toStdString())));
         }
     }
     xml = std::move(document.xml);

@@ -4,6 +4,7 @@
 #include <libdeflate.h>
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <memory>
 #include <optional>
 #include <random>
@@ -14,6 +15,8 @@
 #include "PictureTexts.h"
 #include "Pictures.h"
 #include "PngFile.h"
+#include "SvgDocument.h"
+#include "SvgReferences.h"
 
 namespace sigil {
 namespace {
@@ -512,6 +515,70 @@ TEST(PngDecoderTest, DamagedFilesAreRefusedInTheDesktopsWords) {
         {"not a PNG", "\x89PNG\r\n\x1a\nnothing more"},
     };
     for (const auto& c : cases) ExpectSamePng(c.bytes, c.name);
+}
+
+}  // namespace
+}  // namespace sigil
+
+namespace sigil {
+namespace {
+
+// The references of a style value as the desktop's expression found them before the scanner
+// took its place.
+std::vector<std::string> ByExpression(const QString& css) {
+    static const QRegularExpression url(
+        QStringLiteral(R"re(url\(\s*(["']?)([^)]*?)\1\s*\)|@import\s*(["'])(.*?)\3)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    std::vector<std::string> found;
+    for (const QRegularExpressionMatch& match : url.globalMatch(css)) {
+        found.push_back(
+            (match.hasCaptured(2) ? match.captured(2) : match.captured(4)).toStdString());
+    }
+    return found;
+}
+
+TEST(CssReferencesTest, FindsWhatTheDesktopsExpressionFinds) {
+    const char* cases[] = {
+        "fill: url(#shade)",
+        "fill: URL( 'paint.svg' )",
+        "filter:url(other.svg#blur) ; mask: url(\"m.svg\")",
+        "url(\"no closing quote)",
+        "url('a' 'b')",
+        "url(  spaced out  )",
+        "url()",
+        "url(a",
+        "@IMPORT \"theme.css\"; rect { fill: red }",
+        "@import 'a\nb'; @import 'c';",
+        "@import url(sheet.css);",
+        "@import theme.css;",
+        "url(url(a))",
+        "urlurl(x)",
+        "x url('q\"') y url(\"p'\")",
+    };
+    for (const char* css : cases) {
+        EXPECT_EQ(CssReferences(css), ByExpression(QString::fromUtf8(css))) << css;
+    }
+}
+
+TEST(FollowReferenceTest, ReferencesAreFollowedOrRefusedInTheDesktopsWords) {
+    EXPECT_EQ(FollowReference("  #shade ").problem, "");
+    EXPECT_FALSE(FollowReference("#shade").embedded);
+    EXPECT_EQ(FollowReference("Data:image/png;BASE64,aGk=").embedded,
+              (std::vector<std::uint8_t>{'h', 'i'}));
+    EXPECT_EQ(FollowReference("data:,a%20b%2").embedded,
+              (std::vector<std::uint8_t>{'a', ' ', 'b', '%', '2'}));
+    EXPECT_EQ(FollowReference("data:image/png;base64,a*b=").problem, text::kNotBase64);
+    EXPECT_EQ(FollowReference("data:image/png").problem, text::kNotSoundDataUri);
+    EXPECT_EQ(FollowReference("pic\x01.png").problem,
+              "it refers to another file (pic?.png), which Sigilwork does not follow.");
+    const std::string longName(70, 'a');
+    EXPECT_EQ(FollowReference(longName).problem, "it refers to another file (" +
+                                                     std::string(60, 'a') +
+                                                     "...), which Sigilwork does not follow.");
+    // As the desktop's reader refuses the same drawing.
+    const SvgDocument document = ReadSvgDocument(
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg"><rect style="fill: url(x&#9;.svg)"/></svg>)svg");
+    EXPECT_EQ(document.problem.toStdString(), FollowReference("x\t.svg").problem);
 }
 
 }  // namespace
