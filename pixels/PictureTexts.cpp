@@ -6,6 +6,12 @@ std::string PictureLoadFailure(std::string_view fileName, std::string_view reaso
     return "Cannot load the picture \"" + std::string(fileName) + "\": " + std::string(reason);
 }
 
+std::string FileTooLarge(std::int64_t bytes) {
+    return "at " + std::to_string(bytes / (1024 * 1024)) +
+           " MB the file is larger than any picture Sigilwork takes (" +
+           std::to_string(kMaxPictureFileBytes / (1024 * 1024)) + " MB).";
+}
+
 std::string TooLarge(std::int64_t width, std::int64_t height) {
     return "at " + std::to_string(width) + " x " + std::to_string(height) +
            " pixels the picture is larger than the " + std::to_string(kMaxPictureSide) + " x " +

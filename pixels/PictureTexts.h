@@ -29,6 +29,9 @@ inline constexpr std::string_view kNoDrawing = "the drawing has no size or conte
 inline constexpr std::string_view kNotAPicture =
     "it is not a picture in any format Sigilwork reads (BMP, PNG, SVG, JPEG, GIF, WebP, TIFF, "
     "ICO, PNM, XPM and the other formats of Qt's image plugins).";
+inline constexpr std::string_view kFileEmpty = "the file is empty.";
+// A file of another format than BMP larger than kMaxPictureFileBytes.
+std::string FileTooLarge(std::int64_t bytes);
 // What Qt's image reader says of a file its decoder gave up on.
 inline constexpr std::string_view kUnreadableImageData = "Unable to read image data";
 

@@ -138,6 +138,22 @@ std::vector<std::string> CssReferences(std::string_view css) {
     return found;
 }
 
+std::optional<std::string> StylesheetReference(std::string_view data) {
+    if (data.find("href") == std::string_view::npos) return std::nullopt;
+    for (std::size_t at = data.find("href"); at != std::string_view::npos;
+         at = data.find("href", at + 1)) {
+        std::size_t quote = SkipSpaces(data, at + 4);
+        if (quote >= data.size() || data[quote] != '=') continue;
+        quote = SkipSpaces(data, quote + 1);
+        if (quote >= data.size() || (data[quote] != '"' && data[quote] != '\'')) continue;
+        for (std::size_t end = quote + 1; end < data.size() && data[end] != '\n'; ++end) {
+            if (data[end] == data[quote])
+                return std::string(data.substr(quote + 1, end - quote - 1));
+        }
+    }
+    return std::string(data);
+}
+
 FollowedReference FollowReference(std::string_view reference) {
     reference = Trimmed(reference);
     if (!reference.empty() && reference.front() == '#') return {};

@@ -21,6 +21,10 @@ inline constexpr int kMaxSvgNesting = 4;
 // Every url(...) target and @import'ed sheet a CSS value or style sheet names, in order.
 std::vector<std::string> CssReferences(std::string_view css);
 
+// The style sheet an <?xml-stylesheet ...?> instruction names (its href, else all its data),
+// or nothing when it names none.
+std::optional<std::string> StylesheetReference(std::string_view data);
+
 // What following one reference gives: nothing to follow (a place within the drawing), the
 // bytes of a picture a data: URI holds, or why the drawing is refused.
 struct FollowedReference {

@@ -115,7 +115,7 @@ std::optional<LoadedPicture> OpenPictureFile(const QString& path, QFile& file) {
         return Failure(path, QStringLiteral("the file does not exist or cannot be opened."));
     }
     if (!info.isFile()) return Failure(path, QStringLiteral("it is not a regular file."));
-    if (info.size() == 0) return Failure(path, QStringLiteral("the file is empty."));
+    if (info.size() == 0) return Failure(path, FromStd(text::kFileEmpty));
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return Failure(path,
@@ -345,10 +345,7 @@ LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
     // A bitmap reads no more of its file than its pixels can take.
     if (file.peek(2) == "BM") return LoadBitmap(file, path);
     if (file.size() > kMaxPictureFileBytes) {
-        return Failure(path, QStringLiteral("at %1 MB the file is larger than any picture "
-                                            "Sigilwork takes (%2 MB).")
-                                 .arg(file.size() / (1024 * 1024))
-                                 .arg(kMaxPictureFileBytes / (1024 * 1024)));
+        return Failure(path, FromStd(text::FileTooLarge(file.size())));
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {

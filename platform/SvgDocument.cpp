@@ -2,7 +2,6 @@
 
 #include <libdeflate.h>
 
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <memory>
 #include <string>
@@ -201,14 +200,10 @@ SvgDocument ReadSvgDocument(const QByteArray& file) {
                 break;
             case QXmlStreamReader::ProcessingInstruction:
                 // <?xml-stylesheet href="..."?> names a style sheet file.
-                if (reader.processingInstructionTarget() == QLatin1String("xml-stylesheet") &&
-                    reader.processingInstructionData().contains(QLatin1String("href"))) {
-                    static const QRegularExpression href(
-                        QStringLiteral(R"re(href\s*=\s*(["'])(.*?)\1)re"));
-                    const QString data = reader.processingInstructionData().toString();
-                    const QRegularExpressionMatch match = href.match(data);
-                    if (!references.Follow(match.hasMatch() ? match.capturedView(2)
-                                                            : QStringView(data))) {
+                if (reader.processingInstructionTarget() == QLatin1String("xml-stylesheet")) {
+                    const std::optional<std::string> sheet = StylesheetReference(
+                        reader.processingInstructionData().toString().toStdString());
+                    if (sheet && !references.Follow(QString::fromStdString(*sheet))) {
                         return document;
                     }
                 }

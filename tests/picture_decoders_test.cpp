@@ -560,6 +560,28 @@ TEST(CssReferencesTest, FindsWhatTheDesktopsExpressionFinds) {
     }
 }
 
+TEST(CssReferencesTest, StyleSheetInstructionsNameWhatTheDesktopsExpressionFound) {
+    static const QRegularExpression href(QStringLiteral(R"re(href\s*=\s*(["'])(.*?)\1)re"));
+    const char* cases[] = {
+        "type=\"text/css\" href=\"theme.css\"",
+        "href = 'a.css' href='b.css'",
+        "hrefx=\"no\" href=\"yes\"",
+        "href=\"unclosed",
+        "href=bare.css",
+        "type=\"text/css\"",
+        "href='a\nb'",
+    };
+    for (const char* data : cases) {
+        const QString text = QString::fromUtf8(data);
+        std::optional<std::string> expected;
+        if (text.contains(QLatin1String("href"))) {
+            const QRegularExpressionMatch match = href.match(text);
+            expected = (match.hasMatch() ? match.captured(2) : text).toStdString();
+        }
+        EXPECT_EQ(StylesheetReference(data), expected) << data;
+    }
+}
+
 TEST(FollowReferenceTest, ReferencesAreFollowedOrRefusedInTheDesktopsWords) {
     EXPECT_EQ(FollowReference("  #shade ").problem, "");
     EXPECT_FALSE(FollowReference("#shade").embedded);
