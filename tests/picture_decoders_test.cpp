@@ -605,3 +605,161 @@ TEST(FollowReferenceTest, ReferencesAreFollowedOrRefusedInTheDesktopsWords) {
 
 }  // namespace
 }  // namespace sigil
+
+namespace sigil {
+namespace {
+
+// tests/data/pictures: picture files with what the desktop makes of each, NAME.rgba (width and
+// height as 32-bit little-endian numbers, then RGBA bytes) or NAME.txt (its message), for the
+// web core's tests to hold the core to. This test keeps them true; with
+// SIGILWORK_WRITE_PICTURES set it writes them again.
+const QString kPictureData = QStringLiteral(SIGILWORK_PICTURE_DIR);
+
+struct NamedFile {
+    const char* name;
+    QByteArray bytes;
+};
+
+std::vector<NamedFile> PictureFiles() {
+    std::mt19937 random(21);
+    std::vector<NamedFile> files;
+    const auto png = [&](const char* name, PngSpec spec) {
+        files.push_back({name, MakePng(spec, random)});
+    };
+    png("grey-1.png", {13, 9, 1, 0});
+    png("grey-2-key.png", {13, 9, 2, 0, false, 0, 0, true});
+    png("grey-4-interlaced.png", {13, 9, 4, 0, true});
+    png("grey-8-key.png", {13, 9, 8, 0, false, 0, 0, true});
+    png("grey-16.png", {13, 9, 16, 0});
+    png("grey-16-key-interlaced.png", {13, 9, 16, 0, true, 0, 0, true});
+    png("rgb-8-key.png", {13, 9, 8, 2, false, 0, 0, true});
+    png("rgb-16-interlaced.png", {13, 9, 16, 2, true});
+    png("palette-1.png", {13, 9, 1, 3, false, 2});
+    png("palette-2-short.png", {13, 9, 2, 3, false, 3});
+    png("palette-4-alpha-interlaced.png", {13, 9, 4, 3, true, 16, 9});
+    png("palette-8-alpha.png", {13, 9, 8, 3, false, 200, 150});
+    png("grey-alpha-8.png", {13, 9, 8, 4});
+    png("grey-alpha-16.png", {13, 9, 16, 4});
+    png("rgba-8.png", {13, 9, 8, 6});
+    png("rgba-8-interlaced.png", {1, 1, 8, 6, true});
+    png("rgba-16.png", {13, 9, 16, 6});
+    PngSpec gamma{13, 9, 8, 6};
+    gamma.extra = testing::Chunk("gAMA", testing::Be32(100000)) +
+                  testing::Chunk("iCCP", QByteArray("x\0\0", 3) + Zlib({1, 2, 3}));
+    png("rgba-8-gamma-profile.png", gamma);
+    QByteArray rows;
+    const QByteArray good = MakePng({6, 4, 8, 2}, random, &rows);
+    const QByteArray head = good.left(8 + 25);
+    std::vector<std::uint8_t> raw(rows.begin(), rows.end());
+    files.push_back({"damaged-short-data.png",
+                     head + testing::Chunk("IDAT", Zlib({raw.begin(), raw.end() - 5})) +
+                         testing::Chunk("IEND", {})});
+    raw[0] = 7;
+    files.push_back({"damaged-filter.png",
+                     head + testing::Chunk("IDAT", Zlib(raw)) + testing::Chunk("IEND", {})});
+    files.push_back({"damaged-checksum.png", testing::BadImageData()});
+    files.push_back({"damaged-cut.png", good.left(good.size() - 20)});
+    files.push_back(
+        {"damaged-critical-chunk.png", head + testing::Chunk("QUUX", "?") + good.mid(8 + 25)});
+    files.push_back({"wide.png", testing::Image(QImage(2049, 1, QImage::Format_Mono), "PNG")});
+
+    const auto bmp = [&](const char* name, RawBmp spec) {
+        if (spec.pixels.isEmpty()) {
+            const int bits = spec.bitCount, height = std::abs(spec.height);
+            spec.pixels = RandomBytes(
+                static_cast<std::size_t>(((spec.width * bits + 31) / 32) * 4 * height), random);
+        }
+        files.push_back({name, BuildBmp(spec)});
+    };
+    bmp("bits-1.bmp", {.width = 13, .height = 9, .bitCount = 1, .paletteEntries = 2});
+    bmp("bits-4.bmp", {.width = 13, .height = 9, .bitCount = 4, .paletteEntries = 16});
+    bmp("bits-8-short-palette.bmp",
+        {.width = 13, .height = 9, .bitCount = 8, .paletteEntries = 40});
+    bmp("bits-16.bmp", {.width = 13, .height = 9, .bitCount = 16, .paletteEntries = 0});
+    bmp("bits-16-565.bmp", {.infoSize = 108,
+                            .width = 13,
+                            .height = 9,
+                            .bitCount = 16,
+                            .compression = 3,
+                            .paletteEntries = 0,
+                            .masks = Masks({0xF800, 0x07E0, 0x001F, 0})});
+    bmp("bits-24-top-down.bmp", {.width = 13, .height = -9, .bitCount = 24, .paletteEntries = 0});
+    bmp("bits-32.bmp", {.width = 13, .height = 9, .bitCount = 32, .paletteEntries = 0});
+    bmp("bits-32-masks.bmp", {.width = 13,
+                              .height = 9,
+                              .bitCount = 32,
+                              .compression = 3,
+                              .paletteEntries = 0,
+                              .masks = Masks({0x0000FF00, 0x00FF0000, 0xFF000000})});
+    bmp("os2-8.bmp", {.infoSize = 12, .width = 13, .height = 9, .bitCount = 8});
+    bmp("rle-8.bmp", {.compression = 1,
+                      .pixels = QByteArray::fromHex("0603060406050606") +
+                                QByteArray::fromHex("0000060700000608") +
+                                QByteArray::fromHex("00000609000001")});
+    bmp("rle-4.bmp", {.width = 6,
+                      .height = 2,
+                      .bitCount = 4,
+                      .compression = 2,
+                      .paletteEntries = 16,
+                      .pixels = QByteArray::fromHex("06AB00000006012345000001")});
+    bmp("damaged-rle-8.bmp",
+        {.width = 44, .height = 44, .compression = 1, .pixels = QByteArray::fromHex("0205")});
+    bmp("damaged-cut.bmp", {.width = 13,
+                            .height = 9,
+                            .bitCount = 24,
+                            .paletteEntries = 0,
+                            .pixels = QByteArray(100, 'x')});
+    bmp("damaged-depth.bmp", {.bitCount = 7, .pixels = QByteArray(24, 0)});
+    // Formats the browser decodes once the core has checked them.
+    files.push_back({"frame.gif", testing::Gif()});
+    files.push_back({"wide.gif", testing::Gif(2049)});
+    files.push_back({"no-trailer.gif", testing::Gif().chopped(1)});
+    QImage photo = testing::Plasma(20, 10);
+    const QByteArray jpeg = testing::Image(photo, "JPEG");
+    files.push_back({"photo.jpeg", jpeg});
+    files.push_back({"cut.jpeg", jpeg.left(jpeg.size() - 2)});
+    files.push_back({"icon-of-a-png.ico", testing::Ico(testing::Png())});
+    files.push_back({"icon-too-wide.ico",
+                     testing::Ico(testing::Image(QImage(2049, 1, QImage::Format_Mono), "PNG"))});
+    files.push_back({"icon-overlong.ico", testing::Ico(testing::Png(), 1 << 20)});
+    files.push_back({"notes.text", "just some text, not a picture\n"});
+    return files;
+}
+
+QByteArray Expected(const NamedFile& file) {
+    const LoadedPicture loaded =
+        LoadPictureBytes(file.bytes, QString::fromLatin1(file.name), QSize(44, 44));
+    if (loaded.image.isNull()) return loaded.error.toUtf8();
+    const Outcome outcome = FromDesktop(loaded);
+    QByteArray rgba = testing::Le32(outcome.width) + testing::Le32(outcome.height);
+    for (const Rgba pixel : outcome.pixels) {
+        rgba.append(static_cast<char>(RedOf(pixel))).append(static_cast<char>(GreenOf(pixel)));
+        rgba.append(static_cast<char>(BlueOf(pixel))).append(static_cast<char>(AlphaOf(pixel)));
+    }
+    return rgba;
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST(PictureDataTest, TheWebCoresPicturesAreWhatTheDesktopMakesOfThem) {
+    const bool write = qEnvironmentVariableIsSet("SIGILWORK_WRITE_PICTURES");
+    for (const NamedFile& file : PictureFiles()) {
+        const QByteArray expected = Expected(file);
+        const bool taken = !expected.startsWith("Cannot ");
+        const QString path = kPictureData + '/' + file.name;
+        const QString result = path + (taken ? ".rgba" : ".txt");
+        if (write) {
+            ASSERT_TRUE(testing::WriteFile(path, file.bytes));
+            ASSERT_TRUE(testing::WriteFile(result, expected));
+            continue;
+        }
+        EXPECT_EQ(ReadAll(path), file.bytes) << file.name;
+        EXPECT_EQ(ReadAll(result), expected) << file.name;
+    }
+}
+
+}  // namespace
+}  // namespace sigil
