@@ -30,6 +30,7 @@ inline constexpr std::string_view kNotAPicture =
     "it is not a picture in any format Sigilwork reads (BMP, PNG, SVG, JPEG, GIF, WebP, TIFF, "
     "ICO, PNM, XPM and the other formats of Qt's image plugins).";
 inline constexpr std::string_view kFileEmpty = "the file is empty.";
+inline constexpr std::string_view kCouldNotRead = "the file could not be read.";
 // A file of another format than BMP larger than kMaxPictureFileBytes.
 std::string FileTooLarge(std::int64_t bytes);
 // What Qt's image reader says of a file its decoder gave up on.

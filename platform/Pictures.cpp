@@ -324,7 +324,7 @@ LoadedPicture LoadPngFile(QByteArray bytes, QFile& file, const QString& path) {
     const std::uint32_t checksum =
         libdeflate_crc32(0, bytes.constData(), static_cast<std::size_t>(length));
     bytes = QByteArray();
-    if (!file.seek(0)) return Failure(path, QStringLiteral("the file could not be read."));
+    if (!file.seek(0)) return Failure(path, FromStd(text::kCouldNotRead));
     CheckedFile again(file, length, checksum);
     LoadedPicture loaded = Decoded(again, checked.format, path, {}, messages);
     if (!again.SameAsChecked()) {
@@ -349,7 +349,7 @@ LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
-        return Failure(path, QStringLiteral("the file could not be read."));
+        return Failure(path, FromStd(text::kCouldNotRead));
     }
     if (IsPng(bytes)) return LoadPngFile(std::move(bytes), file, path);
     return LoadPictureBytes(bytes, path, vectorSize);
@@ -363,7 +363,7 @@ LoadedPicture LoadBitmap(QIODevice& device, const QString& name) {
     // The largest bitmap within the pixel limit; anything after it is never pixel data.
     const qint64 wanted = std::min<qint64>(size, read.geometry->headersEnd + kMaxPictureBytes);
     const QByteArray bytes = device.read(wanted);
-    if (bytes.size() != wanted) return Failure(name, QStringLiteral("the file could not be read."));
+    if (bytes.size() != wanted) return Failure(name, FromStd(text::kCouldNotRead));
     const QSize pixels(static_cast<int>(read.geometry->width),
                        static_cast<int>(read.geometry->height));
     QString failure;

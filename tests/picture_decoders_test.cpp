@@ -712,6 +712,10 @@ std::vector<NamedFile> PictureFiles() {
     bmp("damaged-depth.bmp", {.bitCount = 7, .pixels = QByteArray(24, 0)});
     // Formats the browser decodes once the core has checked them.
     files.push_back({"frame.gif", testing::Gif()});
+    // One pixel, its image data whole: what a browser decodes too.
+    files.push_back({"pixel.gif", QByteArray("GIF89a\1\0\1\0\x80\0\0\0\0\0\xff\xff\xff,\0\0\0\0"
+                                             "\1\0\1\0\0\2\2\x44\1\0;",
+                                             36)});
     files.push_back({"wide.gif", testing::Gif(2049)});
     files.push_back({"no-trailer.gif", testing::Gif().chopped(1)});
     QImage photo = testing::Plasma(20, 10);
@@ -723,6 +727,39 @@ std::vector<NamedFile> PictureFiles() {
                      testing::Ico(testing::Image(QImage(2049, 1, QImage::Format_Mono), "PNG"))});
     files.push_back({"icon-overlong.ico", testing::Ico(testing::Png(), 1 << 20)});
     files.push_back({"notes.text", "just some text, not a picture\n"});
+    // Drawings, which the browser draws once their references are checked: those taken are
+    // drawn at 44 x 44 at most, as a slot of the large kind draws them.
+    const QByteArray shapes =
+        R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="10" viewBox="0 0 40 20">)svg"
+        R"svg(<rect x="2" y="2" width="16" height="16" fill="#c03020"/>)svg"
+        R"svg(<circle cx="30" cy="10" r="7" fill="#2040a0" fill-opacity="0.5"/></svg>)svg";
+    files.push_back({"shapes.svg", shapes});
+    files.push_back({"view-box-only.svg",
+                     R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 30">)svg"
+                     R"svg(<rect width="10" height="30" fill="#00ff00"/></svg>)svg"});
+    files.push_back({"no-size.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg"/>)svg"});
+    files.push_back({"refers.svg", testing::Svg(R"svg(<image xlink:href="other.png"/>)svg")});
+    files.push_back(
+        {"style-url.svg",
+         testing::Svg(R"svg(<rect width="4" height="4" style="fill: url(theme.svg#p)"/>)svg")});
+    files.push_back(
+        {"style-sheet.svg", testing::Svg(R"svg(<style>@import "theme.css";</style>)svg")});
+    files.push_back({"instruction.svg",
+                     "<?xml-stylesheet type=\"text/css\" href=\"look.css\"?>" + testing::Svg("")});
+    files.push_back({"data-png.svg", testing::DataImage("image/png", testing::Png())});
+    files.push_back({"data-not-base64.svg",
+                     testing::Svg(R"svg(<image xlink:href="data:image/png;base64,!!!"/>)svg")});
+    files.push_back({"data-empty.svg", testing::DataImage("image/png", {})});
+    files.push_back(
+        {"data-wide.svg",
+         testing::DataImage("image/png",
+                            testing::Image(QImage(2049, 1, QImage::Format_Mono), "PNG"))});
+    QByteArray nested = testing::Png();
+    for (int level = 0; level < 5; ++level) nested = testing::DataImage("image/svg+xml", nested);
+    files.push_back({"nested-deep.svg", nested});
+    files.push_back(
+        {"broken.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">\n<g></svg>"});
     return files;
 }
 

@@ -467,9 +467,11 @@ EMSCRIPTEN_BINDINGS(sigilwork_core) {
 // Picture files: what the page reads from a file, checked and decoded here where the desktop's
 // rules decode it, else checked here and handed to the browser's own decoders.
 //   readPicture(bytes, name): {picture} for a bitmap; {zlib, rowBytes} for a PNG whose image
-//     data the page inflates and gives to finishPng; {browser: format, width, height, bytes}
+//     data the page inflates and gives to finishPng (with the PNG's bytes when it is an icon's
+//     first image); {browser: format, width, height, bytes}
 //     for JPEG, GIF, WebP and ICO once checked (an icon's first image, as the desktop takes
 //     it, alone in its file); {svg: true} or {gzip: true} for a drawing; else {message, reason}.
+//   readEmbedded(bytes, name): the same for a picture a drawing holds.
 //   finishPng(bytes, inflated, name): {picture} or {message, reason}.
 //   checkDecoded(width, height, name): null, or {message, reason} for a picture too large.
 //   followReference(reference, name): {} to follow nothing, {embedded: bytes}, or a message.
@@ -568,30 +570,36 @@ val ForTheBrowser(const std::string& format, const StructureCheck& check, const 
     return object;
 }
 
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
+
+// A PNG's image data for the page to inflate; the PNG's own bytes too when they lie inside
+// another file.
+val PngToFinish(PictureBytes png, const std::string& name, bool inside) {
+    const PngLayout layout = ReadPngLayout(png);
+    if (!layout.sound()) return Refusal(name, layout.reason);
+    val object = val::object();
+    object.set("zlib", Bytes(layout.imageData));
+    object.set("rowBytes", static_cast<double>(layout.rowBytes));
+    if (inside) object.set("bytes", Bytes(png));
+    return object;
+}
+
 val Flag(const char* what) {
     val object = val::object();
     object.set(what, true);
     return object;
 }
 
-val ReadPicture(const val& bytes, const std::string& name) {
-    if (!IsBytes(bytes)) return Null();
-    const std::vector<std::uint8_t> data = BytesFrom(bytes);
+// A file's bytes, or (embedded) the bytes of a picture a drawing holds, which are not a file.
+val ReadBytes(const std::vector<std::uint8_t>& data, const std::string& name, bool embedded) {
     const PictureBytes file(data);
-    if (file.empty()) return Refusal(name, std::string(text::kFileEmpty));
+    if (file.empty() && !embedded) return Refusal(name, std::string(text::kFileEmpty));
     // A bitmap reads no more of its file than its pixels can take.
     if (StartsWith(file, "BM")) return PictureResult(DecodeBmp(file), name);
-    if (static_cast<std::int64_t>(file.size()) > kMaxPictureFileBytes) {
+    if (static_cast<std::int64_t>(file.size()) > kMaxPictureFileBytes && !embedded) {
         return Refusal(name, text::FileTooLarge(static_cast<std::int64_t>(file.size())));
     }
-    if (StartsWith(file, "\x89PNG\r\n\x1a\n")) {
-        PngLayout layout = ReadPngLayout(file);
-        if (!layout.sound()) return Refusal(name, layout.reason);
-        val object = val::object();
-        object.set("zlib", Bytes(layout.imageData));
-        object.set("rowBytes", static_cast<double>(layout.rowBytes));
-        return object;
-    }
+    if (StartsWith(file, kPngSignature)) return PngToFinish(file, name, false);
     if (StartsWith(file, "GIF87a") || StartsWith(file, "GIF89a")) {
         return ForTheBrowser("gif", CheckGifStructure(file), name, {});
     }
@@ -606,7 +614,14 @@ val ReadPicture(const val& bytes, const std::string& name) {
     if (StartsWith(file, "\x1f\x8b")) return Flag("gzip");
     if (LooksLikeIco(file)) {
         const StructureCheck check = CheckIcoStructure(file);
-        return ForTheBrowser("ico", check, name, check.sound() ? FirstIcon(file) : data);
+        if (!check.sound()) return Refusal(name, check.problem);
+        const std::vector<std::uint8_t> first = FirstIcon(file);
+        // An image kept as a PNG is decoded here as a PNG file is, exactly.
+        const PictureBytes image = PictureBytes(first).subspan(22);
+        if (StartsWith(image, kPngSignature) && WithinSideLimit(check.width, check.height)) {
+            return PngToFinish(image, name, true);
+        }
+        return ForTheBrowser("ico", check, name, first);
     }
     if (StartsWith(file, "RIFF") && file.size() >= 12 && StartsWith(file.subspan(8), "WEBP")) {
         StructureCheck check;
@@ -626,6 +641,14 @@ val ReadPicture(const val& bytes, const std::string& name) {
         return Flag("svg");
     }
     return Refusal(name, std::string(text::kNotAPicture));
+}
+
+val ReadPicture(const val& bytes, const std::string& name) {
+    return IsBytes(bytes) ? ReadBytes(BytesFrom(bytes), name, false) : Null();
+}
+
+val ReadEmbedded(const val& bytes, const std::string& name) {
+    return IsBytes(bytes) ? ReadBytes(BytesFrom(bytes), name, true) : Null();
 }
 
 val FinishPng(const val& bytes, const val& inflated, const std::string& name) {
@@ -707,6 +730,7 @@ val PictureMessage(const std::string& name, const std::string& code, const std::
 val PictureLimits() {
     val object = val::object();
     object.set("maxSide", kMaxPictureSide);
+    object.set("maxFileBytes", static_cast<double>(kMaxPictureFileBytes));
     object.set("maxSvgBytes", static_cast<double>(kMaxSvgBytes));
     object.set("maxSvgElements", kMaxSvgElements);
     object.set("maxSvgNesting", kMaxSvgNesting);
@@ -718,6 +742,7 @@ val PictureLimits() {
 EMSCRIPTEN_BINDINGS(sigilwork_pictures) {
     using emscripten::function;
     function("readPicture", &ReadPicture);
+    function("readEmbedded", &ReadEmbedded);
     function("finishPng", &FinishPng);
     function("checkDecoded", &CheckDecoded);
     function("followReference", &FollowReferenceJs);

@@ -28,7 +28,7 @@ function inflated(data) {
 // What the page makes of a file with the core: {picture}, {message} or {browser}.
 function decode(bytes, name) {
   const read = core.readPicture(bytes, name);
-  if (read.zlib) return core.finishPng(bytes, inflated(read.zlib), name);
+  if (read.zlib) return core.finishPng(read.bytes ?? bytes, inflated(read.zlib), name);
   return read;
 }
 
@@ -42,6 +42,12 @@ for (const name of files) {
   test(`${name} is what the desktop makes of it`, () => {
     const bytes = fs.readFileSync(path.join(pictures, name));
     const result = decode(bytes, name);
+    // A drawing's references and pictures are read with the browser's XML parser, its pixels
+    // drawn by the browser: the page's tests take those.
+    if (result.svg) {
+      assert.ok(name.endsWith('.svg'));
+      return;
+    }
     const refusal = path.join(pictures, `${name}.txt`);
     if (fs.existsSync(refusal)) {
       assert.equal(result.message, fs.readFileSync(refusal, 'utf8'));
@@ -63,7 +69,7 @@ for (const name of files) {
   });
 }
 
-test('an icon goes to the browser as its first image alone, as the desktop takes the first', () => {
+test('an icon gives its first image, as the desktop takes the first', () => {
   const png = fs.readFileSync(path.join(pictures, 'rgba-8.png'));
   const other = fs.readFileSync(path.join(pictures, 'grey-1.png'));
   const entry = (size, offset, side) => {
@@ -79,11 +85,22 @@ test('an icon goes to the browser as its first image alone, as the desktop takes
   const header = Buffer.from([0, 0, 1, 0, 2, 0]);
   const icon = Buffer.concat([header, entry(png.length, 38, 13), entry(other.length, 38 + png.length, 64), png, other]);
   const read = core.readPicture(icon, 'two.ico');
-  assert.equal(read.browser, 'ico');
-  const first = Buffer.from(read.bytes);
+  assert.ok(Buffer.from(read.bytes).equals(png));
+  assert.deepEqual(core.finishPng(read.bytes, inflated(read.zlib), 'two.ico'), decode(png, 'two.ico'));
+  // A bitmap image goes to the browser alone in an icon file of its own.
+  const bitmap = Buffer.alloc(40 + 8 + 4 * 13 * 4);
+  bitmap.writeUInt32LE(40, 0);
+  bitmap.writeInt32LE(13, 4);
+  bitmap.writeInt32LE(26, 8);
+  bitmap.writeUInt16LE(1, 12);
+  bitmap.writeUInt16LE(1, 14);
+  const mixed = Buffer.concat([header, entry(bitmap.length, 38, 13), entry(png.length, 38 + bitmap.length, 64), bitmap, png]);
+  const alone = core.readPicture(mixed, 'mixed.ico');
+  assert.equal(alone.browser, 'ico');
+  const first = Buffer.from(alone.bytes);
   assert.equal(first.readUInt16LE(4), 1);
   assert.equal(first.readUInt32LE(6 + 12), 22);
-  assert.ok(first.subarray(22).equals(png));
+  assert.ok(first.subarray(22).equals(bitmap));
 });
 
 test('a WebP is held to the side limit from its header', () => {
@@ -109,6 +126,8 @@ test('a drawing is recognised, and what it names is followed or refused in the d
   assert.deepEqual(core.readPicture(Buffer.from('<svg xmlns="http://www.w3.org/2000/svg"/>'), 'a.svg'), { svg: true });
   assert.deepEqual(core.readPicture(Buffer.from([0x1f, 0x8b, 8, 0]), 'a.svgz'), { gzip: true });
   assert.equal(core.readPicture(Buffer.alloc(0), 'e.png').message, 'Cannot load the picture "e.png": the file is empty.');
+  // The bytes of a picture inside a drawing are no file: nothing is empty, only no picture.
+  assert.match(core.readEmbedded(Buffer.alloc(0), 'e.svg').reason, /^it is not a picture in any format/);
   assert.deepEqual(core.followReference(' #shade', 'd.svg'), {});
   assert.deepEqual([...core.followReference('data:image/png;base64,iVBO', 'd.svg').embedded], [0x89, 0x50, 0x4e]);
   assert.equal(core.followReference('../secret.png', 'd.svg').message,
