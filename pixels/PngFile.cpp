@@ -191,35 +191,41 @@ int Paeth(int a, int b, int c) {
     return pb <= pc ? b : c;
 }
 
-// Undoes a row's filter in place, given the row above (empty for the first).
+// Undoes a row's filter in place, given the row above (empty for the first); step is the
+// bytes of a pixel, at least 1.
 bool Unfilter(int filter, std::span<std::uint8_t> row, std::span<const std::uint8_t> above,
               std::size_t step) {
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const int left = i >= step ? row[i - step] : 0;
-        const int up = above.empty() ? 0 : above[i];
-        const int upLeft = above.empty() || i < step ? 0 : above[i - step];
-        int predicted = 0;
-        switch (filter) {
-            case 0:
-                return true;
-            case 1:
-                predicted = left;
-                break;
-            case 2:
-                predicted = up;
-                break;
-            case 3:
-                predicted = (left + up) / 2;
-                break;
-            case 4:
-                predicted = Paeth(left, up, upLeft);
-                break;
-            default:
-                return false;
-        }
-        row[i] = static_cast<std::uint8_t>(row[i] + predicted);
+    const std::size_t n = row.size();
+    std::uint8_t* r = row.data();
+    const std::uint8_t* u = above.empty() ? nullptr : above.data();
+    switch (filter) {
+        case 0:
+            return true;
+        case 1:
+            for (std::size_t i = step; i < n; ++i)
+                r[i] = static_cast<std::uint8_t>(r[i] + r[i - step]);
+            return true;
+        case 2:
+            if (u) {
+                for (std::size_t i = 0; i < n; ++i) r[i] = static_cast<std::uint8_t>(r[i] + u[i]);
+            }
+            return true;
+        case 3:
+            for (std::size_t i = 0; i < n; ++i) {
+                const int left = i >= step ? r[i - step] : 0, up = u ? u[i] : 0;
+                r[i] = static_cast<std::uint8_t>(r[i] + (left + up) / 2);
+            }
+            return true;
+        case 4:
+            for (std::size_t i = 0; i < n; ++i) {
+                const int left = i >= step ? r[i - step] : 0, up = u ? u[i] : 0;
+                const int upLeft = u && i >= step ? u[i - step] : 0;
+                r[i] = static_cast<std::uint8_t>(r[i] + Paeth(left, up, upLeft));
+            }
+            return true;
+        default:
+            return false;
     }
-    return true;
 }
 
 // How the desktop's decoder gives a pixel of each colour type and depth (the samples read at
@@ -314,6 +320,23 @@ DecodedPicture DecodePngPixels(const PngLayout& layout, PictureBytes inflated) {
             at += 1 + rowBytes;
             Rgba* out = picture.pixels.data() +
                         static_cast<std::size_t>(pass.y + r * pass.dy) * layout.width;
+            const std::size_t dx = pass.dx;
+            out += pass.x;
+            if (depth == 8 && layout.colourType == kRgba) {
+                // The commonest kind, taken a pixel at a time without the general path.
+                const std::uint8_t* in = row.data();
+                for (std::uint32_t c = 0; c < columns; ++c, in += 4) {
+                    out[c * dx] = MakeRgba(in[0], in[1], in[2], in[3]);
+                }
+                continue;
+            }
+            if (depth == 8 && layout.colourType == kRgb && !layout.hasKey) {
+                const std::uint8_t* in = row.data();
+                for (std::uint32_t c = 0; c < columns; ++c, in += 3) {
+                    out[c * dx] = MakeRgba(in[0], in[1], in[2]);
+                }
+                continue;
+            }
             for (std::uint32_t c = 0; c < columns; ++c) {
                 for (int k = 0; k < channels; ++k) {
                     const std::size_t index = static_cast<std::size_t>(c) * channels + k;
@@ -327,7 +350,7 @@ DecodedPicture DecodePngPixels(const PngLayout& layout, PictureBytes inflated) {
                             (row[bit / 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1));
                     }
                 }
-                out[pass.x + c * pass.dx] = make(samples.data());
+                out[c * dx] = make(samples.data());
             }
         }
     }
