@@ -29,33 +29,22 @@ struct WebChars {
     }
 };
 
-std::vector<std::u16string> NamesFrom(const val& names) {
-    std::vector<std::u16string> list;
+// The strings of a JavaScript array; anything else in it is the empty string.
+template <typename Text>
+std::vector<Text> StringsFrom(const val& names) {
+    std::vector<Text> list;
     if (!val::global("Array").call<bool>("isArray", names)) return list;
     const int count = names["length"].as<int>();
     for (int index = 0; index < count; ++index) {
         const val name = names[index];
-        list.push_back(name.typeOf().as<std::string>() == "string" ? name.as<std::u16string>()
-                                                                   : std::u16string());
-    }
-    return list;
-}
-
-std::vector<std::string> Utf8NamesFrom(const val& names) {
-    std::vector<std::string> list;
-    if (!val::global("Array").call<bool>("isArray", names)) return list;
-    const int count = names["length"].as<int>();
-    for (int index = 0; index < count; ++index) {
-        const val name = names[index];
-        list.push_back(name.typeOf().as<std::string>() == "string" ? name.as<std::string>()
-                                                                   : std::string());
+        list.push_back(name.typeOf().as<std::string>() == "string" ? name.as<Text>() : Text());
     }
     return list;
 }
 
 // naturalOrder(names): the indices of the file names in the order they fill the slots.
 val NaturalOrder(const val& names) {
-    const std::vector<std::u16string> list = NamesFrom(names);
+    const std::vector<std::u16string> list = StringsFrom<std::u16string>(names);
     std::vector<int> order(list.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
@@ -68,7 +57,7 @@ val NaturalOrder(const val& names) {
 }
 
 std::string StoppedLoadingJs(const val& names, int failed) {
-    return text::StoppedLoading(Utf8NamesFrom(names), failed);
+    return text::StoppedLoading(StringsFrom<std::string>(names), failed);
 }
 
 val EditorTexts() {

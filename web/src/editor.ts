@@ -3,6 +3,8 @@
 // holds the view, its events and the order of the work.
 import type { Core, DensityName, Kind, Slot } from './core.js';
 import { Questions } from './dialog.js';
+import { PictureMenu } from './menu.js';
+import type { MenuAction } from './menu.js';
 import { decodePictureFile } from './pictures.js';
 import type { Picture } from './pictures.js';
 import { Preview } from './preview.js';
@@ -73,6 +75,33 @@ async function isPackFile(core: Core, file: File): Promise<boolean> {
   }
 }
 
+// The files chosen in a file input; it is emptied, so that the same file chosen again counts.
+function onChosen(input: HTMLInputElement, chosen: (files: File[]) => void): void {
+  input.addEventListener('change', () => {
+    const files = [...(input.files ?? [])];
+    input.value = '';
+    if (files.length > 0) chosen(files);
+  });
+}
+
+// Files dropped on the element, which is marked while they are over it; a drop here is not one
+// on the page around it.
+function onDrop(element: HTMLElement, dropped: (files: File[]) => void): void {
+  element.addEventListener('dragover', (event) => {
+    if (!event.dataTransfer?.types.includes('Files')) return;
+    event.preventDefault();
+    event.stopPropagation();
+    element.classList.add('dropping');
+  });
+  element.addEventListener('dragleave', () => element.classList.remove('dropping'));
+  element.addEventListener('drop', (event) => {
+    event.preventDefault();
+    event.stopPropagation();
+    element.classList.remove('dropping');
+    dropped([...(event.dataTransfer?.files ?? [])]);
+  });
+}
+
 export class EditorPage {
   readonly core: Core;
   readonly texts: Record<string, string>;
@@ -90,6 +119,7 @@ export class EditorPage {
   private readonly fit = byId<HTMLInputElement>('fit');
   private readonly allColour = byId<HTMLInputElement>('all-colour');
   private readonly kindInputs = new Map<string, HTMLInputElement>();
+  private readonly menu = new PictureMenu(byId('picture-menu'));
 
   constructor(core: Core) {
     this.core = core;
@@ -117,10 +147,6 @@ export class EditorPage {
     return this.current;
   }
 
-  editorOf(kindName: string): KindEditor | undefined {
-    return this.editors.get(kindName);
-  }
-
   // Some editor holds changes that are in no pack yet.
   holdsChanges(): boolean {
     return [...this.editors.values()].some((editor) => !editor.history.clean);
@@ -132,7 +158,10 @@ export class EditorPage {
     ++this.pending;
     document.body.dataset.busy = 'true';
     const next = this.queue
-      .then(task)
+      .then(() => {
+        this.messages.replaceChildren();
+        return task();
+      })
       .catch((error: unknown) => {
         console.error(error);
         this.say([String(error instanceof Error ? error.message : error)]);
@@ -144,9 +173,9 @@ export class EditorPage {
     return next;
   }
 
-  // The messages of the last action, in the alert region; none clears it.
+  // The messages of the action running, in the alert region, which each action starts empty.
   say(messages: ReadonlyArray<string>): void {
-    this.messages.replaceChildren(
+    this.messages.append(
       ...messages.map((message) => {
         const paragraph = document.createElement('p');
         paragraph.textContent = message;
@@ -164,7 +193,8 @@ export class EditorPage {
     return changed;
   }
 
-  // The slots changed outside the history (a generation's white pictures, undo and redo).
+  // Shows an editor's slots once they changed, by a step of its history or outside it (undo and
+  // redo, a generation's white pictures).
   showChange(editor: KindEditor): void {
     if (editor !== this.current) return;
     this.showSlots();
@@ -173,23 +203,31 @@ export class EditorPage {
   }
 
   undo(): void {
+    this.travel('undo');
+  }
+
+  redo(): void {
+    this.travel('redo');
+  }
+
+  private travel(way: 'undo' | 'redo'): void {
     void this.run(() => {
       const editor = this.current;
-      const undone = editor.history.undo(editor.slots);
-      if (!undone) return;
-      editor.slots = undone.slots;
+      const moved = editor.history[way](editor.slots);
+      if (!moved) return;
+      editor.slots = moved.slots;
       this.showChange(editor);
     });
   }
 
-  redo(): void {
-    void this.run(() => {
-      const editor = this.current;
-      const redone = editor.history.redo(editor.slots);
-      if (!redone) return;
-      editor.slots = redone.slots;
-      this.showChange(editor);
-    });
+  // The pack name field's text for an editor: the next pack is suggested under the last one's
+  // name, as the desktop's save dialog does.
+  suggestName(editor: KindEditor, name: string): void {
+    editor.name = name;
+    if (editor === this.current) {
+      this.packName.value = name;
+      this.showPackFile();
+    }
   }
 
   chooseKind(kindName: string): void {
@@ -217,55 +255,59 @@ export class EditorPage {
   // One file goes into the picture; several fill its density from its slot on, in natural name
   // order, up to slot 15. A file that fails is told of and the rest still load.
   loadSeries(first: number, density: DensityName, files: ReadonlyArray<File>): Promise<void> {
-    return this.run(async () => {
-      const editor = this.current;
-      const paths = files.length > 1 ? this.sorted(files) : files.slice();
-      const loading = Math.min(paths.length, kSlotCount - first);
-      const slots = editor.slots.slice();
-      const messages: string[] = [];
-      for (let index = 0; index < loading; ++index) {
-        const decoded = await this.decode(paths[index], editor, density);
-        if ('message' in decoded) {
-          messages.push(decoded.message);
-          continue;
-        }
-        const placed = this.place(editor, slots[first + index], density, decoded.picture);
-        if (placed) slots[first + index] = placed;
+    return this.run(() => this.loadSeriesNow(first, density, files));
+  }
+
+  private async loadSeriesNow(first: number, density: DensityName, files: ReadonlyArray<File>): Promise<void> {
+    const editor = this.current;
+    const paths = files.length > 1 ? this.sorted(files) : files.slice();
+    const loading = Math.min(paths.length, kSlotCount - first);
+    const slots = editor.slots.slice();
+    const messages: string[] = [];
+    for (let index = 0; index < loading; ++index) {
+      const decoded = await this.decode(paths[index], editor, density);
+      if ('message' in decoded) {
+        messages.push(decoded.message);
+        continue;
       }
-      if (paths.length > kSlotCount - first) {
-        messages.push(this.core.tooManyFiles(paths.length, first + 1));
-      }
-      this.commit(editor, slots);
-      this.say(messages);
-    });
+      const placed = this.place(editor, slots[first + index], density, decoded.picture);
+      if (placed) slots[first + index] = placed;
+    }
+    if (paths.length > kSlotCount - first) {
+      messages.push(this.core.tooManyFiles(paths.length, first + 1));
+    }
+    this.commit(editor, slots);
+    this.say(messages);
   }
 
   // Load all: file k, in natural name order, into slot k + 1; the first file that fails stops
   // it, those before it staying loaded.
   loadAll(density: DensityName, files: ReadonlyArray<File>): Promise<void> {
-    return this.run(async () => {
-      if (files.length === 0) return;
-      const editor = this.current;
-      const paths = this.sorted(files);
-      const names = paths.map((file) => file.name);
-      const slots = editor.slots.slice();
-      const messages: string[] = [];
-      const loading = Math.min(paths.length, kSlotCount);
-      for (let index = 0; index < loading; ++index) {
-        const decoded = await this.decode(paths[index], editor, density);
-        if ('message' in decoded) {
-          messages.push(`${decoded.message}\n\n${this.core.stoppedLoading(names, index)}`);
-          break;
-        }
-        const placed = this.place(editor, slots[index], density, decoded.picture);
-        if (placed) slots[index] = placed;
+    return this.run(() => this.loadAllNow(density, files));
+  }
+
+  private async loadAllNow(density: DensityName, files: ReadonlyArray<File>): Promise<void> {
+    if (files.length === 0) return;
+    const editor = this.current;
+    const paths = this.sorted(files);
+    const names = paths.map((file) => file.name);
+    const slots = editor.slots.slice();
+    const messages: string[] = [];
+    const loading = Math.min(paths.length, kSlotCount);
+    for (let index = 0; index < loading; ++index) {
+      const decoded = await this.decode(paths[index], editor, density);
+      if ('message' in decoded) {
+        messages.push(`${decoded.message}\n\n${this.core.stoppedLoading(names, index)}`);
+        break;
       }
-      if (messages.length === 0 && paths.length > kSlotCount) {
-        messages.push(this.core.tooManyFiles(paths.length, 1));
-      }
-      this.commit(editor, slots);
-      this.say(messages);
-    });
+      const placed = this.place(editor, slots[index], density, decoded.picture);
+      if (placed) slots[index] = placed;
+    }
+    if (messages.length === 0 && paths.length > kSlotCount) {
+      messages.push(this.core.tooManyFiles(paths.length, 1));
+    }
+    this.commit(editor, slots);
+    this.say(messages);
   }
 
   clearPicture(index: number, density: DensityName): void {
@@ -274,7 +316,6 @@ export class EditorPage {
       const slots = editor.slots.slice();
       slots[index] = { ...slots[index], [density]: null };
       this.commit(editor, slots);
-      this.say([]);
     });
   }
 
@@ -286,6 +327,36 @@ export class EditorPage {
     // Messages name it as the desktop names a pasted picture.
     const named = new File([file], this.texts.pastedPicture, { type: file.type });
     void this.loadSeries(index, density, [named]);
+  }
+
+  // The picture made from its slot's other density, in place of any it had.
+  derivePicture(index: number, made: DensityName): void {
+    void this.run(() => {
+      const editor = this.current;
+      const from = editor.slots[index][made === 'high' ? 'low' : 'high'];
+      const picture = from ? this.core.derive(from, editor.kind.name, made) : null;
+      if (!picture) return;
+      const slots = editor.slots.slice();
+      slots[index] = { ...slots[index], [made]: picture };
+      this.commit(editor, slots);
+    });
+  }
+
+  // The menu's Paste reads the clipboard itself, which the browser may refuse.
+  async pasteFromClipboard(index: number, density: DensityName): Promise<void> {
+    try {
+      for (const item of await navigator.clipboard.read()) {
+        const type = item.types.find((kind) => kind.startsWith('image/'));
+        if (type) {
+          const blob = await item.getType(type);
+          this.paste(index, density, new File([blob], '', { type }));
+          return;
+        }
+      }
+    } catch {
+      // No permission or nothing readable: as an empty clipboard.
+    }
+    this.paste(index, density, null);
   }
 
   // Every missing picture that its partner can make, high density first in each slot.
@@ -317,7 +388,6 @@ export class EditorPage {
       const slots = editor.slots.slice();
       slots[index] = { ...slots[index], ...key };
       this.commit(editor, slots);
-      this.say([]);
     });
   }
 
@@ -331,7 +401,6 @@ export class EditorPage {
         editor,
         editor.slots.map((slot) => ({ ...slot, ...key })),
       );
-      this.say([]);
     });
   }
 
@@ -340,50 +409,53 @@ export class EditorPage {
   // Opens the pack into the editor of its kind and shows that editor. A file that is no sound
   // pack gets one message and changes nothing; an editor that holds changes asks first.
   openPack(file: File): Promise<void> {
-    return this.run(async () => {
-      let bytes: Uint8Array;
-      try {
-        bytes = new Uint8Array(await file.arrayBuffer());
-      } catch (error) {
-        this.say([this.core.cannotReadPack(error instanceof Error ? error.message : String(error))]);
-        return;
-      }
-      const pack = this.core.readPack(bytes);
-      const editor = pack?.kind ? this.editors.get(pack.kind) : undefined;
-      if (!pack || !pack.opens || !editor) {
-        this.say([this.core.notASoundPack(file.name, pack?.problemList ?? '')]);
-        return;
-      }
-      if (!editor.history.clean && !(await this.questions.ask(this.texts.applicationTitle, this.texts.editorHoldsChanges))) {
-        return;
-      }
-      const slots = editor.slots.slice();
-      for (const packSlot of pack.slots) {
-        if (packSlot.number < 1 || packSlot.number > kSlotCount) continue;
-        slots[packSlot.number - 1] = { high: packSlot.high, low: packSlot.low, transparent: packSlot.transparent, colour: packSlot.colour };
-      }
-      this.commit(editor, slots);
-      editor.history.setClean();
-      // The next pack is suggested under this one's name, as the desktop's save dialog does.
-      editor.name = file.name;
-      this.current = editor;
-      this.showEditor();
-      this.say(pack.ok ? [] : [this.core.openedWithProblems(file.name, pack.problemList)]);
-    });
+    return this.run(() => this.openPackNow(file));
+  }
+
+  private async openPackNow(file: File): Promise<void> {
+    let bytes: Uint8Array;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      this.say([this.core.cannotReadPack(error instanceof Error ? error.message : String(error))]);
+      return;
+    }
+    const pack = this.core.readPack(bytes);
+    const editor = pack?.kind ? this.editors.get(pack.kind) : undefined;
+    if (!pack || !pack.opens || !editor) {
+      this.say([this.core.notASoundPack(file.name, pack?.problemList ?? '')]);
+      return;
+    }
+    if (!editor.history.clean && !(await this.questions.ask(this.texts.applicationTitle, this.texts.editorHoldsChanges))) {
+      return;
+    }
+    const slots = editor.slots.slice();
+    for (const packSlot of pack.slots) {
+      if (packSlot.number < 1 || packSlot.number > kSlotCount) continue;
+      slots[packSlot.number - 1] = { high: packSlot.high, low: packSlot.low, transparent: packSlot.transparent, colour: packSlot.colour };
+    }
+    this.commit(editor, slots);
+    editor.history.setClean();
+    this.suggestName(editor, file.name);
+    this.current = editor;
+    this.showEditor();
+    this.say(pack.ok ? [] : [this.core.openedWithProblems(file.name, pack.problemList)]);
   }
 
   // Packs open wherever they land; pictures go to a picture they were dropped on.
-  async dropFiles(files: ReadonlyArray<File>, target: { index: number; density: DensityName } | { density: DensityName } | null): Promise<void> {
-    const packs: File[] = [];
-    const pictures: File[] = [];
-    for (const file of files) (await isPackFile(this.core, file) ? packs : pictures).push(file);
-    for (const pack of packs) void this.openPack(pack);
-    if (!target || pictures.length === 0) return;
-    if ('index' in target) {
-      void this.loadSeries(target.index, target.density, pictures);
-    } else {
-      void this.loadAll(target.density, pictures);
-    }
+  dropFiles(files: ReadonlyArray<File>, target: { index: number; density: DensityName } | { density: DensityName } | null): Promise<void> {
+    return this.run(async () => {
+      const packs: File[] = [];
+      const pictures: File[] = [];
+      for (const file of files) ((await isPackFile(this.core, file)) ? packs : pictures).push(file);
+      for (const pack of packs) await this.openPackNow(pack);
+      if (!target || pictures.length === 0) return;
+      if ('index' in target) {
+        await this.loadSeriesNow(target.index, target.density, pictures);
+      } else {
+        await this.loadAllNow(target.density, pictures);
+      }
+    });
   }
 
   // ---- The view
@@ -457,30 +529,47 @@ export class EditorPage {
 
   private wirePicture(index: number, density: DensityName, view: PictureView): void {
     const { input, label } = view;
-    input.addEventListener('change', () => {
-      const files = [...(input.files ?? [])];
-      input.value = '';
-      if (files.length > 0) void this.loadSeries(index, density, files);
+    onChosen(input, (files) => void this.loadSeries(index, density, files));
+    label.addEventListener('contextmenu', (event) => {
+      event.preventDefault();
+      this.openMenu(index, density, input, { x: event.clientX, y: event.clientY });
     });
     input.addEventListener('keydown', (event) => {
+      if (event.key === 'ContextMenu' || (event.key === 'F10' && event.shiftKey)) {
+        event.preventDefault();
+        this.openMenu(index, density, input, null);
+        return;
+      }
       if ((event.key === 'Delete' || event.key === 'Backspace') && !event.ctrlKey && !event.altKey && !event.metaKey) {
         event.preventDefault();
         this.clearPicture(index, density);
       }
     });
-    label.addEventListener('dragover', (event) => {
-      if (event.dataTransfer?.types.includes('Files')) {
-        event.preventDefault();
-        event.stopPropagation();
-        label.classList.add('dropping');
+    onDrop(label, (files) => void this.dropFiles(files, { index, density }));
+  }
+
+  private openMenu(index: number, density: DensityName, input: HTMLInputElement, at: { x: number; y: number } | null): void {
+    const slot = this.current.slots[index];
+    const partner: DensityName = density === 'high' ? 'low' : 'high';
+    const size = slotSize(this.current.kind, partner);
+    this.menu.open(input, at, { holdsPicture: slot[density] !== null, partnerHolds: slot[partner] !== null, partnerSize: sizeCaption(size.width, size.height) }, (action: MenuAction) => {
+      switch (action) {
+        case 'load':
+          input.click();
+          break;
+        case 'paste':
+          void this.pasteFromClipboard(index, density);
+          break;
+        case 'clear':
+          this.clearPicture(index, density);
+          break;
+        case 'derive':
+          this.derivePicture(index, density);
+          break;
+        case 'missing':
+          this.makeMissing();
+          break;
       }
-    });
-    label.addEventListener('dragleave', () => label.classList.remove('dropping'));
-    label.addEventListener('drop', (event) => {
-      event.preventDefault();
-      event.stopPropagation();
-      label.classList.remove('dropping');
-      void this.dropFiles([...(event.dataTransfer?.files ?? [])], { index, density });
     });
   }
 
@@ -488,25 +577,8 @@ export class EditorPage {
     for (const density of kDensities) {
       const zone = byId(`load-${density}`);
       const input = byId<HTMLInputElement>(`load-${density}-input`);
-      input.addEventListener('change', () => {
-        const files = [...(input.files ?? [])];
-        input.value = '';
-        void this.loadAll(density, files);
-      });
-      zone.addEventListener('dragover', (event) => {
-        if (event.dataTransfer?.types.includes('Files')) {
-          event.preventDefault();
-          event.stopPropagation();
-          zone.classList.add('dropping');
-        }
-      });
-      zone.addEventListener('dragleave', () => zone.classList.remove('dropping'));
-      zone.addEventListener('drop', (event) => {
-        event.preventDefault();
-        event.stopPropagation();
-        zone.classList.remove('dropping');
-        void this.dropFiles([...(event.dataTransfer?.files ?? [])], { density });
-      });
+      onChosen(input, (files) => void this.loadAll(density, files));
+      onDrop(zone, (files) => void this.dropFiles(files, { density }));
     }
     // A pack dropped anywhere opens; the browser would otherwise open the file itself.
     document.addEventListener('dragover', (event) => {
@@ -526,11 +598,7 @@ export class EditorPage {
       this.showPackFile();
     });
     const open = byId<HTMLInputElement>('open-pack');
-    open.addEventListener('change', () => {
-      const files = [...(open.files ?? [])];
-      open.value = '';
-      for (const file of files) void this.openPack(file);
-    });
+    onChosen(open, (files) => files.forEach((file) => void this.openPack(file)));
     byId('undo').addEventListener('click', () => this.undo());
     byId('redo').addEventListener('click', () => this.redo());
     document.addEventListener('keydown', (event) => this.onKey(event));

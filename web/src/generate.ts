@@ -55,6 +55,7 @@ export function generatePack(page: EditorPage, nameField: HTMLInputElement): Pro
     const file = downloadName(core.packFileName(name));
     download(bytes, file);
     editor.history.setClean();
+    page.suggestName(editor, file);
     page.showChange(editor);
     page.say([texts.success, texts.packWrittenTo + file]);
   });

@@ -24,6 +24,12 @@ async function start(): Promise<void> {
   });
   generate.disabled = false;
   document.body.dataset.ready = 'true';
+  performance.mark('sigilwork-ready');
+  // The service worker (a classic script) keeps the page for use offline; it is registered once
+  // the page works, so that it never delays it.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('./sw.js').catch((error: unknown) => console.warn('no service worker:', error));
+  }
 }
 
 start().catch((error: unknown) => {
