@@ -209,6 +209,11 @@ describe('damaged files', () => {
       bytes.writeInt32LE(40000, 22);
       return bytes;
     }, 'bmp', true],
+    ['a GIF cut short before its trailer', () => Buffer.from('GIF89a\x10\x00\x10\x00\x00\x00\x00', 'latin1'), 'gif', true],
+    ['a JPEG cut short inside a segment', () => Buffer.from('\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01', 'latin1'), 'jpg', true],
+    ['a drawing that names another file', () => Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" ' +
+      'xmlns:xlink="http://www.w3.org/1999/xlink" width="20" height="20"><image xlink:href="other.png" ' +
+      'width="20" height="20"/></svg>\n'), 'svg', true],
     ['random bytes named .png', () => Buffer.from(randomPicture(30, 30, 7).data), 'png', false],
   ];
 
