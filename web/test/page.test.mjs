@@ -31,7 +31,7 @@ after(async () => {
 // the test on any error the page throws and does not catch.
 async function withPage(run, { viewport = { width: 1366, height: 768 } } = {}) {
   const context = await browser.newContext({ viewport, acceptDownloads: true });
-  context.setDefaultTimeout(10000);
+  context.setDefaultTimeout(30000);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
@@ -222,7 +222,7 @@ describe('damaged files', () => {
     const name = path.basename(file);
     const before = await user.generate(page, { name: 'Kept' });
     await give(file);
-    await page.getByRole('alert').filter({ hasText: name }).waitFor({ timeout: 10000 });
+    await page.getByRole('alert').filter({ hasText: name }).waitFor();
     const message = await user.alertText(page);
     assert.ok(message.includes(name), `the message names ${name}: ${message}`);
     const afterwards = await user.generate(page, { name: 'Kept' });

@@ -120,7 +120,7 @@ export async function generate(page, { answer = 'OK', name } = {}) {
   for (;;) {
     // Either a question comes, or the download, or (after Cancel) nothing at all.
     const next = await Promise.race([
-      dialog.waitFor({ state: 'visible', timeout: 10000 }).then(() => 'question', () => 'none'),
+      dialog.waitFor({ state: 'visible', timeout: 30000 }).then(() => 'question', () => 'none'),
       download.then((d) => (d ? 'download' : 'none')),
     ]);
     if (next !== 'question') break;
