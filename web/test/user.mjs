@@ -19,16 +19,9 @@ export async function ready(page) {
   await button(page, 'Generate Icon Pack').and(page.locator(':enabled')).waitFor({ timeout: 30000 });
 }
 
-// Files handed to the control of that name: a file input takes them itself, a button opens the
-// file chooser, which takes them.
+// Files chosen in the file input of that name.
 export async function giveFiles(page, name, files) {
-  const control = page.locator('input[type=file]').and(named(page, name));
-  if ((await control.count()) > 0) {
-    await control.setInputFiles(files);
-  } else {
-    const [chooser] = await Promise.all([page.waitForEvent('filechooser'), button(page, name).click()]);
-    await chooser.setFiles(files);
-  }
+  await page.locator('input[type=file]').and(named(page, name)).setInputFiles(files);
   await settled(page);
 }
 
@@ -52,14 +45,9 @@ export async function openPack(page, file) {
   await giveFiles(page, 'Open Icon Pack', file);
 }
 
-// The kind among the radio buttons of the "Pack kind" group, or in a "Pack kind" list.
+// The kind among the radio buttons of the "Pack kind" group.
 export async function chooseKind(page, kind) {
-  const radio = page.getByRole('group', { name: 'Pack kind' }).getByRole('radio', { name: kKindNames[kind], exact: true });
-  if ((await radio.count()) > 0) {
-    await radio.check();
-  } else {
-    await named(page, 'Pack kind').selectOption({ label: kKindNames[kind] });
-  }
+  await page.getByRole('group', { name: 'Pack kind' }).getByRole('radio', { name: kKindNames[kind], exact: true }).check();
   await settled(page);
 }
 
@@ -86,24 +74,10 @@ export async function setTransparency(page, slot, colour) {
   await settled(page);
 }
 
-export async function slotTransparency(page, slot) {
-  const on = await named(page, `Slot ${slot} transparency`).isChecked();
-  return { transparent: on, colour: await named(page, `Slot ${slot} transparent colour`).inputValue() };
-}
-
-// "Transparency for all" with a colour: chosen in the colour input beside the button, or in the
-// colour input the button brings.
+// "Transparency for all" with the colour chosen in the colour input beside it.
 export async function setTransparencyForAll(page, colour) {
-  const beside = page.locator('input[type=color]').and(page.getByLabel(/for all/));
-  if ((await beside.count()) > 0) {
-    await beside.fill(colour.toLowerCase());
-    await button(page, 'Transparency for all').click();
-  } else {
-    await button(page, 'Transparency for all').click();
-    const dialog = page.getByRole('dialog');
-    await dialog.locator('input[type=color]').fill(colour.toLowerCase());
-    await dialog.getByRole('button', { name: 'OK', exact: true }).click();
-  }
+  await page.locator('input[type=color]').and(page.getByLabel(/for all/)).fill(colour.toLowerCase());
+  await button(page, 'Transparency for all').click();
   await settled(page);
 }
 
@@ -126,10 +100,9 @@ export async function generate(page, { answer = 'OK', name } = {}) {
     if (next !== 'question') break;
     questions.push(await questionText(dialog));
     // The next question may open the same dialog at once: wait for this one to close.
-    const closed = dialog.evaluate((element) =>
-      element instanceof HTMLDialogElement ? new Promise((resolve) => element.addEventListener('close', () => resolve(), { once: true })) : null);
+    const closed = dialog.evaluate((element) => new Promise((resolve) => element.addEventListener('close', () => resolve(), { once: true })));
     await dialog.getByRole('button', { name: answer, exact: true }).click();
-    if ((await closed) === null) await dialog.waitFor({ state: 'hidden' });
+    await closed;
     if (answer !== 'OK') break;
   }
   if (answer === 'OK') await download;
@@ -140,15 +113,10 @@ export async function generate(page, { answer = 'OK', name } = {}) {
 
 export const normalise = (text) => text.replace(/\s+/g, ' ').trim();
 
-// What a dialog asks: its description, or all it says but its buttons.
+// What a dialog asks: its description (its caption is the name).
 async function questionText(dialog) {
-  const text = await dialog.evaluate((element) => {
-    const described = (element.getAttribute('aria-describedby') ?? '').split(/\s+/).filter(Boolean);
-    if (described.length > 0) return described.map((id) => document.getElementById(id)?.textContent ?? '').join(' ');
-    const copy = element.cloneNode(true);
-    for (const control of copy.querySelectorAll('button, input, select')) control.remove();
-    return copy.textContent;
-  });
+  const text = await dialog.evaluate((element) =>
+    (element.getAttribute('aria-describedby') ?? '').split(/\s+/).map((id) => document.getElementById(id)?.textContent ?? '').join(' '));
   return normalise(text);
 }
 
@@ -159,18 +127,32 @@ export async function alertText(page) {
   return normalise(texts.join(' '));
 }
 
+// Files as a DataTransfer in the page, as a drag or the clipboard brings them.
+const kTypes = { '.png': 'image/png', '.bmp': 'image/bmp', '.pdb': 'application/vnd.palm' };
+function transferOf(page, files) {
+  const items = files.map((file) => ({
+    name: path.basename(file),
+    type: kTypes[path.extname(file).toLowerCase()] ?? '',
+    base64: fs.readFileSync(file).toString('base64'),
+  }));
+  return page.evaluateHandle((items) => {
+    const transfer = new DataTransfer();
+    for (const { name, type, base64 } of items) {
+      transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name, { type }));
+    }
+    return transfer;
+  }, items);
+}
+
 // A picture pasted into a slot's focused box: a paste event whose clipboard holds the file, as
 // Ctrl+V brings one copied in a file manager or an image program.
 export async function pastePicture(page, slot, density, file) {
-  const input = page.locator('input[type=file]').and(named(page, pictureInput(slot, density)));
-  await input.focus();
-  const type = { '.png': 'image/png', '.bmp': 'image/bmp' }[path.extname(file)] ?? 'application/octet-stream';
-  await page.evaluate(({ base64, type, name }) => {
-    const transfer = new DataTransfer();
-    transfer.items.add(new File([Uint8Array.from(atob(base64), (c) => c.charCodeAt(0))], name, { type }));
-    const event = new ClipboardEvent('paste', { clipboardData: transfer, bubbles: true, cancelable: true });
-    document.activeElement.dispatchEvent(event);
-  }, { base64: fs.readFileSync(file).toString('base64'), type, name: path.basename(file) });
+  await page.locator('input[type=file]').and(named(page, pictureInput(slot, density))).focus();
+  const transfer = await transferOf(page, [file]);
+  await page.evaluate((clipboardData) => {
+    document.activeElement.dispatchEvent(new ClipboardEvent('paste', { clipboardData, bubbles: true, cancelable: true }));
+  }, transfer);
+  await transfer.dispose();
   await settled(page);
 }
 
@@ -179,21 +161,10 @@ export function column(page, density) {
   return page.locator(':has(> input[type=file])').filter({ has: named(page, `Load all ${kDensityNames[density]} pictures`) }).first();
 }
 
-// Files dropped onto the element as a drag from a file manager drops them: a DataTransfer built
-// in the page with the files' bytes, dragenter, dragover and drop dispatched on it.
+// Files dropped onto the element as a drag from a file manager drops them: dragenter, dragover
+// and drop dispatched on it with the files.
 export async function dropFiles(page, target, files) {
-  const contents = files.map((file) => ({
-    name: path.basename(file),
-    base64: fs.readFileSync(file).toString('base64'),
-  }));
-  const transfer = await page.evaluateHandle((items) => {
-    const transfer = new DataTransfer();
-    for (const { name, base64 } of items) {
-      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-      transfer.items.add(new File([bytes], name));
-    }
-    return transfer;
-  }, contents);
+  const transfer = await transferOf(page, files);
   for (const type of ['dragenter', 'dragover', 'drop']) await target.dispatchEvent(type, { dataTransfer: transfer });
   await transfer.dispose();
   await settled(page);
