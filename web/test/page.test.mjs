@@ -169,6 +169,41 @@ describe('a pack opened and generated again', () => {
     }));
 });
 
+describe('the preview', () => {
+  // What the Preview's panels show once drawn (it draws a burst of changes once, marking itself
+  // data-state="pending" till then): a digest of every canvas's pixels, with its size.
+  const shown = async (page) => {
+    const region = page.getByRole('region', { name: 'Preview' });
+    await region.locator('[data-state="pending"]').waitFor({ state: 'detached' });
+    return region.evaluate((element) =>
+      [...element.querySelectorAll('canvas')].map((canvas) => {
+        const { data } = canvas.getContext('2d').getImageData(0, 0, Math.max(canvas.width, 1), Math.max(canvas.height, 1));
+        let digest = 2166136261;
+        for (const byte of data) digest = Math.imul(digest ^ byte, 16777619) >>> 0;
+        return `${canvas.width}x${canvas.height}:${digest}`;
+      }));
+  };
+
+  test('follows every slot change, undo and redo among them', () =>
+    withPage(async (page) => {
+      await user.openPack(page, toolPack('large'));
+      const opened = await shown(page);
+      assert.ok(opened.length >= 2, 'a panel for each density');
+      await user.setPicture(page, 3, 'high', writePng(scratch(), 'new.png', randomPicture(44, 44, 4)));
+      const changed = await shown(page);
+      assert.notDeepEqual(changed, opened);
+      await page.locator('body').press('Control+z');
+      await user.settled(page);
+      assert.deepEqual(await shown(page), opened);
+      await page.locator('body').press('Control+y');
+      await user.settled(page);
+      assert.deepEqual(await shown(page), changed);
+      // The new picture's first pixel is #00ff00: made transparent, the background shows there.
+      await user.setTransparency(page, 3, '#00ff00');
+      assert.notDeepEqual(await shown(page), changed);
+    }));
+});
+
 describe('leaving the page', () => {
   test('leaving the page with a change in no pack asks first, and not once the pack is made', () =>
     withPage(async (page) => {
