@@ -142,7 +142,7 @@ TEST(BmpDecoderTest, EveryDepthHeaderAndRowOrderGivesQtsPixels) {
                 if (infoSize == 12 && topDown) continue;
                 for (const auto& [width, height] : {std::pair{1, 1}, {7, 5}, {13, 3}, {33, 2}}) {
                     // A full palette, or a short one that some indices run past.
-                    for (const int colours : {0, 3}) {
+                    for (const int colours : {0, 1, 3}) {
                         if (bits > 8 && colours > 0) continue;
                         RawBmp spec;
                         spec.infoSize = infoSize;
