@@ -275,18 +275,29 @@ struct IndexImage {
 
 // Run-length data of 8 or 4 bits a pixel, as Qt's reader walks it: each run cut at the end of
 // the first row written, in memory the last (which lets a run of a later row go on into the
-// next), a jump kept within the picture. False when a literal run is cut short.
-bool DecodeRle(ByteStream& stream, IndexImage& image, bool fourBits) {
+// next), a jump kept within the picture. Undecodable when literal indices are cut short, as
+// Qt's reader fails then; Missing when a pixel's byte is not in the file.
+enum class RunLengths { Decoded, Undecodable, Missing };
+
+RunLengths DecodeRle(ByteStream& stream, IndexImage& image, bool fourBits) {
     const int w = image.width, h = image.height;
     const std::size_t bpl = image.bytesPerLine;
     int x = 0, y = 0;
     std::size_t p = static_cast<std::size_t>(h - 1) * bpl;
     const std::size_t end = p + static_cast<std::size_t>(w);
-    // A byte that is not there reads as the one before, as a read that fails leaves it.
-    std::uint8_t last = 0;
-    const auto next = [&] {
-        if (const std::optional<std::uint8_t> byte = stream.Next()) last = *byte;
-        return last;
+    // A read past the end leaves the reader's variable as it was: for 4 bits a pixel the run's
+    // length once cut, or the byte read before. Where Qt reads into a variable that holds
+    // nothing yet, its pixels would be whatever memory held: not decoded.
+    bool missing = false;
+    const auto readInto = [&stream](std::uint8_t& variable) {
+        if (const std::optional<std::uint8_t> byte = stream.Next()) variable = *byte;
+    };
+    const auto readFresh = [&stream, &missing](std::uint8_t& variable) {
+        if (const std::optional<std::uint8_t> byte = stream.Next()) {
+            variable = *byte;
+        } else {
+            missing = true;
+        }
     };
     const auto clamp = [&](std::size_t count) {
         return p + count > end ? (end > p ? end - p : 0) : count;
@@ -294,10 +305,14 @@ bool DecodeRle(ByteStream& stream, IndexImage& image, bool fourBits) {
     while (y < h) {
         const std::optional<std::uint8_t> first = stream.Next();
         if (!first) break;
-        last = *first;
         if (*first != 0) {  // a run of one value, or of two nibbles in turn
             const std::size_t count = clamp(*first);
-            const std::uint8_t value = next();
+            std::uint8_t value = static_cast<std::uint8_t>(count);
+            if (fourBits) {
+                readInto(value);
+            } else {
+                readFresh(value);
+            }
             for (std::size_t i = 0; i < count; ++i) {
                 const bool high = i % 2 == 0;
                 image.Put(p++, fourBits ? (high ? value >> 4 : value & 0x0F) : value);
@@ -307,14 +322,16 @@ bool DecodeRle(ByteStream& stream, IndexImage& image, bool fourBits) {
         }
         const std::optional<std::uint8_t> escape = stream.Next();
         if (!escape || *escape == 1) break;  // the end of the bitmap
-        last = *escape;
-        if (*escape == 0) {  // the end of a row
+        if (*escape == 0) {                  // the end of a row
             x = 0;
             ++y;
             p = static_cast<std::size_t>(h - y - 1) * bpl;
         } else if (*escape == 2) {  // a jump right and up
-            x += next();
-            y += next();
+            std::uint8_t step = 0;
+            readFresh(step);
+            x += step;
+            readInto(step);
+            y += step;
             if (static_cast<unsigned>(x) >= static_cast<unsigned>(w)) x = w - 1;
             if (static_cast<unsigned>(y) >= static_cast<unsigned>(h)) y = h - 1;
             p = static_cast<std::size_t>(h - y - 1) * bpl + static_cast<std::size_t>(x);
@@ -322,24 +339,29 @@ bool DecodeRle(ByteStream& stream, IndexImage& image, bool fourBits) {
             const std::size_t count = clamp(*escape);
             for (std::size_t i = 0; i < count; ++i) {
                 const std::optional<std::uint8_t> index = stream.Next();
-                if (!index) return false;
+                if (!index) return RunLengths::Undecodable;
                 image.Put(p++, *index);
             }
             if (count % 2 == 1) stream.Next();
             x += static_cast<int>(count);
         } else {  // literal nibbles, padded to 16 bits
             const std::size_t count = clamp(*escape);
+            std::uint8_t pair = static_cast<std::uint8_t>(count);
             for (std::size_t i = 0; i < count / 2; ++i) {
-                const std::uint8_t pair = next();
+                readInto(pair);
                 image.Put(p++, pair >> 4);
                 image.Put(p++, pair & 0x0F);
             }
-            if (count % 2 == 1) image.Put(p++, next() >> 4);
+            if (count % 2 == 1) {
+                std::uint8_t last = 0;
+                readFresh(last);
+                image.Put(p++, last >> 4);
+            }
             if ((((count & 3) + 1) & 2) == 2) stream.Next();
             x += static_cast<int>(count);
         }
     }
-    return true;
+    return missing ? RunLengths::Missing : RunLengths::Decoded;
 }
 
 // Uncompressed rows of 1, 4 or 8 bits a pixel, bottom row first in memory; rows the file does
@@ -383,9 +405,9 @@ DecodedPicture DecodeBmp(PictureBytes whole) {
 
     ByteStream stream(file);
     stream.Seek(bmp::kFileHeaderBytes + infoSize);
-    std::uint32_t masks[3] = {0, 0, 0};
+    std::uint32_t masks[4] = {0, 0, 0, 0};  // red, green, blue and alpha
     if (infoSize >= bmp::kV4HeaderBytes) {
-        for (int i = 0; i < 3; ++i) masks[i] = LoadLE32(file, bmp::kMasks + 4 * i);
+        for (int i = 0; i < 4; ++i) masks[i] = LoadLE32(file, bmp::kMasks + 4 * i);
     } else if (bitFields) {
         std::uint8_t read[12];
         if (stream.Read(read, sizeof read) != sizeof read) return {{}, undecodable};
@@ -411,6 +433,8 @@ DecodedPicture DecodeBmp(PictureBytes whole) {
             }
             palette[static_cast<std::size_t>(i)] = MakeRgba(entry[2], entry[1], entry[0]);
         }
+        // Qt gives a 1-bit picture of one colour white for its other.
+        if (bits == 1 && colours == 1) palette[1] = MakeRgba(255, 255, 255);
         if (geometry.pixelOffset > static_cast<std::int64_t>(stream.position())) {
             stream.Seek(static_cast<std::size_t>(geometry.pixelOffset));
         }
@@ -423,8 +447,11 @@ DecodedPicture DecodeBmp(PictureBytes whole) {
         if (info.compression == bmp::kUncompressed) {
             DecodeIndexRows(stream, image, bits);
         } else {
-            if (!DecodeRle(stream, image, bits == 4)) return {{}, undecodable};
-            if (!image.Complete()) return {{}, Damaged("not all of its pixels can be decoded")};
+            const RunLengths runs = DecodeRle(stream, image, bits == 4);
+            if (runs == RunLengths::Undecodable) return {{}, undecodable};
+            if (runs == RunLengths::Missing || !image.Complete()) {
+                return {{}, Damaged("not all of its pixels can be decoded")};
+            }
         }
         for (int row = 0; row < h; ++row) {
             const std::uint8_t* in =
@@ -439,7 +466,8 @@ DecodedPicture DecodeBmp(PictureBytes whole) {
     if (bitFields) {
         const std::optional<Channel> r = MaskChannel(masks[0]), g = MaskChannel(masks[1]),
                                      b = MaskChannel(masks[2]);
-        if (!r || !g || !b) return {{}, undecodable};
+        // Alpha is never read, but its mask must be one that the others could be.
+        if (!r || !g || !b || !MaskChannel(masks[3])) return {{}, undecodable};
         red = *r, green = *g, blue = *b;
     } else if (bits == 16) {
         red = {0x7C00, 7, 1}, green = {0x03E0, 2, 1}, blue = {0x001F, 0, 8};

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "ByteOrder.h"
+#include "Crc32.h"
 #include "PictureTexts.h"
 
 namespace sigil {
@@ -154,7 +155,11 @@ PngLayout ReadPngLayout(PictureBytes file) {
                 layout.palette.push_back(MakeRgba(data[3 * i], data[3 * i + 1], data[3 * i + 2]));
             }
         } else if (type == "tRNS") {
-            if (seenData || seenAlphas) continue;
+            // An ancillary chunk that fails its checksum is passed over, as if it were not there.
+            if (seenData || seenAlphas ||
+                Crc32(file.subspan(at - 8 - length, 4 + length)) != LoadBE32(file, at - 4)) {
+                continue;
+            }
             if (layout.colourType == kPalette) {
                 if (!seenPalette || length == 0 || length > layout.palette.size()) continue;
                 alphas = data;

@@ -142,7 +142,7 @@ TEST(BmpDecoderTest, EveryDepthHeaderAndRowOrderGivesQtsPixels) {
                 if (infoSize == 12 && topDown) continue;
                 for (const auto& [width, height] : {std::pair{1, 1}, {7, 5}, {13, 3}, {33, 2}}) {
                     // A full palette, or a short one that some indices run past.
-                    for (const int colours : {0, 3}) {
+                    for (const int colours : {0, 1, 3}) {
                         if (bits > 8 && colours > 0) continue;
                         RawBmp spec;
                         spec.infoSize = infoSize;
@@ -737,6 +737,14 @@ std::vector<NamedFile> PictureFiles() {
     files.push_back({"view-box-only.svg",
                      R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 30">)svg"
                      R"svg(<rect width="10" height="30" fill="#00ff00"/></svg>)svg"});
+    files.push_back(
+        {"width-only.svg",
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="30" viewBox="0 0 10 20">)svg"
+         R"svg(<rect width="10" height="20" fill="#ff0000"/></svg>)svg"});
+    files.push_back(
+        {"percent.svg",
+         R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="50%" height="100%" viewBox="0 0 40 20">)svg"
+         R"svg(<rect width="40" height="20" fill="#0000ff"/></svg>)svg"});
     files.push_back({"no-size.svg", R"svg(<svg xmlns="http://www.w3.org/2000/svg"/>)svg"});
     files.push_back({"refers.svg", testing::Svg(R"svg(<image xlink:href="other.png"/>)svg")});
     files.push_back(

@@ -525,10 +525,10 @@ EMSCRIPTEN_BINDINGS(sigilwork_preview) {
 // Picture files: what the page reads from a file, checked and decoded here where the desktop's
 // rules decode it, else checked here and handed to the browser's own decoders.
 //   readPicture(bytes, name): {picture} for a bitmap; {zlib, rowBytes} for a PNG whose image
-//     data the page inflates and gives to finishPng (with the PNG's bytes when it is an icon's
-//     first image); {browser: format, width, height, bytes}
-//     for JPEG, GIF, WebP and ICO once checked (an icon's first image, as the desktop takes
-//     it, alone in its file); {svg: true} or {gzip: true} for a drawing; else {message, reason}.
+//     data the page inflates and gives to finishPng (with the PNG's own bytes when it is an
+//     icon's first image, which the desktop takes); {browser: format, width, height, bytes}
+//     for JPEG, GIF, WebP and ICO once checked (an icon's first image alone in a file of its
+//     own); {svg: true} or {gzip: true} for a drawing; else {message, reason}.
 //   readEmbedded(bytes, name): the same for a picture a drawing holds.
 //   finishPng(bytes, inflated, name): {picture} or {message, reason}.
 //   checkDecoded(width, height, name): null, or {message, reason} for a picture too large.

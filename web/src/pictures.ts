@@ -226,24 +226,27 @@ async function drawing(core: PictureCore, bytes: Bytes, name: string, slot: Slot
   return core.checkDecoded(picture.width, picture.height, name) ?? { picture };
 }
 
-// Lengths in user units as the desktop's renderer counts them, at 90 to the inch.
+// Lengths in user units as the desktop's renderer counts them, at 90 to the inch; a
+// percentage is of the view box's side.
 const kUnits: Record<string, number> = { '': 1, px: 1, pt: 1.25, pc: 15, mm: 3.543307, cm: 35.43307, in: 90 };
 
-function length(value: string | null): number | null {
-  const match = value === null ? null : /^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?)\s*([a-z]*)\s*$/.exec(value);
-  if (!match || !(match[2] in kUnits)) return null;
-  return Number(match[1]) * kUnits[match[2]];
+function length(value: string | null, boxSide: number | null): number | null {
+  const match = value === null ? null : /^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?)\s*([a-z]*|%)\s*$/.exec(value);
+  if (!match) return null;
+  if (match[2] === '%') return boxSide === null ? null : (boxSide * Number(match[1])) / 100;
+  return match[2] in kUnits ? Number(match[1]) * kUnits[match[2]] : null;
 }
 
-// The drawing's own size: its width and height, else its view box's.
+// The drawing's own size: its width and height when it has both, else its view box's.
 function ownSize(root: Element | null): { width: number; height: number } | null {
   if (!root || root.localName !== 'svg') return null;
   const box = (root.getAttribute('viewBox') ?? '').trim().split(/[\s,]+/).map(Number);
-  const boxWidth = box.length === 4 && box.every(Number.isFinite) ? box[2] : null;
-  const boxHeight = box.length === 4 && box.every(Number.isFinite) ? box[3] : null;
-  const width = length(root.getAttribute('width')) ?? boxWidth;
-  const height = length(root.getAttribute('height')) ?? boxHeight;
-  return width !== null && height !== null && width > 0 && height > 0 ? { width, height } : null;
+  const hasBox = box.length === 4 && box.every(Number.isFinite);
+  const boxWidth = hasBox ? box[2] : null, boxHeight = hasBox ? box[3] : null;
+  const width = length(root.getAttribute('width'), boxWidth);
+  const height = length(root.getAttribute('height'), boxHeight);
+  if (width !== null && height !== null && width > 0 && height > 0) return { width, height };
+  return boxWidth !== null && boxHeight !== null && boxWidth > 0 && boxHeight > 0 ? { width: boxWidth, height: boxHeight } : null;
 }
 
 // A drawing through an <img>, which is the one way a browser draws SVG onto a canvas.
