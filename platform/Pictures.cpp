@@ -13,12 +13,14 @@
 #include <optional>
 
 #include "Artwork.h"
+#include "BmpFile.h"
 #include "Bmpresource.h"
 #include "ByteOrder.h"
 #include "DecoderMessages.h"
 #include "Flattening.h"
 #include "Natural_order.h"
 #include "PictureChecks.h"
+#include "PictureTexts.h"
 #include "PlatformMessages.h"
 #include "SvgDocument.h"
 
@@ -26,8 +28,14 @@ namespace sigil {
 
 namespace {
 
+QString FromStd(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 LoadedPicture Failure(const QString& path, const QString& reason) {
-    return {QImage(), "Cannot load the picture " + text::QuotedFileName(path) + ": " + reason,
+    return {QImage(),
+            FromStd(text::PictureLoadFailure(QFileInfo(path).fileName().toStdString(),
+                                             reason.toStdString())),
             false, reason};
 }
 
@@ -38,188 +46,20 @@ LoadedPicture Refused(const QString& name, const QString& reason) {
 
 LoadedPicture Taken(QImage image, bool hasAlpha) { return {std::move(image), {}, hasAlpha, {}}; }
 
-const QString kNotABitmap = QStringLiteral("it is not a Windows bitmap (.bmp) picture.");
-const QString kOutOfMemory = QStringLiteral("there is not enough memory to load it.");
-const QString kNoDrawing = QStringLiteral("the drawing has no size or content.");
-const QString kNotAPicture = QStringLiteral(
-    "it is not a picture in any format Sigilwork reads (BMP, PNG, SVG, JPEG, GIF, WebP, TIFF, "
-    "ICO, PNM, XPM and the other formats of Qt's image plugins).");
+const QString kNotABitmap = FromStd(text::kNotABitmap);
+const QString kOutOfMemory = FromStd(text::kOutOfMemory);
+const QString kNoDrawing = FromStd(text::kNoDrawing);
+const QString kNotAPicture = FromStd(text::kNotAPicture);
 
-// Pictures of other formats than BMP are held to the same sides.
-bool WithinSideLimit(qint64 width, qint64 height) {
-    return width <= kMaxPictureSide && height <= kMaxPictureSide;
-}
-bool WithinSideLimit(QSize size) { return WithinSideLimit(size.width(), size.height()); }
+bool WithinSideLimit(QSize size) { return sigil::WithinSideLimit(size.width(), size.height()); }
 
-QString TooLarge(qint64 width, qint64 height) {
-    return QString(
-               "at %1 x %2 pixels the picture is larger than the %3 x %3 pixels a picture "
-               "may have.")
-        .arg(width)
-        .arg(height)
-        .arg(kMaxPictureSide);
-}
+QString TooLarge(qint64 width, qint64 height) { return FromStd(text::TooLarge(width, height)); }
 
-QString Damaged(const char* detail) {
-    return QStringLiteral("the bitmap is damaged or incomplete: %1.").arg(detail);
-}
-
-// The fields of a bitmap's file header and of its info header, which follows it, by their
-// offset from the start of the file.
-namespace bmp {
-constexpr int kFileHeaderBytes = 14;
-constexpr int kDataOffset = 10;  // 4: where the pixel data starts
-constexpr int kInfoSize = 14;    // 4: the info header's size, which tells its kind
-// The OS/2 1.x header of 12 bytes.
-constexpr int kCoreWidth = 18;     // 2
-constexpr int kCoreHeight = 20;    // 2
-constexpr int kCorePlanes = 22;    // 2
-constexpr int kCoreBitCount = 24;  // 2
-// Every larger header.
-constexpr int kWidth = 18;        // 4, signed
-constexpr int kHeight = 22;       // 4, signed; negative for rows from the top
-constexpr int kPlanes = 26;       // 2: 1
-constexpr int kBitCount = 28;     // 2
-constexpr int kCompression = 30;  // 4
-constexpr int kColoursUsed = 46;  // 4: palette entries, 0 for all the depth allows
-
-constexpr quint32 kCoreHeaderBytes = 12;
-constexpr quint32 kInfoHeaderBytes = 40;
-constexpr quint32 kUncompressed = 0, kBitFields = 3, kAlphaBitFields = 6;
-// The headers' largest size and the largest palette, which is all that is read before decoding.
-constexpr int kHeadBytes = kFileHeaderBytes + 124 + 256 * 4 + 16;
-}  // namespace bmp
+QString Damaged(const char* detail) { return FromStd(text::BitmapDamaged(detail)); }
 
 PictureBytes AsBytes(const QByteArray& bytes) {
     return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
             static_cast<std::size_t>(bytes.size())};
-}
-
-quint32 Little32(const QByteArray& bytes, int offset) { return LoadLE32(AsBytes(bytes), offset); }
-quint16 Little16(const QByteArray& bytes, int offset) { return LoadLE16(AsBytes(bytes), offset); }
-
-// What a bitmap's headers say, checked before any pixel is decoded.
-struct BmpGeometry {
-    qint64 width = 0;
-    qint64 height = 0;
-    int bitCount = 0;
-    quint32 compression = 0;
-    qint64 pixelOffset = 0;
-    qint64 headersEnd = 0;  // after the info header, its colour masks and its palette
-
-    bool uncompressed() const {
-        return compression == bmp::kUncompressed || compression == bmp::kBitFields ||
-               compression == bmp::kAlphaBitFields;
-    }
-    // Only for sizes within the pixel limit, which keeps this from overflowing.
-    qint64 PixelBytesNeeded() const { return ((width * bitCount + 31) / 32) * 4 * height; }
-};
-
-struct GeometryOrReason {
-    std::optional<BmpGeometry> geometry;
-    QString reason;
-};
-
-// The most palette entries a depth can use; above 8 bits a palette is only a hint of 256 at most.
-qint64 MostColours(int depth) { return depth <= 8 ? (qint64{1} << depth) : 256; }
-
-bool KnownInfoSize(quint32 size) {
-    for (quint32 known : {12u, 40u, 52u, 56u, 64u, 108u, 124u}) {
-        if (size == known) return true;
-    }
-    return false;
-}
-
-// An info header's fields, with what is needed to find where the headers end.
-struct BmpInfo {
-    BmpGeometry geometry;
-    int planes = 0;
-    int paletteEntryBytes = 4;
-    qint64 coloursUsed = 0;
-    qint64 masksBytes = 0;  // colour masks that follow the info header
-};
-
-// head holds at least the file header and an info header of infoSize bytes.
-BmpInfo ReadBmpInfo(const QByteArray& head, quint32 infoSize) {
-    BmpInfo info;
-    BmpGeometry& geometry = info.geometry;
-    geometry.pixelOffset = Little32(head, bmp::kDataOffset);
-    if (infoSize == bmp::kCoreHeaderBytes) {
-        geometry.width = Little16(head, bmp::kCoreWidth);
-        geometry.height = Little16(head, bmp::kCoreHeight);
-        info.planes = Little16(head, bmp::kCorePlanes);
-        geometry.bitCount = Little16(head, bmp::kCoreBitCount);
-        info.paletteEntryBytes = 3;
-        return info;
-    }
-    geometry.width = static_cast<qint32>(Little32(head, bmp::kWidth));
-    geometry.height =
-        std::abs(static_cast<qint64>(static_cast<qint32>(Little32(head, bmp::kHeight))));
-    info.planes = Little16(head, bmp::kPlanes);
-    geometry.bitCount = Little16(head, bmp::kBitCount);
-    geometry.compression = Little32(head, bmp::kCompression);
-    info.coloursUsed = Little32(head, bmp::kColoursUsed);
-    // A 40-byte header keeps its colour masks after it; larger ones hold them inside.
-    if (infoSize == bmp::kInfoHeaderBytes) {
-        if (geometry.compression == bmp::kBitFields) info.masksBytes = 12;
-        if (geometry.compression == bmp::kAlphaBitFields) info.masksBytes = 16;
-    }
-    return info;
-}
-
-// Why the depth, the size or the palette's length is none a bitmap we take can have.
-std::optional<QString> WhyNotPixels(const BmpInfo& info) {
-    const BmpGeometry& geometry = info.geometry;
-    const int depth = geometry.bitCount;
-    if (info.planes != 1 ||
-        (depth != 1 && depth != 4 && depth != 8 && depth != 16 && depth != 24 && depth != 32)) {
-        return Damaged("its colour depth is not one a bitmap can have");
-    }
-    if (geometry.width <= 0 || geometry.height == 0) return Damaged("it has no pixels");
-    if (geometry.width > kMaxPictureSide || geometry.height > kMaxPictureSide) {
-        return TooLarge(geometry.width, geometry.height);
-    }
-    if (info.coloursUsed > MostColours(depth)) {
-        return Damaged("its palette holds more colours than its depth can use");
-    }
-    return std::nullopt;
-}
-
-// Why the palette and the pixel data do not lie within a file of fileSize bytes.
-std::optional<QString> WhyNotWithinFile(const BmpGeometry& geometry, qint64 fileSize) {
-    if (geometry.headersEnd > fileSize) return Damaged("it ends inside its palette");
-    if (geometry.pixelOffset < geometry.headersEnd || geometry.pixelOffset >= fileSize) {
-        return Damaged("its pixel data does not start after its headers");
-    }
-    if (geometry.uncompressed() && fileSize < geometry.pixelOffset + geometry.PixelBytesNeeded()) {
-        return Damaged("its pixel data is cut short");
-    }
-    return std::nullopt;
-}
-
-// head holds the file's first bytes (up to bmp::kHeadBytes), fileSize its whole length.
-GeometryOrReason ReadBmpGeometry(const QByteArray& head, qint64 fileSize) {
-    if (!head.startsWith("BM")) return {std::nullopt, kNotABitmap};
-    if (head.size() < bmp::kFileHeaderBytes + 4) {
-        return {std::nullopt, Damaged("it ends inside its headers")};
-    }
-    const quint32 infoSize = Little32(head, bmp::kInfoSize);
-    // A file that merely starts with "BM" has no header size that a bitmap can have.
-    if (!KnownInfoSize(infoSize)) return {std::nullopt, kNotABitmap};
-    if (head.size() < bmp::kFileHeaderBytes + static_cast<int>(infoSize)) {
-        return {std::nullopt, Damaged("it ends inside its headers")};
-    }
-    BmpInfo info = ReadBmpInfo(head, infoSize);
-    if (std::optional<QString> why = WhyNotPixels(info)) return {std::nullopt, *why};
-    const int depth = info.geometry.bitCount;
-    const qint64 paletteEntries =
-        depth <= 8 && info.coloursUsed == 0 ? MostColours(depth) : info.coloursUsed;
-    info.geometry.headersEnd = bmp::kFileHeaderBytes + infoSize + info.masksBytes +
-                               paletteEntries * info.paletteEntryBytes;
-    if (std::optional<QString> why = WhyNotWithinFile(info.geometry, fileSize)) {
-        return {std::nullopt, *why};
-    }
-    return {info.geometry, QString()};
 }
 
 // Decodes into an image filled with the given byte first, so that no pixel holds memory the
@@ -272,7 +112,7 @@ std::optional<LoadedPicture> OpenPictureFile(const QString& path, QFile& file) {
         return Failure(path, QStringLiteral("the file does not exist or cannot be opened."));
     }
     if (!info.isFile()) return Failure(path, QStringLiteral("it is not a regular file."));
-    if (info.size() == 0) return Failure(path, QStringLiteral("the file is empty."));
+    if (info.size() == 0) return Failure(path, FromStd(text::kFileEmpty));
     file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly)) {
         return Failure(path,
@@ -311,9 +151,7 @@ StructureCheck CheckStructure(const QByteArray& format, PictureBytes bytes) {
     return {};
 }
 
-// Drawings hold pictures as data: URIs, which may be drawings again; this many levels is far
-// more than any drawing needs.
-constexpr int kMaxNesting = 4;
+constexpr int kMaxNesting = kMaxSvgNesting;
 
 bool IsVectorFormat(const QByteArray& format) { return format == "svg" || format == "svgz"; }
 
@@ -339,13 +177,12 @@ std::optional<LoadedPicture> CheckDrawing(const QByteArray& bytes, const QString
     SvgDocument document = ReadSvgDocument(bytes);
     if (!document.problem.isEmpty()) return Failure(name, document.problem);
     if (!document.embedded.empty() && nesting >= kMaxNesting) {
-        return Failure(
-            name, QStringLiteral("it holds pictures nested more than %1 deep.").arg(kMaxNesting));
+        return Failure(name, FromStd(text::NestedTooDeep()));
     }
     for (const QByteArray& embedded : document.embedded) {
         const LoadedPicture inner = LoadNested(embedded, name, vectorSize, nesting + 1);
         if (inner.image.isNull()) {
-            return Failure(name, QStringLiteral("a picture inside it is refused: ") + inner.reason);
+            return Failure(name, FromStd(text::PictureInsideRefused(inner.reason.toStdString())));
         }
     }
     xml = std::move(document.xml);
@@ -402,7 +239,7 @@ Checked CheckPicture(const QByteArray& bytes, QByteArray format, const QString& 
     if (!structure.sound()) {
         return {{}, {}, Failure(name, QString::fromStdString(structure.problem))};
     }
-    if (!WithinSideLimit(structure.width, structure.height)) {
+    if (!sigil::WithinSideLimit(structure.width, structure.height)) {
         return {{}, {}, Failure(name, TooLarge(structure.width, structure.height))};
     }
     QByteArray drawing;
@@ -484,7 +321,7 @@ LoadedPicture LoadPngFile(QByteArray bytes, QFile& file, const QString& path) {
     const std::uint32_t checksum =
         libdeflate_crc32(0, bytes.constData(), static_cast<std::size_t>(length));
     bytes = QByteArray();
-    if (!file.seek(0)) return Failure(path, QStringLiteral("the file could not be read."));
+    if (!file.seek(0)) return Failure(path, FromStd(text::kCouldNotRead));
     CheckedFile again(file, length, checksum);
     LoadedPicture loaded = Decoded(again, checked.format, path, {}, messages);
     if (!again.SameAsChecked()) {
@@ -505,14 +342,11 @@ LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
     // A bitmap reads no more of its file than its pixels can take.
     if (file.peek(2) == "BM") return LoadBitmap(file, path);
     if (file.size() > kMaxPictureFileBytes) {
-        return Failure(path, QStringLiteral("at %1 MB the file is larger than any picture "
-                                            "Sigilwork takes (%2 MB).")
-                                 .arg(file.size() / (1024 * 1024))
-                                 .arg(kMaxPictureFileBytes / (1024 * 1024)));
+        return Failure(path, FromStd(text::FileTooLarge(file.size())));
     }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
-        return Failure(path, QStringLiteral("the file could not be read."));
+        return Failure(path, FromStd(text::kCouldNotRead));
     }
     if (IsPng(bytes)) return LoadPngFile(std::move(bytes), file, path);
     return LoadPictureBytes(bytes, path, vectorSize);
@@ -522,10 +356,10 @@ qint64 DecodedBytesEstimate(const QString& path) {
     constexpr qint64 kLeast = 64 * 1024;
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return kLeast;
-    const QByteArray head = file.peek(bmp::kHeadBytes);
+    const QByteArray head = file.peek(static_cast<qint64>(kBmpHeadBytes));
     qint64 width = kMaxPictureSide, height = kMaxPictureSide;
     if (head.startsWith("BM")) {
-        const GeometryOrReason read = ReadBmpGeometry(head, file.size());
+        const BmpHeaders read = ReadBmpGeometry(AsBytes(head), file.size());
         if (!read.geometry) return kLeast;  // refused before anything is decoded
         width = read.geometry->width, height = read.geometry->height;
     } else if (head.startsWith("\x89PNG\r\n\x1a\n") && head.size() >= 24) {
@@ -539,8 +373,9 @@ qint64 DecodedBytesEstimate(const QString& path) {
 
 LoadedPicture LoadBitmap(QIODevice& device, const QString& name) {
     const qint64 size = device.size();
-    const GeometryOrReason read = ReadBmpGeometry(device.peek(bmp::kHeadBytes), size);
-    if (!read.geometry) return Failure(name, read.reason);
+    const QByteArray head = device.peek(static_cast<qint64>(kBmpHeadBytes));
+    const BmpHeaders read = ReadBmpGeometry(AsBytes(head), size);
+    if (!read.geometry) return Failure(name, FromStd(read.reason));
     const QSize pixels(static_cast<int>(read.geometry->width),
                        static_cast<int>(read.geometry->height));
     QString failure;
@@ -557,7 +392,7 @@ LoadedPicture LoadBitmap(QIODevice& device, const QString& name) {
         const qint64 wanted = std::min<qint64>(size, read.geometry->headersEnd + kMaxPictureBytes);
         QByteArray bytes = device.read(wanted);
         if (bytes.size() != wanted) {
-            return Failure(name, QStringLiteral("the file could not be read."));
+            return Failure(name, FromStd(text::kCouldNotRead));
         }
         QBuffer copy(&bytes);
         copy.open(QIODevice::ReadOnly);

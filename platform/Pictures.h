@@ -13,6 +13,7 @@
 
 #include "Colour.h"
 #include "Pdb_reader.h"
+#include "PictureTexts.h"
 #include "Pixel_source.h"
 
 namespace sigil {
@@ -35,16 +36,6 @@ public:
 private:
     QStringList paths_;
 };
-
-// Pictures wider or higher than this are refused before they are decoded: far more than any
-// icon artwork needs, and it bounds what a hostile file can cost.
-inline constexpr int kMaxPictureSide = 2048;
-// The most one decoded picture may take.
-inline constexpr int kMaxPictureBytes = 4 * kMaxPictureSide * kMaxPictureSide;
-
-// The largest file of another format than BMP that is read. At the side limit every format
-// takes far less but raw ones of 16 bits or floats a channel, which take 48 MB at most.
-inline constexpr qint64 kMaxPictureFileBytes = 64 * 1024 * 1024;
 
 struct LoadedPicture {
     QImage image;   // Format_RGB32, or Format_ARGB32 when hasAlpha; null when loading failed

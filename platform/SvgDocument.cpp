@@ -2,14 +2,22 @@
 
 #include <libdeflate.h>
 
-#include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <memory>
+#include <string>
 #include <string_view>
+
+#include "PictureTexts.h"
 
 namespace sigil {
 
 namespace {
+
+QString FromStd(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr auto kMaxXmlBytes = static_cast<qsizetype>(kMaxSvgBytes);
 
 struct DecompressorDeleter {
     void operator()(libdeflate_decompressor* decompressor) const {
@@ -26,18 +34,17 @@ bool Inflated(const QByteArray& compressed, QByteArray& xml, QString& problem) {
         problem = QStringLiteral("there is not enough memory to load it.");
         return false;
     }
-    xml.resize(kMaxSvgBytes);
+    xml.resize(kMaxXmlBytes);
     std::size_t inflated = 0;
     const libdeflate_result result = libdeflate_gzip_decompress_ex(
         decompressor.get(), compressed.constData(), static_cast<std::size_t>(compressed.size()),
         xml.data(), static_cast<std::size_t>(xml.size()), nullptr, &inflated);
     if (result == LIBDEFLATE_INSUFFICIENT_SPACE) {
-        problem = QStringLiteral("the compressed drawing inflates to more than %1 KB of text.")
-                      .arg(kMaxSvgBytes / 1024);
+        problem = FromStd(text::SvgInflatesTooLarge());
         return false;
     }
     if (result != LIBDEFLATE_SUCCESS) {
-        problem = QStringLiteral("the compressed drawing is damaged or cut short.");
+        problem = FromStd(text::kSvgCompressedDamaged);
         return false;
     }
     xml.resize(static_cast<qsizetype>(inflated));
@@ -64,9 +71,7 @@ public:
         if (reference.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
             return Embed(reference.mid(5));
         }
-        document_.problem =
-            QStringLiteral("it refers to another file (%1), which Sigilwork does not follow.")
-                .arg(Shown(reference));
+        document_.problem = FromStd(text::RefersToAnotherFile(Shown(reference).toStdString()));
         return false;
     }
 
@@ -77,13 +82,8 @@ public:
             !css.contains(QLatin1String("@import"), Qt::CaseInsensitive)) {
             return true;
         }
-        static const QRegularExpression url(
-            QStringLiteral(R"re(url\(\s*(["']?)([^)]*?)\1\s*\)|@import\s*(["'])(.*?)\3)re"),
-            QRegularExpression::CaseInsensitiveOption);
-        for (const QRegularExpressionMatch& match : url.globalMatch(css.toString())) {
-            const QStringView target =
-                match.hasCaptured(2) ? match.capturedView(2) : match.capturedView(4);
-            if (!Follow(target)) return false;
+        for (const std::string& target : CssReferences(css.toString().toStdString())) {
+            if (!Follow(QString::fromStdString(target))) return false;
         }
         return true;
     }
@@ -92,15 +92,14 @@ private:
     // The part after "data:": [type][;base64],payload.
     bool Embed(QStringView uri) {
         const qsizetype comma = uri.indexOf(u',');
-        if (comma < 0)
-            return Refuse(QStringLiteral("a picture inside it is not a sound data: URI."));
+        if (comma < 0) return Refuse(FromStd(text::kNotSoundDataUri));
         const QStringView header = uri.left(comma);
         const QByteArray payload = uri.mid(comma + 1).toLatin1();
         if (header.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive)) {
             const auto decoded = QByteArray::fromBase64Encoding(
                 payload, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
             if (!decoded) {
-                return Refuse(QStringLiteral("a picture inside it is damaged (not base64)."));
+                return Refuse(FromStd(text::kNotBase64));
             }
             document_.embedded.push_back(*decoded);
         } else {
@@ -150,9 +149,7 @@ int StartTags(std::string_view xml, int limit) {
     return tags;
 }
 
-QString TooManyElements() {
-    return QStringLiteral("the drawing has more than %1 elements.").arg(kMaxSvgElements);
-}
+QString TooManyElements() { return FromStd(text::TooManyElements()); }
 
 bool IsReference(QStringView attribute) { return attribute == QLatin1String("href"); }
 
@@ -164,9 +161,8 @@ SvgDocument ReadSvgDocument(const QByteArray& file) {
     SvgDocument document;
     if (IsGzip(file)) {
         if (!Inflated(file, document.xml, document.problem)) return document;
-    } else if (file.size() > kMaxSvgBytes) {
-        document.problem =
-            QStringLiteral("the drawing is larger than %1 KB of text.").arg(kMaxSvgBytes / 1024);
+    } else if (file.size() > kMaxXmlBytes) {
+        document.problem = FromStd(text::SvgTooLarge());
         return document;
     } else {
         document.xml = file;
@@ -204,14 +200,10 @@ SvgDocument ReadSvgDocument(const QByteArray& file) {
                 break;
             case QXmlStreamReader::ProcessingInstruction:
                 // <?xml-stylesheet href="..."?> names a style sheet file.
-                if (reader.processingInstructionTarget() == QLatin1String("xml-stylesheet") &&
-                    reader.processingInstructionData().contains(QLatin1String("href"))) {
-                    static const QRegularExpression href(
-                        QStringLiteral(R"re(href\s*=\s*(["'])(.*?)\1)re"));
-                    const QString data = reader.processingInstructionData().toString();
-                    const QRegularExpressionMatch match = href.match(data);
-                    if (!references.Follow(match.hasMatch() ? match.capturedView(2)
-                                                            : QStringView(data))) {
+                if (reader.processingInstructionTarget() == QLatin1String("xml-stylesheet")) {
+                    const std::optional<std::string> sheet = StylesheetReference(
+                        reader.processingInstructionData().toString().toStdString());
+                    if (sheet && !references.Follow(QString::fromStdString(*sheet))) {
                         return document;
                     }
                 }
@@ -221,11 +213,8 @@ SvgDocument ReadSvgDocument(const QByteArray& file) {
         }
     }
     if (reader.hasError()) {
-        QString error = reader.errorString();
-        if (!error.endsWith(u'.')) error += u'.';
-        document.problem = QStringLiteral("the drawing is damaged at line %1: %2")
-                               .arg(reader.lineNumber())
-                               .arg(error);
+        document.problem =
+            FromStd(text::SvgDamagedAt(reader.lineNumber(), reader.errorString().toStdString()));
     }
     return document;
 }

@@ -8,11 +8,9 @@
 #include <QString>
 #include <vector>
 
-namespace sigil {
+#include "SvgReferences.h"
 
-// Far above the largest SVG icons of the common icon themes (193 KB, 607 elements).
-inline constexpr qsizetype kMaxSvgBytes = 1024 * 1024;
-inline constexpr int kMaxSvgElements = 20000;
+namespace sigil {
 
 struct SvgDocument {
     QByteArray xml;   // the drawing's XML, inflated when it came as svgz

@@ -8,28 +8,32 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
 
 #include "Bmpresource.h"
+#include "ByteOrder.h"
 #include "Db_name.h"
 #include "File_path.h"
 #include "Flattening.h"
 #include "Messages.h"
 #include "Pdb_header.h"
 #include "Pdb_reader.h"
+#include "PictureChecks.h"
+#include "PictureTexts.h"
+#include "PngFile.h"
 #include "Resampling.h"
 #include "SlotPictures.h"
+#include "SvgReferences.h"
 
 namespace sigil {
 
 namespace {
 
 using emscripten::val;
-
-// The most a picture may measure a side, as on the desktop.
-constexpr int kMaxPictureSide = 2048;
 
 val Null() { return val::null(); }
 
@@ -514,6 +518,297 @@ val PreviewTexts() {
 EMSCRIPTEN_BINDINGS(sigilwork_preview) {
     emscripten::function("previewPanels", &PreviewPanels);
     emscripten::function("previewTexts", &PreviewTexts);
+}
+
+}  // namespace sigil
+
+// Picture files: what the page reads from a file, checked and decoded here where the desktop's
+// rules decode it, else checked here and handed to the browser's own decoders.
+//   readPicture(bytes, name): {picture} for a bitmap; {zlib, rowBytes} for a PNG whose image
+//     data the page inflates and gives to finishPng (with the PNG's own bytes when it is an
+//     icon's first image, which the desktop takes); {browser: format, width, height, bytes}
+//     for JPEG, GIF, WebP and ICO once checked (an icon's first image alone in a file of its
+//     own); {svg: true} or {gzip: true} for a drawing; else {message, reason}.
+//   readEmbedded(bytes, name): the same for a picture a drawing holds.
+//   finishPng(bytes, inflated, name): {picture} or {message, reason}.
+//   checkDecoded(width, height, name): null, or {message, reason} for a picture too large.
+//   followReference(reference, name): {} to follow nothing, {embedded: bytes}, or a message.
+//   cssReferences(css), stylesheetReference(data): what a drawing's styles name.
+//   drawingSize(width, height, slotWidth, slotHeight): a drawing's size within the slot.
+//   pictureMessage(name, code, detail, a, b): the message of a picture refused by the page.
+namespace sigil {
+
+namespace {
+
+using emscripten::val;
+
+std::vector<std::uint8_t> BytesFrom(const val& bytes) {
+    return emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
+}
+
+bool IsBytes(const val& bytes) {
+    return !bytes.isNull() && !bytes.isUndefined() &&
+           bytes["length"].typeOf().as<std::string>() == "number";
+}
+
+val Refusal(const std::string& name, const std::string& reason) {
+    val object = val::object();
+    object.set("message", text::PictureLoadFailure(name, reason));
+    object.set("reason", reason);
+    return object;
+}
+
+val PictureResult(const DecodedPicture& decoded, const std::string& name) {
+    if (!decoded.reason.empty()) return Refusal(name, decoded.reason);
+    val object = val::object();
+    object.set("picture", PictureTo(decoded.picture));
+    return object;
+}
+
+bool StartsWith(PictureBytes bytes, std::string_view prefix) {
+    return bytes.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), bytes.begin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+bool Holds(PictureBytes bytes, std::string_view text) {
+    const std::string_view head(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return head.find(text) != std::string_view::npos;
+}
+
+// A WebP's canvas, from its first chunk: lossy (VP8), lossless (VP8L) or extended (VP8X).
+std::optional<std::pair<std::int64_t, std::int64_t>> WebpSides(PictureBytes file) {
+    if (file.size() < 30) return std::nullopt;
+    if (StartsWith(file.subspan(12), "VP8 ") && file[23] == 0x9D && file[24] == 0x01 &&
+        file[25] == 0x2A) {
+        return std::pair{LoadLE16(file, 26) & 0x3FFF, LoadLE16(file, 28) & 0x3FFF};
+    }
+    if (StartsWith(file.subspan(12), "VP8L") && file[20] == 0x2F) {
+        const std::uint32_t bits = LoadLE32(file, 21);
+        return std::pair{std::int64_t{(bits & 0x3FFF) + 1},
+                         std::int64_t{((bits >> 14) & 0x3FFF) + 1}};
+    }
+    if (StartsWith(file.subspan(12), "VP8X")) {
+        const auto side = [&](std::size_t at) {
+            return std::int64_t{file[at] | (file[at + 1] << 8) | (file[at + 2] << 16)} + 1;
+        };
+        return std::pair{side(24), side(27)};
+    }
+    return std::nullopt;
+}
+
+// The first image of an icon alone in an icon file of its own: the desktop takes the first,
+// where a browser would choose the largest.
+std::vector<std::uint8_t> FirstIcon(PictureBytes file) {
+    constexpr std::size_t kHeaderBytes = 6, kEntryBytes = 16;
+    const std::size_t size = LoadLE32(file, kHeaderBytes + 8),
+                      offset = LoadLE32(file, kHeaderBytes + 12);
+    std::vector<std::uint8_t> icon(file.begin(), file.begin() + kHeaderBytes + kEntryBytes);
+    icon[4] = 1;
+    icon[5] = 0;
+    const std::uint32_t at = kHeaderBytes + kEntryBytes;
+    for (int i = 0; i < 4; ++i)
+        icon[kHeaderBytes + 12 + i] = static_cast<std::uint8_t>(at >> (8 * i));
+    icon.insert(icon.end(), file.begin() + static_cast<std::ptrdiff_t>(offset),
+                file.begin() + static_cast<std::ptrdiff_t>(offset + size));
+    return icon;
+}
+
+val ForTheBrowser(const std::string& format, const StructureCheck& check, const std::string& name,
+                  const std::vector<std::uint8_t>& bytes) {
+    if (!check.sound()) return Refusal(name, check.problem);
+    if (!WithinSideLimit(check.width, check.height)) {
+        return Refusal(name, text::TooLarge(check.width, check.height));
+    }
+    val object = val::object();
+    object.set("browser", format);
+    object.set("width", static_cast<double>(check.width));
+    object.set("height", static_cast<double>(check.height));
+    if (!bytes.empty()) object.set("bytes", Bytes(bytes));
+    return object;
+}
+
+constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
+
+// A PNG's image data for the page to inflate; the PNG's own bytes too when they lie inside
+// another file.
+val PngToFinish(PictureBytes png, const std::string& name, bool inside) {
+    const PngLayout layout = ReadPngLayout(png);
+    if (!layout.sound()) return Refusal(name, layout.reason);
+    val object = val::object();
+    object.set("zlib", Bytes(layout.imageData));
+    object.set("rowBytes", static_cast<double>(layout.rowBytes));
+    if (inside) object.set("bytes", Bytes(png));
+    return object;
+}
+
+val Flag(const char* what) {
+    val object = val::object();
+    object.set(what, true);
+    return object;
+}
+
+// A file's bytes, or (embedded) the bytes of a picture a drawing holds, which are not a file.
+val ReadBytes(const std::vector<std::uint8_t>& data, const std::string& name, bool embedded) {
+    const PictureBytes file(data);
+    if (file.empty() && !embedded) return Refusal(name, std::string(text::kFileEmpty));
+    // A bitmap reads no more of its file than its pixels can take.
+    if (StartsWith(file, "BM")) return PictureResult(DecodeBmp(file), name);
+    if (static_cast<std::int64_t>(file.size()) > kMaxPictureFileBytes && !embedded) {
+        return Refusal(name, text::FileTooLarge(static_cast<std::int64_t>(file.size())));
+    }
+    if (StartsWith(file, kPngSignature)) return PngToFinish(file, name, false);
+    if (StartsWith(file, "GIF87a") || StartsWith(file, "GIF89a")) {
+        return ForTheBrowser("gif", CheckGifStructure(file), name, {});
+    }
+    if (StartsWith(file, "\xff\xd8\xff")) {
+        return ForTheBrowser("jpeg", CheckJpegStructure(file), name, {});
+    }
+    if (StartsWith(file, "icns")) {
+        const StructureCheck check = CheckIcnsStructure(file);
+        if (!check.sound()) return Refusal(name, check.problem);
+        return Refusal(name, text::CannotBeDecoded("ICNS", text::kUnreadableImageData));
+    }
+    if (StartsWith(file, "\x1f\x8b")) return Flag("gzip");
+    if (LooksLikeIco(file)) {
+        const StructureCheck check = CheckIcoStructure(file);
+        if (!check.sound()) return Refusal(name, check.problem);
+        const std::vector<std::uint8_t> first = FirstIcon(file);
+        // An image kept as a PNG is decoded here as a PNG file is, exactly.
+        const PictureBytes image = PictureBytes(first).subspan(22);
+        if (StartsWith(image, kPngSignature) && WithinSideLimit(check.width, check.height)) {
+            return PngToFinish(image, name, true);
+        }
+        return ForTheBrowser("ico", check, name, first);
+    }
+    if (StartsWith(file, "RIFF") && file.size() >= 12 && StartsWith(file.subspan(8), "WEBP")) {
+        StructureCheck check;
+        if (const auto sides = WebpSides(file)) {
+            check.width = sides->first;
+            check.height = sides->second;
+        }
+        return ForTheBrowser("webp", check, name, {});
+    }
+    if (StartsWith(file, "II*\0") || StartsWith(file, std::string_view("MM\0*", 4))) {
+        return Refusal(name, text::CannotBeDecoded("TIFF", text::kUnreadableImageData));
+    }
+    const PictureBytes head = file.first(std::min<std::size_t>(file.size(), 64));
+    if (Holds(head, "<?xml") || Holds(head, "<svg") || Holds(head, "<!--") ||
+        Holds(head, "<!DOCTYPE svg")) {
+        if (file.size() > kMaxSvgBytes) return Refusal(name, text::SvgTooLarge());
+        return Flag("svg");
+    }
+    return Refusal(name, std::string(text::kNotAPicture));
+}
+
+val ReadPicture(const val& bytes, const std::string& name) {
+    return IsBytes(bytes) ? ReadBytes(BytesFrom(bytes), name, false) : Null();
+}
+
+val ReadEmbedded(const val& bytes, const std::string& name) {
+    return IsBytes(bytes) ? ReadBytes(BytesFrom(bytes), name, true) : Null();
+}
+
+val FinishPng(const val& bytes, const val& inflated, const std::string& name) {
+    if (!IsBytes(bytes) || !IsBytes(inflated)) return Null();
+    const std::vector<std::uint8_t> data = BytesFrom(bytes), rows = BytesFrom(inflated);
+    return PictureResult(DecodePngPixels(ReadPngLayout(data), rows), name);
+}
+
+val CheckDecoded(double width, double height, const std::string& name) {
+    if (!WithinSideLimit(static_cast<std::int64_t>(width), static_cast<std::int64_t>(height))) {
+        return Refusal(name, text::TooLarge(static_cast<std::int64_t>(width),
+                                            static_cast<std::int64_t>(height)));
+    }
+    return Null();
+}
+
+val FollowReferenceJs(const std::string& reference, const std::string& name) {
+    const FollowedReference followed = FollowReference(reference);
+    if (!followed.problem.empty()) return Refusal(name, followed.problem);
+    val object = val::object();
+    if (followed.embedded) object.set("embedded", Bytes(*followed.embedded));
+    return object;
+}
+
+val CssReferencesJs(const std::string& css) {
+    val list = val::array();
+    for (const std::string& reference : CssReferences(css)) list.call<void>("push", reference);
+    return list;
+}
+
+val StylesheetReferenceJs(const std::string& data) {
+    const std::optional<std::string> sheet = StylesheetReference(data);
+    return sheet ? val(*sheet) : Null();
+}
+
+// As Qt scales a size to fit another with its shape kept, then at least a pixel each way.
+val DrawingSize(double width, double height, int slotWidth, int slotHeight) {
+    const auto w = static_cast<std::int64_t>(std::llround(width));
+    const auto h = static_cast<std::int64_t>(std::llround(height));
+    if (w <= 0 || h <= 0 || slotWidth < 1 || slotHeight < 1) return Null();
+    std::int64_t outWidth = slotHeight * w / h, outHeight = slotHeight;
+    if (outWidth > slotWidth) outWidth = slotWidth, outHeight = slotWidth * h / w;
+    val object = val::object();
+    object.set("width", static_cast<double>(std::max<std::int64_t>(outWidth, 1)));
+    object.set("height", static_cast<double>(std::max<std::int64_t>(outHeight, 1)));
+    return object;
+}
+
+val PictureMessage(const std::string& name, const std::string& code, const std::string& detail,
+                   double a, double b) {
+    std::string reason;
+    if (code == "noDrawing")
+        reason = text::kNoDrawing;
+    else if (code == "outOfMemory")
+        reason = text::kOutOfMemory;
+    else if (code == "cannotBeDecoded")
+        reason = text::CannotBeDecoded(detail, text::kUnreadableImageData);
+    else if (code == "svgTooLarge")
+        reason = text::SvgTooLarge();
+    else if (code == "tooManyElements")
+        reason = text::TooManyElements();
+    else if (code == "svgInflatesTooLarge")
+        reason = text::SvgInflatesTooLarge();
+    else if (code == "svgCompressedDamaged")
+        reason = text::kSvgCompressedDamaged;
+    else if (code == "nestedTooDeep")
+        reason = text::NestedTooDeep();
+    else if (code == "insideRefused")
+        reason = text::PictureInsideRefused(detail);
+    else if (code == "damagedAt")
+        reason = text::SvgDamagedAt(static_cast<std::int64_t>(a), detail);
+    else if (code == "tooLarge")
+        reason = text::TooLarge(static_cast<std::int64_t>(a), static_cast<std::int64_t>(b));
+    else
+        return Null();
+    return Refusal(name, reason);
+}
+
+val PictureLimits() {
+    val object = val::object();
+    object.set("maxSide", kMaxPictureSide);
+    object.set("maxFileBytes", static_cast<double>(kMaxPictureFileBytes));
+    object.set("maxSvgBytes", static_cast<double>(kMaxSvgBytes));
+    object.set("maxSvgElements", kMaxSvgElements);
+    object.set("maxSvgNesting", kMaxSvgNesting);
+    return object;
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(sigilwork_pictures) {
+    using emscripten::function;
+    function("readPicture", &ReadPicture);
+    function("readEmbedded", &ReadEmbedded);
+    function("finishPng", &FinishPng);
+    function("checkDecoded", &CheckDecoded);
+    function("followReference", &FollowReferenceJs);
+    function("cssReferences", &CssReferencesJs);
+    function("stylesheetReference", &StylesheetReferenceJs);
+    function("drawingSize", &DrawingSize);
+    function("pictureMessage", &PictureMessage);
+    function("pictureLimits", &PictureLimits);
 }
 
 }  // namespace sigil

@@ -1,4 +1,9 @@
-// A file dropped or chosen for a slot, decoded to straight-alpha RGBA.
+// A picture file as a slot takes it. The core decodes bitmaps and PNGs itself, with the
+// browser's zlib for a PNG's image data, so that their pixels are the desktop's to the bit; it
+// checks JPEG, GIF, WebP and icons as the desktop does before the browser decodes them; a
+// drawing (SVG) is drawn at the slot's size once nothing it names lies outside it. Every limit,
+// rule and message comes from the core; this holds only the browser's decoders.
+
 export interface Picture {
   width: number;
   height: number;
@@ -6,22 +11,255 @@ export interface Picture {
 }
 export type Decoded = { picture: Picture } | { message: string }; // message: the whole text, naming the file
 
+// Bytes the core and the page hand each other, always copies of their own.
+type Bytes = Uint8Array<ArrayBuffer>;
+
+// The core's picture bindings (web/core/bindings.cpp).
+interface Refusal {
+  message: string;
+  reason: string;
+}
+type Read =
+  | Refusal
+  | { picture: Picture }
+  | { zlib: Bytes; rowBytes: number; bytes?: Bytes }
+  | { browser: string; width: number; height: number; bytes?: Bytes }
+  | { svg: true }
+  | { gzip: true };
+interface Limits {
+  maxSide: number;
+  maxFileBytes: number;
+  maxSvgBytes: number;
+  maxSvgElements: number;
+  maxSvgNesting: number;
+}
+interface PictureCore {
+  readPicture(bytes: Bytes, name: string): Read | null;
+  readEmbedded(bytes: Bytes, name: string): Read | null;
+  finishPng(bytes: Bytes, inflated: Bytes, name: string): { picture: Picture } | Refusal | null;
+  checkDecoded(width: number, height: number, name: string): Refusal | null;
+  followReference(reference: string, name: string): { embedded?: Bytes } | Refusal;
+  cssReferences(css: string): string[];
+  stylesheetReference(data: string): string | null;
+  drawingSize(width: number, height: number, slotWidth: number, slotHeight: number): { width: number; height: number } | null;
+  pictureMessage(name: string, code: string, detail: string, a: number, b: number): Refusal | null;
+  pictureLimits(): Limits;
+}
+
+type Result = { picture: Picture } | Refusal;
+type Slot = { width: number; height: number };
+
 // slot: the slot's size in pixels (SVG is drawn at it); core: the instantiated core module.
-export async function decodePictureFile(core: any, file: File, slot: { width: number; height: number }): Promise<Decoded> {
-  void core;
-  void slot;
+export async function decodePictureFile(core: any, file: File, slot: Slot): Promise<Decoded> {
+  const pictures = core as PictureCore;
+  const name = file.name;
+  const limits = pictures.pictureLimits();
+  let bytes: Bytes;
   try {
-    const bitmap = await createImageBitmap(file, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
-    const canvas = document.createElement('canvas');
-    canvas.width = bitmap.width;
-    canvas.height = bitmap.height;
-    const context = canvas.getContext('2d');
-    if (!context) return { message: `${file.name} cannot be decoded` };
-    context.drawImage(bitmap, 0, 0);
-    bitmap.close();
-    const image = context.getImageData(0, 0, canvas.width, canvas.height);
-    return { picture: { width: image.width, height: image.height, data: image.data } };
+    // A file far past the limit is not read whole unless it is a bitmap, which the core reads
+    // no further than its pixels.
+    if (file.size > limits.maxFileBytes) {
+      const head = new Uint8Array(await file.slice(0, 2).arrayBuffer());
+      if (head[0] !== 0x42 || head[1] !== 0x4d) return only(message(pictures, name, 'fileTooLarge', '', file.size));
+    }
+    bytes = new Uint8Array(await file.arrayBuffer());
   } catch {
-    return { message: `${file.name} cannot be decoded` };
+    return only(message(pictures, name, 'couldNotRead'));
+  }
+  return only(await decodeBytes(pictures, bytes, name, slot, 0));
+}
+
+function only(result: Result): Decoded {
+  return 'picture' in result ? { picture: result.picture } : { message: result.message };
+}
+
+function message(core: PictureCore, name: string, code: string, detail = '', a = 0, b = 0): Refusal {
+  return core.pictureMessage(name, code, detail, a, b) ?? { message: name, reason: '' };
+}
+
+async function decodeBytes(core: PictureCore, bytes: Bytes, name: string, slot: Slot, nesting: number): Promise<Result> {
+  const read = nesting === 0 ? core.readPicture(bytes, name) : core.readEmbedded(bytes, name);
+  if (read === null) return message(core, name, 'outOfMemory');
+  if ('message' in read || 'picture' in read) return read;
+  if ('zlib' in read) {
+    const rows = await inflated(read.zlib, 'deflate', read.rowBytes);
+    return core.finishPng(read.bytes ?? bytes, rows.bytes, name) ?? message(core, name, 'outOfMemory');
+  }
+  if ('browser' in read) {
+    const picture = await browserPixels(read.bytes ?? bytes, read.browser);
+    if (picture === null) return message(core, name, 'cannotBeDecoded', read.browser.toUpperCase());
+    return core.checkDecoded(picture.width, picture.height, name) ?? { picture };
+  }
+  if ('gzip' in read) {
+    const xml = await inflated(bytes, 'gzip', core.pictureLimits().maxSvgBytes);
+    if (xml.over) return message(core, name, 'svgInflatesTooLarge');
+    if (!xml.complete) return message(core, name, 'svgCompressedDamaged');
+    return drawing(core, xml.bytes, name, slot, nesting);
+  }
+  return drawing(core, bytes, name, slot, nesting);
+}
+
+// Up to most bytes of a zlib or gzip stream, and whether it ended whole before them; what came
+// out before an error is kept, as the desktop's PNG decoder keeps the rows it has. The cap
+// keeps a stream that inflates without end from taking the memory.
+async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number): Promise<{ bytes: Bytes; complete: boolean; over: boolean }> {
+  const chunks: Bytes[] = [];
+  let total = 0;
+  let complete = false;
+  let over = false;
+  const reader = new Blob([data]).stream().pipeThrough(new DecompressionStream(format)).getReader();
+  try {
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) {
+        complete = true;
+        break;
+      }
+      chunks.push(value);
+      total += value.length;
+      if (total > most) {
+        over = true;
+        await reader.cancel().catch(() => undefined);
+        break;
+      }
+    }
+  } catch {
+    complete = false;
+  }
+  const bytes = new Uint8Array(Math.min(total, most));
+  let at = 0;
+  for (const chunk of chunks) {
+    const part = chunk.subarray(0, bytes.length - at);
+    bytes.set(part, at);
+    at += part.length;
+    if (at === bytes.length) break;
+  }
+  return { bytes, complete, over };
+}
+
+const kMimeTypes: Record<string, string> = { jpeg: 'image/jpeg', gif: 'image/gif', webp: 'image/webp', ico: 'image/x-icon' };
+
+// The browser's own decoder, read back through a 2D canvas: exact for opaque pixels, while a
+// see-through one may lose a little of its colour to the canvas's premultiplied store.
+async function browserPixels(bytes: Bytes, format: string): Promise<Picture | null> {
+  try {
+    const blob = new Blob([bytes], { type: kMimeTypes[format] ?? 'application/octet-stream' });
+    const bitmap = await createImageBitmap(blob, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+    try {
+      return pixelsOf(bitmap, bitmap.width, bitmap.height);
+    } finally {
+      bitmap.close();
+    }
+  } catch {
+    return null;
+  }
+}
+
+function pixelsOf(source: CanvasImageSource, width: number, height: number): Picture | null {
+  if (width < 1 || height < 1) return null;
+  const canvas = typeof OffscreenCanvas === 'function' ? new OffscreenCanvas(width, height) : Object.assign(document.createElement('canvas'), { width, height });
+  const context = canvas.getContext('2d', { willReadFrequently: true }) as CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null;
+  if (!context) return null;
+  context.clearRect(0, 0, width, height);
+  context.drawImage(source, 0, 0, width, height);
+  const image = context.getImageData(0, 0, width, height);
+  return { width: image.width, height: image.height, data: image.data };
+}
+
+// A drawing: read with the browser's XML parser, every reference it makes followed as the core
+// says (a browser never loads another file for an image, and would draw it incomplete), every
+// picture it holds decoded as a file is, then drawn at the largest size within the slot that
+// keeps its shape.
+async function drawing(core: PictureCore, bytes: Bytes, name: string, slot: Slot, nesting: number): Promise<Result> {
+  const limits = core.pictureLimits();
+  if (bytes.length > limits.maxSvgBytes) return message(core, name, 'svgTooLarge');
+  const text = new TextDecoder().decode(bytes);
+  const svg = new DOMParser().parseFromString(text, 'image/svg+xml');
+  const error = svg.getElementsByTagName('parsererror')[0];
+  if (error) {
+    // The parser's own words are in the error's first <div>, after the headings it adds.
+    const said = (error.querySelector('div') ?? error).textContent ?? '';
+    const line = /line (\d+)/.exec(said);
+    const detail = /line \d+ at column \d+: (.*)/.exec(said);
+    return message(core, name, 'damagedAt', (detail?.[1] ?? said).trim(), line ? Number(line[1]) : 1);
+  }
+  if (svg.getElementsByTagName('*').length > limits.maxSvgElements) return message(core, name, 'tooManyElements');
+
+  const embedded: Bytes[] = [];
+  let refused: Refusal | null = null;
+  const follow = (reference: string): boolean => {
+    const followed = core.followReference(reference, name);
+    if ('message' in followed) {
+      refused = followed;
+      return false;
+    }
+    if (followed.embedded) embedded.push(followed.embedded);
+    return true;
+  };
+  const walker = svg.createTreeWalker(svg, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_PROCESSING_INSTRUCTION);
+  for (let node: Node | null = walker.nextNode(); node && !refused; node = walker.nextNode()) {
+    if (node.nodeType === Node.PROCESSING_INSTRUCTION_NODE) {
+      const instruction = node as ProcessingInstruction;
+      const sheet = instruction.target === 'xml-stylesheet' ? core.stylesheetReference(instruction.data) : null;
+      if (sheet !== null) follow(sheet);
+      continue;
+    }
+    const element = node as Element;
+    for (const attribute of Array.from(element.attributes)) {
+      const references = attribute.localName === 'href' ? [attribute.value] : core.cssReferences(attribute.value);
+      if (!references.every(follow)) break;
+    }
+    if (!refused && element.localName === 'style') core.cssReferences(element.textContent ?? '').every(follow);
+  }
+  if (refused) return refused;
+  if (embedded.length > 0 && nesting >= limits.maxSvgNesting) return message(core, name, 'nestedTooDeep');
+  for (const inner of embedded) {
+    const decoded = await decodeBytes(core, inner, name, slot, nesting + 1);
+    if ('message' in decoded) return message(core, name, 'insideRefused', decoded.reason);
+  }
+
+  const own = ownSize(svg.documentElement);
+  const size = own ? core.drawingSize(own.width, own.height, slot.width, slot.height) : null;
+  if (!size) return message(core, name, 'noDrawing');
+  const picture = await drawn(bytes, size.width, size.height);
+  if (!picture) return message(core, name, 'cannotBeDecoded', 'SVG');
+  return core.checkDecoded(picture.width, picture.height, name) ?? { picture };
+}
+
+// Lengths in user units as the desktop's renderer counts them, at 90 to the inch; a
+// percentage is of the view box's side.
+const kUnits: Record<string, number> = { '': 1, px: 1, pt: 1.25, pc: 15, mm: 3.543307, cm: 35.43307, in: 90 };
+
+function length(value: string | null, boxSide: number | null): number | null {
+  const match = value === null ? null : /^\s*([+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?)\s*([a-z]*|%)\s*$/.exec(value);
+  if (!match) return null;
+  if (match[2] === '%') return boxSide === null ? null : (boxSide * Number(match[1])) / 100;
+  return match[2] in kUnits ? Number(match[1]) * kUnits[match[2]] : null;
+}
+
+// The drawing's own size: its width and height when it has both, else its view box's.
+function ownSize(root: Element | null): { width: number; height: number } | null {
+  if (!root || root.localName !== 'svg') return null;
+  const box = (root.getAttribute('viewBox') ?? '').trim().split(/[\s,]+/).map(Number);
+  const hasBox = box.length === 4 && box.every(Number.isFinite);
+  const boxWidth = hasBox ? box[2] : null, boxHeight = hasBox ? box[3] : null;
+  const width = length(root.getAttribute('width'), boxWidth);
+  const height = length(root.getAttribute('height'), boxHeight);
+  if (width !== null && height !== null && width > 0 && height > 0) return { width, height };
+  return boxWidth !== null && boxHeight !== null && boxWidth > 0 && boxHeight > 0 ? { width: boxWidth, height: boxHeight } : null;
+}
+
+// A drawing through an <img>, which is the one way a browser draws SVG onto a canvas.
+async function drawn(bytes: Bytes, width: number, height: number): Promise<Picture | null> {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'image/svg+xml' }));
+  try {
+    const image = new Image(width, height);
+    image.src = url;
+    await image.decode();
+    return pixelsOf(image, width, height);
+  } catch {
+    return null;
+  } finally {
+    URL.revokeObjectURL(url);
   }
 }

@@ -1,13 +1,12 @@
 #include "PictureChecks.h"
 
-#include <libdeflate.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
 #include "ByteOrder.h"
+#include "Crc32.h"
 
 namespace sigil {
 
@@ -113,9 +112,8 @@ StructureCheck CheckPngStructure(PictureBytes file) {
         }
         // libpng takes a critical chunk that fails its checksum for an error, which it tells on
         // the terminal itself, past every handler; one of the others it merely skips.
-        if (png::Critical(type) &&
-            libdeflate_crc32(0, file.data() + at + 4, 4 + std::size_t{length}) !=
-                LoadBE32(file, at + 8 + length)) {
+        if (png::Critical(type) && Crc32(file.subspan(at + 4, 4 + std::size_t{length})) !=
+                                       LoadBE32(file, at + 8 + length)) {
             return Problem("the picture is damaged: its " + std::string(type) +
                            " chunk fails its checksum.");
         }

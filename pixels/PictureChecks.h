@@ -1,8 +1,7 @@
 // Checks of a picture file's structure, made before any decoder sees its bytes: every length a
 // container claims lies within the file, the file ends as its format ends (so a file cut short
 // is told from a whole one), and the sides its headers give. Decoders trust those lengths and
-// sides to size their buffers, and some take a cut file without a word. Standard C++, and
-// libdeflate for a checksum.
+// sides to size their buffers, and some take a cut file without a word.
 #pragma once
 
 #include <cstdint>

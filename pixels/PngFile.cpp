@@ -1,0 +1,365 @@
+#include "PngFile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <string_view>
+
+#include "ByteOrder.h"
+#include "Crc32.h"
+#include "PictureTexts.h"
+
+namespace sigil {
+
+namespace {
+
+// IHDR's data: width and height (4 bytes each), then a byte each for the bit depth, the colour
+// type, and the compression, filter and interlace methods.
+namespace ihdr {
+constexpr std::size_t kWidth = 0, kHeight = 4, kBitDepth = 8, kColourType = 9, kCompression = 10,
+                      kFilter = 11, kInterlace = 12;
+}  // namespace ihdr
+
+constexpr int kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6;
+constexpr std::size_t kSignatureBytes = 8;
+
+int Channels(int colourType) {
+    switch (colourType) {
+        case kGrey:
+        case kPalette:
+            return 1;
+        case kGreyAlpha:
+            return 2;
+        case kRgb:
+            return 3;
+        default:
+            return 4;
+    }
+}
+
+bool DepthAllowed(int colourType, int depth) {
+    switch (colourType) {
+        case kGrey:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
+        case kPalette:
+            return depth == 1 || depth == 2 || depth == 4 || depth == 8;
+        case kRgb:
+        case kGreyAlpha:
+        case kRgba:
+            return depth == 8 || depth == 16;
+        default:
+            return false;
+    }
+}
+
+std::string Undecodable() { return text::CannotBeDecoded("PNG", text::kUnreadableImageData); }
+
+PngLayout Refused(std::string reason) {
+    PngLayout layout;
+    layout.reason = std::move(reason);
+    return layout;
+}
+
+// The seven passes of Adam7: the first column and row, and the steps between them.
+struct Pass {
+    std::uint32_t x, y, dx, dy;
+};
+constexpr std::array<Pass, 7> kAdam7{{{0, 0, 8, 8},
+                                      {4, 0, 8, 8},
+                                      {0, 4, 4, 8},
+                                      {2, 0, 4, 4},
+                                      {0, 2, 2, 4},
+                                      {1, 0, 2, 2},
+                                      {0, 1, 1, 2}}};
+constexpr Pass kWhole{0, 0, 1, 1};
+
+std::uint32_t Across(std::uint32_t side, std::uint32_t first, std::uint32_t step) {
+    return side > first ? (side - first + step - 1) / step : 0;
+}
+
+std::size_t RowBytes(std::uint32_t width, int channels, int depth) {
+    return (static_cast<std::size_t>(width) * channels * depth + 7) / 8;
+}
+
+// The filtered rows of every pass, each with its filter byte.
+std::size_t FilteredBytes(const PngLayout& layout) {
+    const int channels = Channels(layout.colourType);
+    std::size_t total = 0;
+    for (const Pass& pass :
+         layout.interlaced ? std::span<const Pass>(kAdam7) : std::span<const Pass>(&kWhole, 1)) {
+        const std::uint32_t columns = Across(layout.width, pass.x, pass.dx);
+        const std::uint32_t rows = Across(layout.height, pass.y, pass.dy);
+        if (columns == 0 || rows == 0) continue;
+        total += rows * (1 + RowBytes(columns, channels, layout.bitDepth));
+    }
+    return total;
+}
+
+// A 16-bit sample as 8 bits, rounded to the nearest, as the desktop narrows its 16-bit pictures.
+int Narrowed(std::uint32_t sample) { return static_cast<int>((sample * 255 + 32767) / 65535); }
+
+}  // namespace
+
+PngLayout ReadPngLayout(PictureBytes file) {
+    const StructureCheck structure = CheckPngStructure(file);
+    if (!structure.sound()) return Refused(structure.problem);
+    if (!WithinSideLimit(structure.width, structure.height)) {
+        return Refused(text::TooLarge(structure.width, structure.height));
+    }
+    PngLayout layout;
+    const PictureBytes header = file.subspan(kSignatureBytes + 8, 13);
+    layout.width = LoadBE32(header, ihdr::kWidth);
+    layout.height = LoadBE32(header, ihdr::kHeight);
+    layout.bitDepth = header[ihdr::kBitDepth];
+    layout.colourType = header[ihdr::kColourType];
+    if (!DepthAllowed(layout.colourType, layout.bitDepth) || header[ihdr::kCompression] != 0 ||
+        header[ihdr::kFilter] != 0 || header[ihdr::kInterlace] > 1) {
+        return Refused(Undecodable());
+    }
+    layout.interlaced = header[ihdr::kInterlace] == 1;
+
+    // The chunks in turn, as the desktop's decoder takes them: an unknown critical chunk, a
+    // second palette or image data without the palette it needs is an error; ancillary chunks
+    // out of place or of the wrong length are passed over.
+    bool seenPalette = false, seenData = false, dataEnded = false, seenAlphas = false;
+    std::span<const std::uint8_t> alphas;
+    for (std::size_t at = kSignatureBytes + 25; at + 12 <= file.size();) {
+        const std::uint32_t length = LoadBE32(file, at);
+        const std::string_view type(reinterpret_cast<const char*>(file.data() + at + 4), 4);
+        const PictureBytes data = file.subspan(at + 8, length);
+        at += 12 + std::size_t{length};
+        if (type == "IEND") break;
+        if (type == "IDAT") {
+            if (layout.colourType == kPalette && !seenPalette) return Refused(Undecodable());
+            if (!dataEnded)
+                layout.imageData.insert(layout.imageData.end(), data.begin(), data.end());
+            seenData = true;
+            continue;
+        }
+        if (seenData) dataEnded = true;
+        if (type == "PLTE") {
+            if (seenPalette && layout.colourType == kPalette) return Refused(Undecodable());
+            if (seenData || seenPalette || layout.colourType == kGrey ||
+                layout.colourType == kGreyAlpha) {
+                continue;
+            }
+            if (length == 0 || length > 3 * 256 || length % 3 != 0) {
+                if (layout.colourType == kPalette) return Refused(Undecodable());
+                continue;
+            }
+            seenPalette = true;
+            if (layout.colourType != kPalette) continue;
+            const std::size_t most = std::size_t{1} << layout.bitDepth;
+            const std::size_t colours = std::min<std::size_t>(length / 3, most);
+            for (std::size_t i = 0; i < colours; ++i) {
+                layout.palette.push_back(MakeRgba(data[3 * i], data[3 * i + 1], data[3 * i + 2]));
+            }
+        } else if (type == "tRNS") {
+            // An ancillary chunk that fails its checksum is passed over, as if it were not there.
+            if (seenData || seenAlphas ||
+                Crc32(file.subspan(at - 8 - length, 4 + length)) != LoadBE32(file, at - 4)) {
+                continue;
+            }
+            if (layout.colourType == kPalette) {
+                if (!seenPalette || length == 0 || length > layout.palette.size()) continue;
+                alphas = data;
+            } else if (layout.colourType == kGrey && length == 2) {
+                layout.key[0] = LoadBE16(data, 0);
+            } else if (layout.colourType == kRgb && length == 6) {
+                for (int i = 0; i < 3; ++i) layout.key[i] = LoadBE16(data, 2 * i);
+            } else {
+                continue;
+            }
+            layout.hasKey = layout.colourType != kPalette;
+            seenAlphas = true;
+        } else if ((type[0] & 0x20) == 0) {
+            return Refused(Undecodable());  // a critical chunk the format does not have
+        }
+    }
+    if (!seenData || (layout.colourType == kPalette && !seenPalette)) {
+        return Refused(Undecodable());
+    }
+    for (std::size_t i = 0; i < alphas.size(); ++i) {
+        const Rgba colour = layout.palette[i];
+        layout.palette[i] = MakeRgba(RedOf(colour), GreenOf(colour), BlueOf(colour), alphas[i]);
+    }
+    layout.rowBytes = FilteredBytes(layout);
+    return layout;
+}
+
+namespace {
+
+int Paeth(int a, int b, int c) {
+    const int p = a + b - c;
+    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    if (pa <= pb && pa <= pc) return a;
+    return pb <= pc ? b : c;
+}
+
+// Undoes a row's filter in place, given the row above (empty for the first); step is the
+// bytes of a pixel, at least 1.
+bool Unfilter(int filter, std::span<std::uint8_t> row, std::span<const std::uint8_t> above,
+              std::size_t step) {
+    const std::size_t n = row.size();
+    std::uint8_t* r = row.data();
+    const std::uint8_t* u = above.empty() ? nullptr : above.data();
+    switch (filter) {
+        case 0:
+            return true;
+        case 1:
+            for (std::size_t i = step; i < n; ++i)
+                r[i] = static_cast<std::uint8_t>(r[i] + r[i - step]);
+            return true;
+        case 2:
+            if (u) {
+                for (std::size_t i = 0; i < n; ++i) r[i] = static_cast<std::uint8_t>(r[i] + u[i]);
+            }
+            return true;
+        case 3:
+            for (std::size_t i = 0; i < n; ++i) {
+                const int left = i >= step ? r[i - step] : 0, up = u ? u[i] : 0;
+                r[i] = static_cast<std::uint8_t>(r[i] + (left + up) / 2);
+            }
+            return true;
+        case 4:
+            for (std::size_t i = 0; i < n; ++i) {
+                const int left = i >= step ? r[i - step] : 0, up = u ? u[i] : 0;
+                const int upLeft = u && i >= step ? u[i - step] : 0;
+                r[i] = static_cast<std::uint8_t>(r[i] + Paeth(left, up, upLeft));
+            }
+            return true;
+        default:
+            return false;
+    }
+}
+
+// How the desktop's decoder gives a pixel of each colour type and depth (the samples read at
+// their own depth) once its picture is made 8 bits a channel with straight alpha.
+class PixelMaker {
+public:
+    explicit PixelMaker(const PngLayout& layout) : layout_(layout) {
+        const int depth = layout.bitDepth;
+        if (layout.colourType == kPalette) {
+            // Indices past the palette read as index 0; a 1-bit picture has two entries.
+            const std::size_t entries = depth == 1 ? 2 : layout.palette.size();
+            table_.assign(256, 0);
+            for (std::size_t i = 0; i < std::min(entries, layout.palette.size()); ++i) {
+                table_[i] = layout.palette[i];
+            }
+            if (depth != 1) {
+                for (std::size_t i = entries; i < 256; ++i) table_[i] = table_[0];
+            }
+        } else if (layout.colourType == kGrey && depth == 1) {
+            table_ = {MakeRgba(0, 0, 0), MakeRgba(255, 255, 255)};
+            if (layout.hasKey && layout.key[0] <= 1) {
+                table_[layout.key[0]] &= 0x00FFFFFF;
+            }
+        } else if (layout.colourType == kGrey && (depth < 8 || (depth == 8 && layout.hasKey))) {
+            // A grey palette, the key's entry transparent black.
+            const int colours = 1 << depth;
+            for (int i = 0; i < colours; ++i) {
+                const int level = i * 255 / (colours - 1);
+                table_.push_back(MakeRgba(level, level, level));
+            }
+            if (layout.hasKey && layout.key[0] < colours) table_[layout.key[0]] = 0;
+        }
+    }
+
+    Rgba operator()(const std::uint16_t* s) const {
+        if (!table_.empty()) return table_[s[0]];
+        const bool wide = layout_.bitDepth == 16;
+        const auto eight = [wide](std::uint16_t sample) {
+            return wide ? Narrowed(sample) : static_cast<int>(sample);
+        };
+        switch (layout_.colourType) {
+            case kGrey: {
+                const int level = eight(s[0]);
+                const int alpha = layout_.hasKey && s[0] == layout_.key[0] ? 0 : 255;
+                return MakeRgba(level, level, level, alpha);
+            }
+            case kGreyAlpha:
+                return MakeRgba(eight(s[0]), eight(s[0]), eight(s[0]), eight(s[1]));
+            case kRgb: {
+                const bool key = layout_.hasKey && s[0] == layout_.key[0] &&
+                                 s[1] == layout_.key[1] && s[2] == layout_.key[2];
+                return MakeRgba(eight(s[0]), eight(s[1]), eight(s[2]), key ? 0 : 255);
+            }
+            default:
+                return MakeRgba(eight(s[0]), eight(s[1]), eight(s[2]), eight(s[3]));
+        }
+    }
+
+private:
+    const PngLayout& layout_;
+    std::vector<Rgba> table_;
+};
+
+}  // namespace
+
+DecodedPicture DecodePngPixels(const PngLayout& layout, PictureBytes inflated) {
+    if (!layout.sound()) return {{}, layout.reason};
+    if (inflated.size() < layout.rowBytes) return {{}, Undecodable()};
+    const int channels = Channels(layout.colourType), depth = layout.bitDepth;
+    const std::size_t step =
+        std::max<std::size_t>(1, static_cast<std::size_t>(channels * depth) / 8);
+    const auto width = static_cast<int>(layout.width), height = static_cast<int>(layout.height);
+    Picture picture{width, height, std::vector<Rgba>(static_cast<std::size_t>(width) * height)};
+    const PixelMaker make(layout);
+
+    std::vector<std::uint8_t> rows(inflated.begin(),
+                                   inflated.begin() + static_cast<std::ptrdiff_t>(layout.rowBytes));
+    std::size_t at = 0;
+    std::array<std::uint16_t, 4> samples{};
+    for (const Pass& pass :
+         layout.interlaced ? std::span<const Pass>(kAdam7) : std::span<const Pass>(&kWhole, 1)) {
+        const std::uint32_t columns = Across(layout.width, pass.x, pass.dx);
+        const std::uint32_t passRows = Across(layout.height, pass.y, pass.dy);
+        if (columns == 0 || passRows == 0) continue;
+        const std::size_t rowBytes = RowBytes(columns, channels, depth);
+        std::span<const std::uint8_t> above;
+        for (std::uint32_t r = 0; r < passRows; ++r) {
+            const int filter = rows[at];
+            const std::span<std::uint8_t> row(rows.data() + at + 1, rowBytes);
+            if (!Unfilter(filter, row, above, step)) return {{}, Undecodable()};
+            above = row;
+            at += 1 + rowBytes;
+            Rgba* out = picture.pixels.data() +
+                        static_cast<std::size_t>(pass.y + r * pass.dy) * layout.width;
+            const std::size_t dx = pass.dx;
+            out += pass.x;
+            if (depth == 8 && layout.colourType == kRgba) {
+                // The commonest kind, taken a pixel at a time without the general path.
+                const std::uint8_t* in = row.data();
+                for (std::uint32_t c = 0; c < columns; ++c, in += 4) {
+                    out[c * dx] = MakeRgba(in[0], in[1], in[2], in[3]);
+                }
+                continue;
+            }
+            if (depth == 8 && layout.colourType == kRgb && !layout.hasKey) {
+                const std::uint8_t* in = row.data();
+                for (std::uint32_t c = 0; c < columns; ++c, in += 3) {
+                    out[c * dx] = MakeRgba(in[0], in[1], in[2]);
+                }
+                continue;
+            }
+            for (std::uint32_t c = 0; c < columns; ++c) {
+                for (int k = 0; k < channels; ++k) {
+                    const std::size_t index = static_cast<std::size_t>(c) * channels + k;
+                    if (depth == 16) {
+                        samples[k] = LoadBE16(row, 2 * index);
+                    } else if (depth == 8) {
+                        samples[k] = row[index];
+                    } else {
+                        const std::size_t bit = index * depth;
+                        samples[k] = static_cast<std::uint16_t>(
+                            (row[bit / 8] >> (8 - depth - bit % 8)) & ((1 << depth) - 1));
+                    }
+                }
+                out[c * dx] = make(samples.data());
+            }
+        }
+    }
+    return {std::move(picture), {}};
+}
+
+}  // namespace sigil

@@ -1,0 +1,424 @@
+// The page in headless Chromium, worked as a person works it, against `sigilwork-pack`: the same
+// packs to the byte, packs opened and generated again, damaged files refused, the page offline,
+// and axe-core's verdict.
+//   scripts/build-web && node --test web/test/page.test.mjs
+// See harness.mjs for the variables that name the page, the tool and the browser.
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+
+import { randomPicture } from '../core/test/pictures.mjs';
+import { buildOnPage, buildWithTool, golden, packTable, writePng } from './fixtures.mjs';
+import { creationDate, launch, packDifference, questionsAnswered, records, root, runTool, scratch, serve, tool, webDir } from './harness.mjs';
+import * as user from './user.mjs';
+
+const kinds = ['large', 'small', 'category'];
+
+let server, browser;
+before(async () => {
+  assert.ok(fs.existsSync(path.join(webDir, 'index.html')), `no page in ${webDir}: run scripts/build-web`);
+  assert.ok(fs.existsSync(tool), `no ${tool}: build it (scripts/run-tests does)`);
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// A page of its own, in a context of its own (its own service worker and storage), that fails
+// the test on any error the page throws and does not catch.
+async function withPage(run, { viewport = { width: 1366, height: 768 } } = {}) {
+  const context = await browser.newContext({ viewport, acceptDownloads: true });
+  context.setDefaultTimeout(30000);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  try {
+    await user.openPage(page, server.url);
+    await run(page, context);
+    assert.deepEqual(errors, [], 'errors the page did not catch');
+  } finally {
+    await context.close();
+  }
+}
+
+const seconds = () => Math.floor(Date.now() / 1000);
+
+// The page's pack against the tool's: the same name, questions and bytes, a creation date from
+// the clock at the time.
+async function sameAsTool(page, kind, pack) {
+  const expected = buildWithTool(kind, pack);
+  const start = seconds();
+  const made = await buildOnPage(page, kind, pack);
+  const end = seconds();
+  assert.ok(made.pack, 'a pack was downloaded');
+  assert.deepEqual(made.questions, questionsAnswered(expected.stderr).map(user.normalise), 'the questions asked');
+  assert.equal(made.fileName, expected.fileName);
+  assert.equal(packDifference(made.pack, expected.pack), 'same');
+  const date = creationDate(made.pack);
+  assert.ok(date >= start && date <= end, `creation date ${date} not between ${start} and ${end}`);
+  return made;
+}
+
+describe('byte identity with sigilwork-pack build', () => {
+  for (const { what, pack } of packTable()) {
+    for (const kind of kinds) {
+      test(`${kind}: ${what}`, () => withPage((page) => sameAsTool(page, kind, pack)));
+    }
+  }
+
+  // Files named so that name order and natural order differ, handed over shuffled.
+  test('Load all and a drop on a column fill the slots in natural name order, as --high-dir and --low-dir do', async () => {
+    const dirs = { high: scratch(), low: scratch() };
+    const files = { high: [], low: [] };
+    for (let slot = 1; slot <= 15; ++slot) {
+      files.high.push(writePng(dirs.high, `icon${slot}.png`, randomPicture(44, 44, slot)));
+      files.low.push(writePng(dirs.low, `Icon ${slot}.png`, randomPicture(22, 22, 50 + slot)));
+    }
+    const out = path.join(scratch(), 'Natural.pdb');
+    const built = runTool(['build', '--kind', 'large', '-o', out, '--high-dir', dirs.high, '--low-dir', dirs.low]);
+    assert.equal(built.status, 0, built.stderr);
+    await withPage(async (page) => {
+      await user.chooseKind(page, 'large');
+      await user.loadAll(page, 'high', [...files.high].reverse());
+      await user.dropFiles(page, user.column(page, 'low'), [...files.low].reverse());
+      const made = await user.generate(page, { name: 'Natural' });
+      assert.deepEqual(made.questions, []);
+      assert.equal(packDifference(made.pack, fs.readFileSync(out)), 'same');
+    });
+  });
+
+  test('pictures dropped onto their slots or pasted into them make the pack the inputs make', async () => {
+    const pack = packTable()[0].pack;
+    const expected = buildWithTool('small', pack);
+    await withPage(async (page) => {
+      await user.chooseKind(page, 'small');
+      for (const density of ['high', 'low']) {
+        for (const [slot, file] of Object.entries(pack[density])) {
+          if (slot % 2) await user.dropFiles(page, user.slotBox(page, slot, density), [file]);
+          else await user.pastePicture(page, slot, density, file);
+        }
+      }
+      for (const [slot, colour] of Object.entries(pack.transparent)) await user.setTransparency(page, slot, colour);
+      const made = await user.generate(page, { name: pack.name });
+      assert.equal(packDifference(made.pack, expected.pack), 'same');
+    });
+  });
+});
+
+// A pack of every slot from the tool, for the page to open.
+function toolPack(kind) {
+  const dir = scratch();
+  const args = ['build', '--kind', kind, '-o', path.join(dir, 'Opened.pdb'), '--transparent-all', '#FFFFFF', '--fit'];
+  for (let slot = 1; slot <= 15; ++slot) {
+    args.push('--high', `${slot}=${writePng(dir, `h${slot}.png`, randomPicture(40 + slot, 30, slot))}`);
+    args.push('--low', `${slot}=${writePng(dir, `l${slot}.png`, randomPicture(20, 10 + slot, 20 + slot))}`);
+  }
+  const built = runTool(args);
+  assert.equal(built.status, 0, built.stderr);
+  return path.join(dir, 'Opened.pdb');
+}
+
+describe('a pack opened and generated again', () => {
+  for (const kind of kinds) {
+    test(`${kind}: unchanged it is the same pack; with slot 3 changed only slot 3's record differs`, () =>
+      withPage(async (page) => {
+        const file = toolPack(kind);
+        const original = fs.readFileSync(file);
+        await user.openPack(page, file);
+        const again = await user.generate(page, { name: 'Opened' });
+        assert.deepEqual(again.questions, []);
+        assert.equal(again.fileName, 'Opened.pdb');
+        assert.equal(packDifference(again.pack, original), 'same');
+
+        const replacement = writePng(scratch(), 'new.png', randomPicture(44, 44, 999));
+        await user.setPicture(page, 3, 'high', replacement);
+        const changed = await user.generate(page, { name: 'Opened' });
+        const before = records(original), now = records(changed.pack);
+        assert.equal(now.length, before.length);
+        const differing = now.flatMap((record, i) => (record.equals(before[i]) ? [] : [i]));
+        assert.deepEqual(differing, [2]);
+        // The header but for its date, and the record entries where the sizes allow it.
+        assert.equal(packDifference(changed.pack.subarray(0, 78), original.subarray(0, 78)), 'same');
+      }));
+  }
+
+  test('Ctrl+Z takes a change back and Ctrl+Y and Ctrl+Shift+Z make it again', () =>
+    withPage(async (page) => {
+      const file = toolPack('small');
+      await user.openPack(page, file);
+      await user.setPicture(page, 3, 'high', writePng(scratch(), 'new.png', randomPicture(30, 18, 5)));
+      const changed = await user.generate(page, { name: 'Opened' });
+      for (const [keys, expected] of [['Control+z', fs.readFileSync(file)], ['Control+y', changed.pack],
+        ['Control+z', fs.readFileSync(file)], ['Control+Shift+z', changed.pack]]) {
+        await page.locator('body').press(keys);
+        await user.settled(page);
+        const made = await user.generate(page, { name: 'Opened' });
+        assert.equal(packDifference(made.pack, expected), 'same', keys);
+      }
+    }));
+
+  test('a pack dropped anywhere on the page opens', () =>
+    withPage(async (page) => {
+      const file = toolPack('category');
+      await user.dropFiles(page, page.locator('body'), [file]);
+      const again = await user.generate(page, { name: 'Opened' });
+      assert.equal(packDifference(again.pack, fs.readFileSync(file)), 'same');
+    }));
+});
+
+describe('the preview', () => {
+  // What the Preview's panels show once drawn (it draws a burst of changes once, marking itself
+  // data-state="pending" till then): a digest of every canvas's pixels, with its size.
+  const shown = async (page) => {
+    const region = page.getByRole('region', { name: 'Preview' });
+    await region.locator('[data-state="pending"]').waitFor({ state: 'detached' });
+    return region.evaluate((element) =>
+      [...element.querySelectorAll('canvas')].map((canvas) => {
+        const { data } = canvas.getContext('2d').getImageData(0, 0, Math.max(canvas.width, 1), Math.max(canvas.height, 1));
+        let digest = 2166136261;
+        for (const byte of data) digest = Math.imul(digest ^ byte, 16777619) >>> 0;
+        return `${canvas.width}x${canvas.height}:${digest}`;
+      }));
+  };
+
+  test('follows every slot change, undo and redo among them', () =>
+    withPage(async (page) => {
+      await user.openPack(page, toolPack('large'));
+      const opened = await shown(page);
+      assert.ok(opened.length >= 2, 'a panel for each density');
+      await user.setPicture(page, 3, 'high', writePng(scratch(), 'new.png', randomPicture(44, 44, 4)));
+      const changed = await shown(page);
+      assert.notDeepEqual(changed, opened);
+      await page.locator('body').press('Control+z');
+      await user.settled(page);
+      assert.deepEqual(await shown(page), opened);
+      await page.locator('body').press('Control+y');
+      await user.settled(page);
+      assert.deepEqual(await shown(page), changed);
+      // The new picture's first pixel is #00ff00: made transparent, the background shows there.
+      await user.setTransparency(page, 3, '#00ff00');
+      assert.notDeepEqual(await shown(page), changed);
+    }));
+});
+
+describe('leaving the page', () => {
+  test('leaving the page with a change in no pack asks first, and not once the pack is made', () =>
+    withPage(async (page) => {
+      // A click, which also lets the page ask: a browser asks only of a page that was used.
+      await user.setTransparency(page, 2, '#00ff00');
+      const asked = page.waitForEvent('dialog');
+      await page.close({ runBeforeUnload: true });
+      const question = await asked;
+      assert.equal(question.type(), 'beforeunload');
+      await question.dismiss();
+      assert.equal(page.isClosed(), false);
+      await user.generate(page, { name: 'Left' });
+      const kinds = [];
+      page.on('dialog', (dialog) => {
+        kinds.push(dialog.type());
+        void dialog.accept();
+      });
+      const closed = page.waitForEvent('close');
+      await page.close({ runBeforeUnload: true });
+      await closed;
+      assert.deepEqual(kinds, []);
+    }));
+});
+
+describe('damaged files', () => {
+  // Damage a pack cannot be opened with, and damage a picture cannot be decoded with.
+  const damagedPacks = [
+    ['cut short in its header', (b) => b.subarray(0, 50)],
+    ['not a pack at all', () => Buffer.from('just some text, not a record database\n'.repeat(20))],
+  ];
+  // The core checks bitmaps and PNGs itself and gives the desktop's message, which the tool
+  // prints too; what the browser decodes gets one of its own.
+  const damagedPictures = [
+    ['a PNG cut short', () => fs.readFileSync(path.join(golden, 'high/01-edges.png')).subarray(0, 60), 'png', true],
+    ['a BMP whose header says 40000 pixels a side', () => {
+      const bytes = Buffer.from(fs.readFileSync(path.join(golden, 'high/04-odd.bmp')));
+      bytes.writeInt32LE(40000, 18);
+      bytes.writeInt32LE(40000, 22);
+      return bytes;
+    }, 'bmp', true],
+    ['a GIF cut short before its trailer', () => Buffer.from('GIF89a\x10\x00\x10\x00\x00\x00\x00', 'latin1'), 'gif', true],
+    ['a JPEG cut short inside a segment', () => Buffer.from('\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01', 'latin1'), 'jpg', true],
+    ['a drawing that names another file', () => Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" ' +
+      'xmlns:xlink="http://www.w3.org/1999/xlink" width="20" height="20"><image xlink:href="other.png" ' +
+      'width="20" height="20"/></svg>\n'), 'svg', true],
+    ['random bytes named .png', () => Buffer.from(randomPicture(30, 30, 7).data), 'png', false],
+  ];
+
+  // Each refused with a message naming it, and the page's pack after it the pack before it.
+  async function refused(page, file, give) {
+    const name = path.basename(file);
+    const before = await user.generate(page, { name: 'Kept' });
+    await give(file);
+    await page.getByRole('alert').filter({ hasText: name }).waitFor();
+    const message = await user.alertText(page);
+    assert.ok(message.includes(name), `the message names ${name}: ${message}`);
+    const afterwards = await user.generate(page, { name: 'Kept' });
+    assert.equal(packDifference(afterwards.pack, before.pack), 'same', 'the slots are as they were');
+    return message;
+  }
+
+  // A pack that opens all the same: its problems listed as `sigilwork-pack inspect` lists them.
+  const openedWithProblems = [
+    ['with bytes after its last record', (b) => Buffer.concat([b, Buffer.from([1, 2, 3])])],
+    ['with a bitmap of another width', (b) => {
+      b.writeUInt16BE(43, b.readUInt32BE(78 + 8 * 2));
+      return b;
+    }],
+  ];
+  for (const [what, damage] of openedWithProblems) {
+    test(`a pack ${what} opens with its problems listed as the tool lists them`, () =>
+      withPage(async (page) => {
+        const file = path.join(scratch(), 'Odd pack.pdb');
+        fs.writeFileSync(file, damage(Buffer.from(fs.readFileSync(path.join(golden, 'large.pdb')))));
+        const problems = [...runTool(['inspect', file]).stdout.matchAll(/^ {2}(offset \d+: .*)$/gm)].map((m) => m[1]);
+        assert.ok(problems.length > 0, 'the tool finds problems');
+        await user.openPack(page, file);
+        const message = await user.alertText(page);
+        assert.ok(message.includes('Odd pack.pdb'), message);
+        for (const problem of problems) assert.ok(message.includes(user.normalise(problem)), `${problem} in: ${message}`);
+      }));
+  }
+
+  for (const [what, damage] of damagedPacks) {
+    test(`a pack ${what} is refused by name and changes nothing`, () =>
+      withPage(async (page) => {
+        await user.openPack(page, toolPack('large'));
+        const file = path.join(scratch(), 'Damaged pack.pdb');
+        fs.writeFileSync(file, damage(fs.readFileSync(path.join(golden, 'large.pdb'))));
+        await refused(page, file, (f) => user.openPack(page, f));
+      }));
+  }
+
+  for (const [what, damage, extension, toolsMessage] of damagedPictures) {
+    test(`${what} is refused by name${toolsMessage ? " with the tool's message" : ''} and changes nothing`, () =>
+      withPage(async (page) => {
+        await user.openPack(page, toolPack('large'));
+        const file = path.join(scratch(), `damaged picture.${extension}`);
+        fs.writeFileSync(file, damage());
+        const message = await refused(page, file, (f) => user.setPicture(page, 3, 'high', f));
+        if (!toolsMessage) return;
+        const built = runTool(['build', '--kind', 'large', '-o', path.join(scratch(), 'x.pdb'), '--high', `3=${file}`]);
+        assert.equal(built.status, 1);
+        const expected = user.normalise(built.stderr.replace(/^sigilwork-pack: /, ''));
+        assert.equal(message, expected);
+      }));
+  }
+});
+
+describe('offline', () => {
+  test('after one visit the page loads and makes packs with the server gone', async () => {
+    const own = await serve();
+    const context = await browser.newContext({ acceptDownloads: true });
+    try {
+      const page = await context.newPage();
+      await user.openPage(page, own.url);
+      await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+      await context.setOffline(true);
+      await own.close();
+      const asked = own.requests.length;
+      await page.reload();
+      await user.ready(page);
+      const pack = packTable()[0].pack;
+      const expected = buildWithTool('category', pack);
+      const made = await buildOnPage(page, 'category', pack);
+      assert.equal(packDifference(made.pack, expected.pack), 'same');
+      assert.equal(own.requests.length, asked);
+    } finally {
+      await context.close();
+    }
+  });
+});
+
+describe('accessibility', () => {
+  // The controls of the fixed names, every one of them, by role and name.
+  const fixedControls = (page) => {
+    const named = (name) => page.getByLabel(name, { exact: true });
+    const controls = [
+      ...Object.values(user.kKindNames).map((name) => page.getByRole('radio', { name, exact: true })),
+      named('Load all high-density pictures'), named('Load all low-density pictures'),
+      page.getByRole('button', { name: 'Transparency for all', exact: true }), named('Fit pictures'), named('Pack name'),
+      page.getByRole('button', { name: 'Generate Icon Pack', exact: true }), named('Open Icon Pack'),
+    ];
+    for (let slot = 1; slot <= 15; ++slot) {
+      controls.push(named(user.pictureInput(slot, 'high')), named(user.pictureInput(slot, 'low')),
+        named(`Slot ${slot} transparency`), named(`Slot ${slot} transparent colour`));
+    }
+    return controls;
+  };
+
+  test('Tab reaches every control of a fixed name, and Space and Enter work them', () =>
+    withPage(async (page) => {
+      // Each element that takes the focus on the way round is marked; radio buttons of one group
+      // take it as one stop, the chosen one, and arrows move within it.
+      await page.evaluate(() => document.activeElement?.blur());
+      for (let stop = 0; stop < 200; ++stop) {
+        await page.keyboard.press('Tab');
+        const done = await page.evaluate(() => {
+          const element = document.activeElement;
+          if (!element || element === document.body) return false;
+          if (element.dataset.tabbed) return true;
+          element.dataset.tabbed = 'yes';
+          return false;
+        });
+        if (done) break;
+      }
+      const unreached = [];
+      for (const control of fixedControls(page)) {
+        assert.equal(await control.count(), 1, String(control));
+        const kind = await control.evaluate((element) => (element.type === 'radio' ? 'radio' : ''));
+        if (kind === 'radio') continue;
+        if ((await control.getAttribute('data-tabbed')) !== 'yes') unreached.push(String(control));
+      }
+      if ((await page.locator('input[type=radio]:checked').getAttribute('data-tabbed')) !== 'yes') unreached.push('Pack kind');
+      assert.deepEqual(unreached, []);
+      // Space ticks a check box; Enter on "Generate Icon Pack" asks, Escape answers no.
+      await page.getByLabel('Slot 5 transparency', { exact: true }).focus();
+      await page.keyboard.press('Space');
+      await user.settled(page);
+      assert.equal(await page.getByLabel('Slot 5 transparency', { exact: true }).isChecked(), true);
+      await page.getByLabel('Pack name', { exact: true }).fill('Keys');
+      await page.getByRole('button', { name: 'Generate Icon Pack', exact: true }).focus();
+      await page.keyboard.press('Enter');
+      await page.getByRole('dialog').waitFor();
+      await page.keyboard.press('Escape');
+      await page.getByRole('dialog').waitFor({ state: 'hidden' });
+    }));
+
+  const axeSource = fs.readFileSync(path.join(root, 'web/node_modules/axe-core/axe.min.js'), 'utf8');
+
+  // axe-core's serious and critical findings on the page as it is now.
+  async function seriousViolations(page) {
+    await page.addScriptTag({ content: axeSource });
+    const violations = await page.evaluate(async () => (await window.axe.run(document)).violations);
+    return violations
+      .filter((v) => v.impact === 'serious' || v.impact === 'critical')
+      .map((v) => `${v.id} (${v.impact}): ${v.help}, at ${v.nodes.map((n) => n.target.join(' ')).join('; ')}`);
+  }
+
+  for (const viewport of [{ width: 1366, height: 768 }, { width: 390, height: 844 }]) {
+    test(`axe-core finds nothing serious at ${viewport.width} × ${viewport.height}, empty and filled`, () =>
+      withPage(async (page) => {
+        assert.deepEqual(await seriousViolations(page), []);
+        await user.openPack(page, toolPack('large'));
+        assert.deepEqual(await seriousViolations(page), []);
+      }, { viewport }));
+  }
+
+  test('the questions dialog has nothing serious either', () =>
+    withPage(async (page) => {
+      await user.setPicture(page, 1, 'high', path.join(golden, 'high/01-edges.png'));
+      await page.getByLabel('Pack name', { exact: true }).fill('Asked');
+      await page.getByRole('button', { name: 'Generate Icon Pack', exact: true }).click();
+      await page.getByRole('dialog').waitFor();
+      assert.deepEqual(await seriousViolations(page), []);
+      await page.getByRole('dialog').getByRole('button', { name: 'Cancel', exact: true }).click();
+    }));
+});
