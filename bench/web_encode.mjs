@@ -3,8 +3,9 @@
 // and which inherits this process's core), from the same thirty pictures, in turns. First both
 // packs are checked to be the same bytes.
 //   node --no-experimental-fetch bench/web_encode.mjs CORE_DIR NATIVE WORK_DIR SAMPLES ITERATIONS
-// Prints one line a sample: nanoseconds a pack in WebAssembly, then natively; each sample is
-// ITERATIONS packs of each, which goes first alternating.
+// Prints one line a sample: nanoseconds a pack in WebAssembly, then natively, then of the core's
+// reading the fifteen slots from JavaScript alone (missingPictureQuestions reads them as
+// encodePack does); each sample is ITERATIONS packs of each, which goes first alternating.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -64,18 +65,22 @@ if (!pack || Buffer.compare(Buffer.from(pack), nativePack) !== 0) {
   throw new Error('the WebAssembly pack differs from the native one');
 }
 
-function wasmSample(count) {
+function wasmSample(count, call = encode) {
   let last;
   const start = process.hrtime.bigint();
-  for (let i = 0; i < count; ++i) last = encode();
+  for (let i = 0; i < count; ++i) last = call();
   const took = Number(process.hrtime.bigint() - start);
-  if (last.length !== nativePack.length) throw new Error('a WebAssembly pack went wrong');
+  if (!last) throw new Error('a call of the WebAssembly core went wrong');
   return took / count;
 }
+const readSlots = () => core.missingPictureQuestions(options.slots);
 
 // A second of each first: V8 compiles the WebAssembly's hot functions again, optimized, after
 // they have run a while.
-for (const start = Date.now(); Date.now() - start < 1000; ) wasmSample(iterations / 10);
+for (const start = Date.now(); Date.now() - start < 1000; ) {
+  wasmSample(iterations / 10);
+  wasmSample(iterations / 10, readSlots);
+}
 await nativeSample(iterations);
 
 for (let sample = 0; sample < samples; ++sample) {
@@ -87,6 +92,7 @@ for (let sample = 0; sample < samples; ++sample) {
     nat = await nativeSample(iterations);
     wasm = wasmSample(iterations);
   }
-  console.log(`${wasm.toFixed(0)} ${nat.toFixed(0)}`);
+  const reading = wasmSample(iterations, readSlots);
+  console.log(`${wasm.toFixed(0)} ${nat.toFixed(0)} ${reading.toFixed(0)}`);
 }
 native.stdin.end();
