@@ -4,6 +4,8 @@
 #     it, against the native EncodeLargeAppPack on its SSE2 path (bench/web_encode_native.cpp)
 #     from the same thirty pictures, the two packs checked to be the same bytes; samples of
 #     BENCH_ENCODES packs each, taking turns (bench/web_encode.mjs). Goal: at most 1.5 times.
+#     Beside it, the core's reading of the slots from JavaScript alone, and the encoder alone in
+#     WebAssembly (bench/web_encode_wasm.cpp, built with the core's flags into BUILD_DIR).
 #   load: the page's first load in headless Chromium, from navigation start until "Generate Icon
 #     Pack" is enabled with the WebAssembly module instantiated, against a blank page with one
 #     button, served alike, each in a fresh context, taking turns (bench/web_load.mjs). Goal: at
@@ -29,6 +31,10 @@ if [ "$node_major" -lt 18 ]; then
 fi
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target web_encode_native >/dev/null
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+emcmake cmake -S web/core -B "$build/web-core-bench" -DCMAKE_BUILD_TYPE=Release \
+    -DSIGILWORK_WEB_BENCH=ON >/dev/null 2>&1
+cmake --build "$build/web-core-bench" -j"$(nproc)" --target web-encode-wasm >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # The page and, beside it, the core it copies, both at the root.
@@ -55,7 +61,7 @@ verdict() {  # figure goal: on the figure's median
 }
 
 taskset -c "$core" "$node" --no-experimental-fetch bench/web_encode.mjs build-web-core \
-    "$build/bench/web_encode_native" "$work" "$samples" "$encodes" >"$work/encode"
+    "$build/web-core-bench" "$build/bench/web_encode_native" "$work" "$samples" "$encodes" >"$work/encode"
 encode=$(ratio "$work/encode" 1 2)
 printf 'encode    WebAssembly encodePack %s us  native EncodeLargeAppPack (SSE2) %s us\n' \
     "$(column "$work/encode" 1 %.1f 1000)" "$(column "$work/encode" 2 %.1f 1000)"
@@ -64,6 +70,8 @@ awk '{print $3, $1 - $3, $2}' "$work/encode" >"$work/encode-parts"
 printf '          of the WebAssembly time: reading the slots from JavaScript %s us; the rest %s us, over native %s\n' \
     "$(column "$work/encode-parts" 1 %.1f 1000)" "$(column "$work/encode-parts" 2 %.1f 1000)" \
     "$(ratio "$work/encode-parts" 2 3)"
+printf '          the encoder alone in WebAssembly (EncodeLargeAppPack, the core'"'"'s flags) %s us, over native %s\n' \
+    "$(column "$work/encode" 4 %.1f 1000)" "$(ratio "$work/encode" 4 2)"
 
 taskset -c "$core" "$node" bench/web_load.mjs "$PWD/build-web" "$work/blank" "$samples" >"$work/load"
 load=$(ratio "$work/load" 1 2)

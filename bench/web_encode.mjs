@@ -2,17 +2,19 @@
 // calls it, against the native encoder on its SSE2 path (web_encode_native, which this starts
 // and which inherits this process's core), from the same thirty pictures, in turns. First both
 // packs are checked to be the same bytes.
-//   node --no-experimental-fetch bench/web_encode.mjs CORE_DIR NATIVE WORK_DIR SAMPLES ITERATIONS
+//   node --no-experimental-fetch bench/web_encode.mjs CORE_DIR BENCH_DIR NATIVE WORK_DIR SAMPLES ITERATIONS
 // Prints one line a sample: nanoseconds a pack in WebAssembly, then natively, then of the core's
 // reading the fifteen slots from JavaScript alone (missingPictureQuestions reads them as
-// encodePack does); each sample is ITERATIONS packs of each, which goes first alternating.
+// encodePack does), then of the encoder alone in WebAssembly (web_encode_wasm.cpp, built with the
+// core's flags into BENCH_DIR); each sample is ITERATIONS packs of each, which of the core and
+// the native encoder goes first alternating.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import readline from 'node:readline';
 import { pathToFileURL } from 'node:url';
 
-const [coreDir, nativePath, work, samplesText, iterationsText] = process.argv.slice(2);
+const [coreDir, benchDir, nativePath, work, samplesText, iterationsText] = process.argv.slice(2);
 const samples = Number(samplesText);
 const iterations = Number(iterationsText);
 const kPalmEpochOffset = 2082844800;
@@ -32,9 +34,13 @@ async function nativeSample(count) {
 }
 if ((await answer()) !== 'ready') throw new Error('web_encode_native did not start');
 
-const { default: createCore } = await import(pathToFileURL(path.join(coreDir, 'sigilwork-core.js')));
-// The module is built for pages; under node it is handed its WebAssembly instead of fetching it.
-const core = await createCore({ wasmBinary: fs.readFileSync(path.join(coreDir, 'sigilwork-core.wasm')) });
+// The modules are built for pages; under node each is handed its WebAssembly instead of fetching it.
+async function instantiate(dir, name) {
+  const { default: create } = await import(pathToFileURL(path.join(dir, `${name}.js`)));
+  return create({ wasmBinary: fs.readFileSync(path.join(dir, `${name}.wasm`)) });
+}
+const core = await instantiate(coreDir, 'sigilwork-core');
+const alone = await instantiate(benchDir, 'web-encode-wasm');
 const large = core.kinds().find((kind) => kind.name === 'large');
 
 // The native side's pictures: slots 1 to 15 at high density, then at low density.
@@ -61,8 +67,10 @@ const options = {
 const encode = () => core.encodePack(options);
 const pack = encode();
 const nativePack = fs.readFileSync(path.join(work, 'native.pdb'));
-if (!pack || Buffer.compare(Buffer.from(pack), nativePack) !== 0) {
-  throw new Error('the WebAssembly pack differs from the native one');
+for (const [who, bytes] of [['core', pack], ['encoder alone', alone.largeAppPack()]]) {
+  if (!bytes || Buffer.compare(Buffer.from(bytes), nativePack) !== 0) {
+    throw new Error(`the WebAssembly pack of the ${who} differs from the native one`);
+  }
 }
 
 function wasmSample(count, call = encode) {
@@ -80,6 +88,7 @@ const readSlots = () => core.missingPictureQuestions(options.slots);
 for (const start = Date.now(); Date.now() - start < 1000; ) {
   wasmSample(iterations / 10);
   wasmSample(iterations / 10, readSlots);
+  alone.encodeLargeAppPacks(iterations / 10);
 }
 await nativeSample(iterations);
 
@@ -93,6 +102,7 @@ for (let sample = 0; sample < samples; ++sample) {
     wasm = wasmSample(iterations);
   }
   const reading = wasmSample(iterations, readSlots);
-  console.log(`${wasm.toFixed(0)} ${nat.toFixed(0)} ${reading.toFixed(0)}`);
+  const encoder = alone.encodeLargeAppPacks(iterations);
+  console.log([wasm, nat, reading, encoder].map((ns) => ns.toFixed(0)).join(' '));
 }
 native.stdin.end();
