@@ -16,6 +16,7 @@
 
 #include "Artwork.h"
 #include "Dialogs.h"
+#include "Editor_texts.h"
 #include "FormStyle.h"
 #include "Generator.h"
 #include "Instructions.h"
@@ -332,7 +333,7 @@ void IconPackEditor::BuildStatusLine() {
     // Lasting, at the right end, where neither hints nor clearing the message reach.
     statusLine_->mark()->setObjectName(QStringLiteral("ChangesMark"));
     const auto showMark = [this](bool clean) {
-        statusLine_->SetMark(clean ? QString() : QStringLiteral("Changes not in a pack yet"));
+        statusLine_->SetMark(clean ? QString() : QString::fromUtf8(text::kChangesMark));
     };
     connect(&history_, &QUndoStack::cleanChanged, statusLine_, showMark);
     showMark(history_.isClean());
@@ -443,7 +444,7 @@ void IconPackEditor::SaveBtnClick() {
         if (result.written()) {
             history_.setClean();
             packPath_ = QString::fromStdString(result.filePath);
-            ShowMessage(QStringLiteral("Icon pack written to "),
+            ShowMessage(QString::fromUtf8(text::kPackWrittenTo),
                         QFileInfo(packPath_).absoluteFilePath());
         } else if (!result.whyNotWritten.empty()) {
             // Besides the generation's own message, what went wrong with the file.

@@ -9,48 +9,36 @@
 
 #include "AppWindows.h"
 #include "ApplicationTitle.h"
+#include "Editor_texts.h"
 #include "ErrorDisplay.h"
 #include "Message_box.h"
 #include "PackFiles.h"
 #include "Pdb_layout.h"
-#include "PlatformMessages.h"
 
 namespace sigil {
 
-namespace {
-
-QString ProblemList(const std::vector<PackProblem>& problems) {
-    return QString::fromStdString(ProblemListText(problems));
-}
-
-}  // namespace
-
 bool OpenIconPack(const QString& path) {
-    const QString named = text::QuotedFileName(path);
+    const std::string name = QFileInfo(path).fileName().toStdString();
     const ReadPack read = ReadPackFile(path);
     if (!read.contents) {
-        ShowPlatformError("Cannot open the icon pack: " + read.error + ".");
+        ShowPlatformError(QString::fromStdString(text::CannotReadPack(read.error.toStdString())));
         return false;
     }
     const PackContents& pack = *read.contents;
     IconPackEditor* editor = pack.kind ? EditorForKind(*pack.kind) : nullptr;
     if (!pack.opens() || !editor) {
-        ShowPlatformError("Cannot open " + named + ": it is not a sound icon pack.\n\n" +
-                          ProblemList(pack.problems));
+        ShowPlatformError(
+            QString::fromStdString(text::NotASoundPack(name, ProblemListText(pack.problems))));
         return false;
     }
     if (editor->HoldsChanges() &&
-        ShowMessageBox("This editor holds changes that are not in a pack yet. Open the pack "
-                       "anyway?",
-                       kApplicationTitle.toStdString(),
+        ShowMessageBox(std::string(text::kEditorHoldsChanges), kApplicationTitle.toStdString(),
                        MB_ICONQUESTION | MB_OKCANCEL) == IDCANCEL) {
         return false;
     }
     editor->OpenPack(pack, path);
     if (!pack.ok()) {
-        ShowMessageBox((named + " was opened, but it breaks these rules of the format:\n\n" +
-                        ProblemList(pack.problems))
-                           .toStdString(),
+        ShowMessageBox(text::OpenedWithProblems(name, ProblemListText(pack.problems)),
                        kApplicationTitle.toStdString(), MB_ICONWARNING);
     }
     return true;

@@ -9,6 +9,7 @@
 
 #include "ApplicationTitle.h"
 #include "Dialogs.h"
+#include "Editor_texts.h"
 #include "ErrorDisplay.h"
 #include "Message_box.h"
 #include "Pictures.h"
@@ -66,12 +67,12 @@ void PictureActions::Drop(PictureRef target, const QStringList& paths) {
 void PictureActions::Paste(PictureRef target) {
     const QImage image = QGuiApplication::clipboard()->image();
     if (image.isNull()) {
-        showMessage_(QStringLiteral("The clipboard holds no picture to paste"));
+        showMessage_(QString::fromUtf8(text::kClipboardHoldsNoPicture));
         return;
     }
     RecordLoad(history_, slotSet_, QStringLiteral("Paste picture"), [&] {
         return slotSet_.TakePicture(target.tag, target.resolution, image,
-                                    QStringLiteral("the pasted picture"));
+                                    QString::fromUtf8(text::kPastedPicture));
     });
 }
 
@@ -135,9 +136,7 @@ void PictureActions::Derive(PictureRef target) {
 void PictureActions::DeriveMissing() {
     int made = 0;
     Record(QStringLiteral("Make missing pictures"), [&] { made = slotSet_.DeriveMissing(); });
-    showMessage_(made == 0   ? QStringLiteral("No missing picture has a partner to be made from")
-                 : made == 1 ? QStringLiteral("1 missing picture made from its partner")
-                             : QString("%1 missing pictures made from their partners").arg(made));
+    showMessage_(QString::fromStdString(text::MissingPicturesMade(made)));
 }
 
 bool PictureActions::Handle(PictureRef target, QEvent* event) {

@@ -4,8 +4,10 @@
 
 #include <QString>
 
+#include "Editor_texts.h"
+
 namespace sigil {
 
-inline const QString kApplicationTitle = QStringLiteral("OB 5 Sigilwork");
+inline const QString kApplicationTitle = QString::fromUtf8(text::kApplicationTitle);
 
 }  // namespace sigil

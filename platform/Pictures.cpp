@@ -17,6 +17,7 @@
 #include "ByteOrder.h"
 #include "DecoderMessages.h"
 #include "Flattening.h"
+#include "Natural_order.h"
 #include "PictureChecks.h"
 #include "PlatformMessages.h"
 #include "SvgDocument.h"
@@ -617,29 +618,18 @@ bool HasPictureName(const QString& path) {
 
 namespace {
 
-// Runs of digits compare by their value, everything else without regard to case, the same
-// under every locale: "icon2" before "icon10".
+// Qt's digits and case folding, for the order of generator/Natural_order.h.
+struct QtChars {
+    bool IsDigit(char16_t unit) const { return QChar(unit).isDigit(); }
+    char16_t Folded(char16_t unit) const { return QChar(unit).toCaseFolded().unicode(); }
+};
+
+std::u16string_view Units(const QString& text) {
+    return {reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size())};
+}
+
 bool NaturallyBefore(const QString& a, const QString& b) {
-    qsizetype i = 0, j = 0;
-    while (i < a.size() && j < b.size()) {
-        if (a[i].isDigit() && b[j].isDigit()) {
-            const qsizetype startA = i, startB = j;
-            while (i < a.size() && a[i].isDigit()) ++i;
-            while (j < b.size() && b[j].isDigit()) ++j;
-            QStringView digitsA = QStringView(a).mid(startA, i - startA);
-            QStringView digitsB = QStringView(b).mid(startB, j - startB);
-            while (digitsA.size() > 1 && digitsA[0] == u'0') digitsA = digitsA.mid(1);
-            while (digitsB.size() > 1 && digitsB[0] == u'0') digitsB = digitsB.mid(1);
-            if (digitsA.size() != digitsB.size()) return digitsA.size() < digitsB.size();
-            if (const int order = digitsA.compare(digitsB); order != 0) return order < 0;
-            continue;
-        }
-        const QChar charA = a[i].toCaseFolded(), charB = b[j].toCaseFolded();
-        if (charA != charB) return charA < charB;
-        ++i, ++j;
-    }
-    if ((a.size() - i) != (b.size() - j)) return (a.size() - i) < (b.size() - j);
-    return a < b;
+    return sigil::NaturallyBefore(Units(a), Units(b), QtChars{});
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Artwork.h"
+#include "Editor_texts.h"
 #include "Pictures.h"
 #include "SlotRules.h"
 
@@ -265,47 +266,14 @@ GenerationRequest IconSlotSet::RequestFrom(const QString& outputPath, const Sour
     return request;
 }
 
-namespace {
-
-QString FileNames(const QStringList& paths) {
-    QStringList names;
-    for (const QString& path : paths) names << QFileInfo(path).fileName();
-    return names.join(QStringLiteral(", "));
-}
-
-}  // namespace
-
 QString StoppedLoadingMessage(const QStringList& paths, int failed) {
-    const QString loaded = failed == 0 ? QStringLiteral("No picture was loaded.")
-                           : failed == 1
-                               ? QString("Slot 1 was loaded (%1).").arg(FileNames(paths.mid(0, 1)))
-                               : QString("Slots 1 to %1 were loaded (%2).")
-                                     .arg(failed)
-                                     .arg(FileNames(paths.mid(0, failed)));
-    return loaded + QString(" Not loaded: %1.").arg(FileNames(paths.mid(failed)));
+    std::vector<std::string> names;
+    for (const QString& path : paths) names.push_back(QFileInfo(path).fileName().toStdString());
+    return QString::fromStdString(text::StoppedLoading(names, failed));
 }
 
 QString TooManyFilesMessage(int chosenCount, int firstNumber) {
-    const int room = kSlotCount - firstNumber + 1;
-    const int left = chosenCount - room;
-    const QString notLoaded = left == 1 ? QStringLiteral("The last file was")
-                                        : QString("The last %1 files were").arg(left);
-    if (firstNumber == 1) {
-        return QString(
-                   "An icon pack has %1 slots, so only the first %1 of the %2 chosen files were "
-                   "loaded. %3 not loaded.")
-            .arg(kSlotCount)
-            .arg(chosenCount)
-            .arg(notLoaded);
-    }
-    return QString(
-               "Slots %1 to %2 of the pack take only the first %3 of the %4 files. %5 not "
-               "loaded.")
-        .arg(firstNumber)
-        .arg(kSlotCount)
-        .arg(room)
-        .arg(chosenCount)
-        .arg(notLoaded);
+    return QString::fromStdString(text::TooManyFiles(chosenCount, firstNumber));
 }
 
 }  // namespace sigil

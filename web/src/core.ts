@@ -85,5 +85,14 @@ export interface Core {
   packFileName(name: string): string;
   databaseName(name: string): string;
   readPack(bytes: Uint8Array): PackRead | null;
+  // web/core/editor_bindings.cpp
+  naturalOrder(names: ReadonlyArray<string>): number[];
+  editorTexts(): Record<string, string>;
+  stoppedLoading(names: ReadonlyArray<string>, failed: number): string;
+  tooManyFiles(chosenCount: number, firstNumber: number): string;
+  missingPicturesMade(made: number): string;
+  notASoundPack(fileName: string, problemList: string): string;
+  openedWithProblems(fileName: string, problemList: string): string;
+  cannotReadPack(reason: string): string;
   [binding: string]: unknown;
 }

@@ -1,0 +1,66 @@
+#include "Editor_texts.h"
+
+#include "Pack_kinds.h"
+
+namespace sigil::text {
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& names, std::size_t from, std::size_t to) {
+    std::string joined;
+    for (std::size_t index = from; index < to && index < names.size(); ++index) {
+        if (!joined.empty()) joined += ", ";
+        joined += names[index];
+    }
+    return joined;
+}
+
+}  // namespace
+
+std::string QuotedName(std::string_view fileName) { return "\"" + std::string(fileName) + "\""; }
+
+std::string StoppedLoading(const std::vector<std::string>& names, int failed) {
+    const auto at = static_cast<std::size_t>(failed < 0 ? 0 : failed);
+    const std::string loaded = at == 0   ? std::string("No picture was loaded.")
+                               : at == 1 ? "Slot 1 was loaded (" + Joined(names, 0, 1) + ")."
+                                         : "Slots 1 to " + std::to_string(at) + " were loaded (" +
+                                               Joined(names, 0, at) + ").";
+    return loaded + " Not loaded: " + Joined(names, at, names.size()) + ".";
+}
+
+std::string TooManyFiles(int chosenCount, int firstNumber) {
+    const int room = kSlotCount - firstNumber + 1;
+    const int left = chosenCount - room;
+    const std::string notLoaded = left == 1 ? std::string("The last file was")
+                                            : "The last " + std::to_string(left) + " files were";
+    if (firstNumber == 1) {
+        return "An icon pack has " + std::to_string(kSlotCount) + " slots, so only the first " +
+               std::to_string(kSlotCount) + " of the " + std::to_string(chosenCount) +
+               " chosen files were loaded. " + notLoaded + " not loaded.";
+    }
+    return "Slots " + std::to_string(firstNumber) + " to " + std::to_string(kSlotCount) +
+           " of the pack take only the first " + std::to_string(room) + " of the " +
+           std::to_string(chosenCount) + " files. " + notLoaded + " not loaded.";
+}
+
+std::string MissingPicturesMade(int made) {
+    if (made == 0) return "No missing picture has a partner to be made from";
+    if (made == 1) return "1 missing picture made from its partner";
+    return std::to_string(made) + " missing pictures made from their partners";
+}
+
+std::string CannotReadPack(std::string_view reason) {
+    return "Cannot open the icon pack: " + std::string(reason) + ".";
+}
+
+std::string NotASoundPack(std::string_view fileName, std::string_view problemList) {
+    return "Cannot open " + QuotedName(fileName) + ": it is not a sound icon pack.\n\n" +
+           std::string(problemList);
+}
+
+std::string OpenedWithProblems(std::string_view fileName, std::string_view problemList) {
+    return QuotedName(fileName) + " was opened, but it breaks these rules of the format:\n\n" +
+           std::string(problemList);
+}
+
+}  // namespace sigil::text
