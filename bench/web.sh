@@ -77,7 +77,8 @@ taskset -c "$core" "$node" bench/web_load.mjs "$PWD/build-web" "$work/blank" "$s
 load=$(ratio "$work/load" 1 2)
 printf 'load      page %s ms  blank page %s ms  paired ratio %s  goal at most 1.5: %s\n' \
     "$(column "$work/load" 1 %.1f)" "$(column "$work/load" 2 %.1f)" "$load" "$(verdict "$load" 1.5)"
-steps=(document main.js sigilwork-core.js sigilwork-core.wasm "instantiation begun" instantiated)
+steps=(document main.js "all scripts" DOMContentLoaded sigilwork-core.wasm "instantiation begun"
+       instantiated)
 printf '          the page, ms from navigation start (medians):'
 for index in "${!steps[@]}"; do
     printf ' %s %s,' "${steps[$index]}" "$(awk -v c=$((index + 3)) '{print $c}' "$work/load" | spread %.0f | cut -d' ' -f1)"

@@ -5,9 +5,10 @@
 //   node bench/web_load.mjs PAGE_DIR BLANK_DIR RUNS
 // Prints one line a run: milliseconds from the page's navigation start until "Generate Icon
 // Pack" is enabled with the WebAssembly module instantiated, the same for the blank page (which
-// instantiates none), and then, for the page, when its document was made, when main.js,
-// sigilwork-core.js and sigilwork-core.wasm had arrived, and when the module's instantiation
-// began and ended.
+// instantiates none), and then, for the page, when its document was made, when main.js and the
+// last of its scripts had arrived, when its DOMContentLoaded came (its module scripts run
+// before it), when sigilwork-core.wasm had arrived, and when the module's instantiation began
+// and ended.
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRequire } from 'node:module';
@@ -90,10 +91,12 @@ async function load(site) {
     throw new Error(`the ${site} never became interactive${problems.length ? `: ${problems.join('; ')}` : ''}`);
   }
   const took = await tab.evaluate(() => {
-    const arrived = (file) =>
-      performance.getEntriesByType('resource').find((entry) => entry.name.endsWith(`/${file}`))?.responseEnd;
+    const resources = performance.getEntriesByType('resource');
+    const arrived = (file) => resources.find((entry) => entry.name.endsWith(`/${file}`))?.responseEnd;
+    const scripts = resources.filter((entry) => entry.name.endsWith('.js')).map((entry) => entry.responseEnd);
     const marks = window.__marks;
-    return [window.__interactive, marks.document, arrived('main.js'), arrived('sigilwork-core.js'),
+    return [window.__interactive, marks.document, arrived('main.js'), Math.max(...scripts),
+      performance.getEntriesByType('navigation')[0].domContentLoadedEventStart,
       arrived('sigilwork-core.wasm'), marks.instantiating, marks.instantiated];
   });
   await context.close();
