@@ -85,10 +85,11 @@ const readSlots = () => core.missingPictureQuestions(options.slots);
 
 // A second of each first: V8 compiles the WebAssembly's hot functions again, optimized, after
 // they have run a while.
+const warmUp = Math.ceil(iterations / 10);
 for (const start = Date.now(); Date.now() - start < 1000; ) {
-  wasmSample(iterations / 10);
-  wasmSample(iterations / 10, readSlots);
-  alone.encodeLargeAppPacks(iterations / 10);
+  wasmSample(warmUp);
+  wasmSample(warmUp, readSlots);
+  alone.encodeLargeAppPacks(warmUp);
 }
 await nativeSample(iterations);
 
@@ -103,6 +104,7 @@ for (let sample = 0; sample < samples; ++sample) {
   }
   const reading = wasmSample(iterations, readSlots);
   const encoder = alone.encodeLargeAppPacks(iterations);
+  if (!(encoder > 0)) throw new Error('a pack of the encoder alone went wrong');
   console.log([wasm, nat, reading, encoder].map((ns) => ns.toFixed(0)).join(' '));
 }
 native.stdin.end();
