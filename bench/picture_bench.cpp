@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
-#include <QApplication>
 #include <QImage>
 #include <QImageReader>
 #include <QPixmap>
@@ -16,6 +15,7 @@
 
 #include "Pictures.h"
 #include "QtServices.h"
+#include "WidgetBench.h"
 
 namespace {
 
@@ -110,12 +110,4 @@ BENCHMARK(PreviewOverReader)->Apply(Arguments);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    // QPixmap needs a GUI application; the offscreen platform unless QT_QPA_PLATFORM says.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return sigil::bench::RunWidgetBenchmarks(argc, argv); }

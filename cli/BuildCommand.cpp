@@ -7,7 +7,9 @@
 #include <QtConcurrent/QtConcurrentMap>
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 
 #include "Commands.h"
 #include "File_path.h"
@@ -436,6 +438,43 @@ std::optional<Problem> ReadOptions(const QCommandLineParser& parser, BuildOption
     return std::nullopt;
 }
 
+// Memory shared out among decodes that run at once: a share waits until the others leave it
+// room, or until it is alone, so that one larger than the whole budget still runs.
+class DecodeBudget {
+public:
+    explicit DecodeBudget(qint64 bytes) : bytes_(bytes) {}
+
+    class Share {
+    public:
+        Share(DecodeBudget& budget, qint64 bytes) : budget_(budget), bytes_(bytes) {
+            std::unique_lock lock(budget_.mutex_);
+            budget_.changed_.wait(lock, [&] {
+                return budget_.taken_ == 0 || budget_.taken_ + bytes_ <= budget_.bytes_;
+            });
+            budget_.taken_ += bytes_;
+        }
+        ~Share() {
+            {
+                const std::lock_guard lock(budget_.mutex_);
+                budget_.taken_ -= bytes_;
+            }
+            budget_.changed_.notify_all();
+        }
+        Share(const Share&) = delete;
+        Share& operator=(const Share&) = delete;
+
+    private:
+        DecodeBudget& budget_;
+        qint64 bytes_;
+    };
+
+private:
+    const qint64 bytes_;
+    qint64 taken_ = 0;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+};
+
 // Fills the slot set as the options say: the base pack, the colour for all, the copied slots,
 // the pictures (fitted if asked), the missing pictures made from their partners, and last the
 // transparency of single slots. False when a picture fails.
@@ -473,12 +512,16 @@ bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet, std::ostream& 
     // a few at a time, since each may take the largest picture's memory until it is cut to its
     // slot. They are placed in order, and the first that fails stops the build, so no file after
     // one that failed is read any more: a folder of hostile files costs little more than one.
+    // Large pictures share a budget of the largest picture's memory, so that four of them are
+    // not decoded at once: icons still go four at a time, pictures at the size limit one by one.
     QThreadPool readers;
     readers.setMaxThreadCount(std::min(QThread::idealThreadCount(), 4));
     std::atomic<std::size_t> firstFailed = loads.size();
+    DecodeBudget budget(kMaxPictureBytes);
     const std::vector<PreparedPicture> prepared =
         QtConcurrent::blockingMapped(&readers, loads, [&](const Load& load) {
             if (load.order > firstFailed.load()) return PreparedPicture{};
+            const DecodeBudget::Share share(budget, DecodedBytesEstimate(load.path));
             PreparedPicture picture = slotSet.PreparePicture(load.resolution, load.path);
             if (picture.picture.isNull()) {
                 std::size_t failed = firstFailed.load();

@@ -16,6 +16,10 @@ namespace sigil {
 void KeepFreedBlocks() {
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // glibc's most
     mallopt(M_TRIM_THRESHOLD, 256 * 1024 * 1024);
+    // One heap for every thread: with a heap a decoding thread, each would keep the blocks of
+    // the largest picture it read, four times over (85 MB instead of 36 MB for thirty pictures
+    // at the size limit); the decodes' few large blocks cost no time in waiting for it.
+    mallopt(M_ARENA_MAX, 1);
 }
 void ReturnLargeBlocks() { mallopt(M_MMAP_THRESHOLD, 1024 * 1024); }
 #else

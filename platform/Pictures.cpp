@@ -224,11 +224,8 @@ GeometryOrReason ReadBmpGeometry(const QByteArray& head, qint64 fileSize) {
 
 // Decodes into an image filled with the given byte first, so that no pixel holds memory the
 // decoder left alone; two such decodes tell whether every pixel was decoded.
-QImage DecodeOver(const QByteArray& bytes, QSize size, int fill, QString& failure) {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
+QImage DecodeOver(QIODevice& device, QSize size, int fill, QString& failure) {
+    QImageReader reader(&device, "bmp");
     // The format is known: left to guess as well, Qt would load every image plugin to ask it.
     reader.setAutoDetectImageFormat(false);
     reader.setAllocationLimit(kMaxPictureBytes / (1024 * 1024));
@@ -521,23 +518,53 @@ LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
     return LoadPictureBytes(bytes, path, vectorSize);
 }
 
+qint64 DecodedBytesEstimate(const QString& path) {
+    constexpr qint64 kLeast = 64 * 1024;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return kLeast;
+    const QByteArray head = file.peek(bmp::kHeadBytes);
+    qint64 width = kMaxPictureSide, height = kMaxPictureSide;
+    if (head.startsWith("BM")) {
+        const GeometryOrReason read = ReadBmpGeometry(head, file.size());
+        if (!read.geometry) return kLeast;  // refused before anything is decoded
+        width = read.geometry->width, height = read.geometry->height;
+    } else if (head.startsWith("\x89PNG\r\n\x1a\n") && head.size() >= 24) {
+        // The sides in IHDR, which comes first.
+        width = LoadBE32(AsBytes(head), 16), height = LoadBE32(AsBytes(head), 20);
+    }
+    return std::clamp(
+        4 * std::min<qint64>(width, kMaxPictureSide) * std::min<qint64>(height, kMaxPictureSide),
+        kLeast, qint64{kMaxPictureBytes});
+}
+
 LoadedPicture LoadBitmap(QIODevice& device, const QString& name) {
     const qint64 size = device.size();
     const GeometryOrReason read = ReadBmpGeometry(device.peek(bmp::kHeadBytes), size);
     if (!read.geometry) return Failure(name, read.reason);
-    // The largest bitmap within the pixel limit; anything after it is never pixel data.
-    const qint64 wanted = std::min<qint64>(size, read.geometry->headersEnd + kMaxPictureBytes);
-    const QByteArray bytes = device.read(wanted);
-    if (bytes.size() != wanted) return Failure(name, QStringLiteral("the file could not be read."));
     const QSize pixels(static_cast<int>(read.geometry->width),
                        static_cast<int>(read.geometry->height));
     QString failure;
-    const QImage dark = DecodeOver(bytes, pixels, 0x00, failure);
-    if (dark.isNull()) return Failure(name, failure);
-    // Uncompressed data of the full length covers every pixel; compressed data may leave some
-    // alone, which a second decode over another background shows.
-    if (!read.geometry->uncompressed()) {
-        const QImage light = DecodeOver(bytes, pixels, 0xFF, failure);
+    QImage dark;
+    if (read.geometry->uncompressed()) {
+        // Uncompressed data of the full length, which the headers' check found, covers every
+        // pixel: decoded once, straight from the device, with no copy of the file in memory.
+        dark = DecodeOver(device, pixels, 0x00, failure);
+        if (dark.isNull()) return Failure(name, failure);
+    } else {
+        // Compressed data may leave pixels alone, which a second decode over another
+        // background shows; both read a copy of no more than the largest bitmap within the
+        // pixel limit, since anything after that is never pixel data.
+        const qint64 wanted = std::min<qint64>(size, read.geometry->headersEnd + kMaxPictureBytes);
+        QByteArray bytes = device.read(wanted);
+        if (bytes.size() != wanted) {
+            return Failure(name, QStringLiteral("the file could not be read."));
+        }
+        QBuffer copy(&bytes);
+        copy.open(QIODevice::ReadOnly);
+        dark = DecodeOver(copy, pixels, 0x00, failure);
+        if (dark.isNull()) return Failure(name, failure);
+        copy.seek(0);
+        const QImage light = DecodeOver(copy, pixels, 0xFF, failure);
         if (light.isNull()) return Failure(name, failure);
         if (!SamePixels(dark, light)) {
             return Failure(name, Damaged("not all of its pixels can be decoded"));

@@ -69,6 +69,11 @@ LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize);
 // The same from a file's bytes; name is what messages call it.
 LoadedPicture LoadPictureBytes(const QByteArray& bytes, const QString& name, QSize vectorSize);
 
+// About how many bytes decoding the file takes, from its header alone: a bitmap's and a PNG's
+// sides; the largest picture for any other format, and a little for a file that will be
+// refused at once. For sharing out memory among decodes that run at once.
+qint64 DecodedBytesEstimate(const QString& path);
+
 // Some pixel of the picture has alpha below the given value (255: is less than opaque).
 bool AnyAlphaBelow(const QImage& image, int alpha);
 

@@ -386,6 +386,31 @@ TEST(LoadPictureFileTest, APngFileLoadsAsItsBytesDo) {
     }
 }
 
+TEST(DecodedBytesEstimateTest, TellsFromTheHeaderWhatDecodingWillTake) {
+    testing::ScratchFolder folder;
+    const auto black = [](int, int) { return TColor{0}; };
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        qint64 bytesNeeded;
+    } cases[] = {
+        {"wide.bmp", testing::MakeBmp({.width = 300, .height = 200}, black), 4 * 300 * 200},
+        {"icon.bmp", testing::MakeBmp({.width = 44, .height = 44}, black), 64 * 1024},
+        {"wide.png", testing::Image(QImage(400, 300, QImage::Format_RGB32), "PNG"), 4 * 400 * 300},
+        // A header that claims more than a picture may have is held to the largest.
+        {"huge.png",
+         testing::Image(QImage(1, 1, QImage::Format_RGB32), "PNG")
+             .replace(16, 8, QByteArray("\0\1\0\0\0\1\0\0", 8)),
+         kMaxPictureBytes},
+        {"drawing.svg", testing::Svg("<rect/>"), kMaxPictureBytes},
+        {"damaged.bmp", "BM and nothing more", 64 * 1024},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(DecodedBytesEstimate(folder.Write(test.name, test.bytes)), test.bytesNeeded)
+            << test.name;
+    }
+}
+
 TEST(CentredCropTest, KeepsWhatTheEncoderTakesOfALargerPicture) {
     QImage picture(47, 10, QImage::Format_RGB32);
     for (int y = 0; y < 10; ++y) {

@@ -203,21 +203,19 @@ export class EditorPage {
   }
 
   undo(): void {
-    void this.run(() => {
-      const editor = this.current;
-      const undone = editor.history.undo(editor.slots);
-      if (!undone) return;
-      editor.slots = undone.slots;
-      this.showChange(editor);
-    });
+    this.travel('undo');
   }
 
   redo(): void {
+    this.travel('redo');
+  }
+
+  private travel(way: 'undo' | 'redo'): void {
     void this.run(() => {
       const editor = this.current;
-      const redone = editor.history.redo(editor.slots);
-      if (!redone) return;
-      editor.slots = redone.slots;
+      const moved = editor.history[way](editor.slots);
+      if (!moved) return;
+      editor.slots = moved.slots;
       this.showChange(editor);
     });
   }

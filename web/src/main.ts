@@ -24,6 +24,7 @@ async function start(): Promise<void> {
   });
   generate.disabled = false;
   document.body.dataset.ready = 'true';
+  performance.mark('sigilwork-ready');
   // The service worker (a classic script) keeps the page for use offline; it is registered once
   // the page works, so that it never delays it.
   if ('serviceWorker' in navigator && window.isSecureContext) {
