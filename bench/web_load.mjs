@@ -50,12 +50,19 @@ const base = `http://127.0.0.1:${server.address().port}`;
 function watchForInteractive(needsModule) {
   let instantiated = !needsModule;
   window.__marks = { document: performance.now() };
+  // The whole document is watched until the button is there, then only the button, so that the
+  // page's building of its editor is not slowed by the watching.
+  let button = null;
+  const observer = new MutationObserver(() => check());
   const check = () => {
-    if (window.__interactive !== undefined || !instantiated) return;
-    const button = [...document.querySelectorAll('button')].find(
-      (b) => b.textContent.trim() === 'Generate Icon Pack' && !b.disabled,
-    );
-    if (button) window.__interactive = performance.now();
+    if (window.__interactive !== undefined) return;
+    if (!button) {
+      button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Generate Icon Pack') ?? null;
+      if (!button) return;
+      observer.disconnect();
+      observer.observe(button, { attributes: true, attributeFilter: ['disabled'] });
+    }
+    if (instantiated && !button.disabled) window.__interactive = performance.now();
   };
   for (const name of ['instantiate', 'instantiateStreaming']) {
     const original = WebAssembly[name];
@@ -69,12 +76,7 @@ function watchForInteractive(needsModule) {
       });
     };
   }
-  new MutationObserver(check).observe(document, {
-    subtree: true,
-    childList: true,
-    attributes: true,
-    attributeFilter: ['disabled'],
-  });
+  observer.observe(document, { subtree: true, childList: true });
 }
 
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox'] });
