@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The browser edition, measured in one run, everything on one pinned core (BENCH_CORE):
+#   encode: the WebAssembly core's encodePack of a large app pack under node, as the page calls
+#     it, against the native EncodeLargeAppPack on its SSE2 path (bench/web_encode_native.cpp)
+#     from the same thirty pictures, the two packs checked to be the same bytes; samples of
+#     BENCH_ENCODES packs each, taking turns (bench/web_encode.mjs). Goal: at most 1.5 times.
+#     Beside it, the core's reading of the slots from JavaScript alone, and the encoder alone in
+#     WebAssembly (bench/web_encode_wasm.cpp, built with the core's flags into BUILD_DIR).
+#   load: the page's first load in headless Chromium, from navigation start until "Generate Icon
+#     Pack" is enabled with the WebAssembly module instantiated, against a blank page with one
+#     button, served alike, each in a fresh context, taking turns (bench/web_load.mjs). Goal: at
+#     most 1.5 times.
+#   transfer: the gzip sizes of the page's HTML, JavaScript, CSS and WebAssembly in build-web/
+#     as scripts/build-web makes it. Goal: at most 250 KB (1 KB = 1000 bytes).
+# Each pair of runs gives a ratio; the figures are the median of those ratios and the range of
+# their middle 80 % (p10-p90).
+# Usage: bench/web.sh [BUILD_DIR] [SAMPLES]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+samples=${2:-21}
+core=${BENCH_CORE:-1}
+encodes=${BENCH_ENCODES:-500}
+trap 'echo "web.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
+scripts/install-deps --bench >/dev/null
+node=/usr/bin/node
+node_major=$("$node" -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
+if [ "$node_major" -lt 18 ]; then
+    echo "web.sh: needs Node.js 18 or later as $node; install Debian's nodejs (apt-get install nodejs)" >&2
+    exit 1
+fi
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" -j"$(nproc)" --target web_encode_native >/dev/null
+export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
+emcmake cmake -S web/core -B "$build/web-core-bench" -DCMAKE_BUILD_TYPE=Release \
+    -DSIGILWORK_WEB_BENCH=ON >/dev/null 2>&1
+cmake --build "$build/web-core-bench" -j"$(nproc)" --target web-encode-wasm >/dev/null
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The page and, beside it, the core it copies, both at the root.
+scripts/build-web >"$work/build-web.log" 2>&1 || { cat "$work/build-web.log" >&2; exit 1; }
+mkdir "$work/blank"
+cat >"$work/blank/index.html" <<'EOF'
+<!doctype html>
+<html lang="en">
+<head><meta charset="utf-8"><title>Blank</title></head>
+<body><button type="button">Generate Icon Pack</button></body>
+</html>
+EOF
+
+# The median of a column of numbers and the range of its middle 80 %.
+spread() {  # format
+    sort -g | awk -v f="$1" '{v[NR]=$1} END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2;
+        lo=v[int(NR*0.1)+1]; hi=v[int(NR*0.9)+(NR*0.9==int(NR*0.9)?0:1)];
+        printf f " (" f "-" f ")", m, lo, hi}'
+}
+column() { awk -v c="$2" -v d="${4:-1}" '{print $c / d}' "$1" | spread "$3"; }
+ratio() { awk -v a="$2" -v b="$3" '{print $a / $b}' "$1" | spread %.2f; }
+verdict() {  # figure goal: on the figure's median
+    awk -v m="${1%% *}" -v g="$2" 'BEGIN{print (m <= g) ? "PASS" : "MISS"}'
+}
+
+taskset -c "$core" "$node" --no-experimental-fetch bench/web_encode.mjs build-web-core \
+    "$build/web-core-bench" "$build/bench/web_encode_native" "$work" "$samples" "$encodes" >"$work/encode"
+encode=$(ratio "$work/encode" 1 2)
+printf 'encode    WebAssembly encodePack %s us  native EncodeLargeAppPack (SSE2) %s us\n' \
+    "$(column "$work/encode" 1 %.1f 1000)" "$(column "$work/encode" 2 %.1f 1000)"
+printf '          paired ratio %s  goal at most 1.5: %s\n' "$encode" "$(verdict "$encode" 1.5)"
+awk '{print $3, $1 - $3, $2}' "$work/encode" >"$work/encode-parts"
+printf '          of the WebAssembly time: reading the slots from JavaScript %s us; the rest %s us, over native %s\n' \
+    "$(column "$work/encode-parts" 1 %.1f 1000)" "$(column "$work/encode-parts" 2 %.1f 1000)" \
+    "$(ratio "$work/encode-parts" 2 3)"
+printf '          the encoder alone in WebAssembly (EncodeLargeAppPack, the core'"'"'s flags) %s us, over native %s\n' \
+    "$(column "$work/encode" 4 %.1f 1000)" "$(ratio "$work/encode" 4 2)"
+
+taskset -c "$core" "$node" bench/web_load.mjs "$PWD/build-web" "$work/blank" "$samples" >"$work/load"
+load=$(ratio "$work/load" 1 2)
+printf 'load      page %s ms  blank page %s ms  paired ratio %s  goal at most 1.5: %s\n' \
+    "$(column "$work/load" 1 %.1f)" "$(column "$work/load" 2 %.1f)" "$load" "$(verdict "$load" 1.5)"
+steps=(document main.js "all scripts" DOMContentLoaded sigilwork-core.wasm "instantiation begun"
+       instantiated)
+printf '          the page, ms from navigation start (medians):'
+for index in "${!steps[@]}"; do
+    printf ' %s %s,' "${steps[$index]}" "$(awk -v c=$((index + 3)) '{print $c}' "$work/load" | spread %.0f | cut -d' ' -f1)"
+done
+printf ' interactive %s\n' "$(column "$work/load" 1 %.0f | cut -d' ' -f1)"
+
+total=0
+sizes=""
+for file in build-web/*.html build-web/*.js build-web/*.css build-web/*.wasm; do
+    size=$(gzip -9 -c "$file" | wc -c)
+    total=$((total + size))
+    sizes+=" ${file#build-web/} $size,"
+done
+printf 'transfer  gzip -9 %s KB (%d bytes)  goal at most 250 KB: %s\n' "$(awk -v t="$total" 'BEGIN{printf "%.1f", t / 1000}')" \
+    "$total" "$(verdict "$total" 250000)"
+echo "          bytes:${sizes%,}"
+echo "on core $core: $samples samples of $encodes packs each; $samples loads of each page"

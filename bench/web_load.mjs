@@ -1,0 +1,127 @@
+// bench/web.sh's load: the page's first load to interactive in headless Chromium against a blank
+// page with one button, both served by the same static server in this process, each load in a
+// fresh browser context (an empty cache), which goes first alternating. Chromium inherits this
+// process's core.
+//   node bench/web_load.mjs PAGE_DIR BLANK_DIR RUNS
+// Prints one line a run: milliseconds from the page's navigation start until "Generate Icon
+// Pack" is enabled with the WebAssembly module instantiated, the same for the blank page (which
+// instantiates none), and then, for the page, when its document was made, when main.js and the
+// last of its scripts had arrived, when its DOMContentLoaded came (its module scripts run
+// before it), when sigilwork-core.wasm had arrived, and when the module's instantiation began
+// and ended.
+import fs from 'node:fs';
+import http from 'node:http';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const { chromium } = createRequire(path.join(root, 'web/package.json'))('playwright-core');
+const [pageDir, blankDir, runsText] = process.argv.slice(2);
+const runs = Number(runsText);
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
+  '.svg': 'image/svg+xml',
+};
+const roots = { page: pageDir, blank: blankDir };
+const server = http.createServer((request, response) => {
+  const [, site, ...rest] = new URL(request.url, 'http://localhost').pathname.split('/');
+  const name = rest.join('/') || 'index.html';
+  const file = roots[site] && path.join(roots[site], path.normalize(name));
+  if (!file || !file.startsWith(roots[site]) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    response.writeHead(404).end();
+    return;
+  }
+  response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
+  response.end(fs.readFileSync(file));
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const base = `http://127.0.0.1:${server.address().port}`;
+
+// Run in the page before its own scripts: notes when a WebAssembly module is instantiated, and
+// the first moment the button is enabled with that done (for the blank page, none is awaited).
+function watchForInteractive(needsModule) {
+  let instantiated = !needsModule;
+  window.__marks = { document: performance.now() };
+  // The whole document is watched until the button is there, then only the button, so that the
+  // page's building of its editor is not slowed by the watching.
+  let button = null;
+  const observer = new MutationObserver(() => check());
+  const check = () => {
+    if (window.__interactive !== undefined) return;
+    if (!button) {
+      button = [...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Generate Icon Pack') ?? null;
+      if (!button) return;
+      observer.disconnect();
+      observer.observe(button, { attributes: true, attributeFilter: ['disabled'] });
+    }
+    if (instantiated && !button.disabled) window.__interactive = performance.now();
+  };
+  for (const name of ['instantiate', 'instantiateStreaming']) {
+    const original = WebAssembly[name];
+    WebAssembly[name] = function (...args) {
+      window.__marks.instantiating ??= performance.now();
+      return original.apply(this, args).then((result) => {
+        window.__marks.instantiated ??= performance.now();
+        instantiated = true;
+        check();
+        return result;
+      });
+    };
+  }
+  observer.observe(document, { subtree: true, childList: true });
+}
+
+const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox'] });
+async function load(site) {
+  const context = await browser.newContext();
+  await context.addInitScript(watchForInteractive, site === 'page');
+  const tab = await context.newPage();
+  const problems = [];
+  tab.on('pageerror', (error) => problems.push(error.message));
+  await tab.goto(`${base}/${site}/`);
+  try {
+    await tab.waitForFunction(() => window.__interactive !== undefined, null, { timeout: 30000 });
+  } catch {
+    throw new Error(`the ${site} never became interactive${problems.length ? `: ${problems.join('; ')}` : ''}`);
+  }
+  const took = await tab.evaluate(() => {
+    const resources = performance.getEntriesByType('resource');
+    const arrived = (file) => resources.find((entry) => entry.name.endsWith(`/${file}`))?.responseEnd;
+    const scripts = resources.filter((entry) => entry.name.endsWith('.js')).map((entry) => entry.responseEnd);
+    const marks = window.__marks;
+    return [window.__interactive, marks.document, arrived('main.js'), Math.max(...scripts),
+      performance.getEntriesByType('navigation')[0].domContentLoadedEventStart,
+      arrived('sigilwork-core.wasm'), marks.instantiating, marks.instantiated];
+  });
+  await context.close();
+  return took;
+}
+
+try {
+  // One of each first, which starts the browser's own processes and caches.
+  await load('page');
+  await load('blank');
+  for (let run = 0; run < runs; ++run) {
+    let page, blank;
+    if (run % 2 === 0) {
+      page = await load('page');
+      blank = await load('blank');
+    } else {
+      blank = await load('blank');
+      page = await load('page');
+    }
+    const [interactive, ...steps] = page;
+    console.log([interactive, blank[0], ...steps].map((ms) => (ms ?? NaN).toFixed(2)).join(' '));
+  }
+} finally {
+  await browser.close();
+  server.close();
+}
