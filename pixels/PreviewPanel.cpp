@@ -25,7 +25,8 @@ void DrawBitmap(PixelView out, const PixelRect& cell, const DecodedBitmap& bitma
             std::fill_n(line + x, std::min(factor, width - x), colour);
         }
         for (int copy = 1; copy < factor && y + copy < height; ++copy) {
-            std::memcpy(line + copy * out.stride, line, static_cast<std::size_t>(width) * sizeof(Rgba));
+            std::memcpy(line + copy * out.stride, line,
+                        static_cast<std::size_t>(width) * sizeof(Rgba));
         }
     }
 }
@@ -63,8 +64,9 @@ void DrawPreviewPanel(const PackContents& pack, PreviewDensity density, Rgba bac
 Picture PreviewPanel(const PackContents& pack, PreviewDensity density, Rgba background) {
     if (!pack.kind) return {};
     const PixelSize size = PreviewPanelSize(*pack.kind);
-    Picture panel{size.width, size.height,
-                  std::vector<Rgba>(static_cast<std::size_t>(size.width) * size.height, background)};
+    Picture panel{
+        size.width, size.height,
+        std::vector<Rgba>(static_cast<std::size_t>(size.width) * size.height, background)};
     DrawPreviewPanel(pack, density, background, panel.view());
     return panel;
 }
