@@ -21,7 +21,7 @@ export function writePng(dir, name, picture) {
 //   { high: {N: file}, low: {N: file}, fit, transparentAll: '#RRGGBB', transparent: {N: colour},
 //     opaque: [N], derive, name }
 // derive: every missing picture made from its slot's other one ("Make all missing pictures").
-export function toolArguments(kind, pack, output) {
+function toolArguments(kind, pack, output) {
   const args = ['build', '--kind', kind, '-o', output, '--yes'];
   if (pack.fit) args.push('--fit');
   if (pack.derive) args.push('--derive-low', '--derive-high');
@@ -44,8 +44,8 @@ export function buildWithTool(kind, pack) {
 }
 
 // The same on the page, in the order the tool applies them: the kind, fitting and the colour for
-// all first, then the pictures, then each slot's own transparency; generated, every question
-// answered OK.
+// all first, then the pictures, the missing ones made, then each slot's own transparency;
+// generated, every question answered OK.
 export async function buildOnPage(page, kind, pack) {
   await user.chooseKind(page, kind);
   await user.setFit(page, Boolean(pack.fit));

@@ -1,6 +1,7 @@
 // The page in headless Chromium, worked as a person works it, against `sigilwork-pack`: the same
-// packs to the byte, packs opened and generated again, damaged files refused, the page offline,
-// and axe-core's verdict.
+// packs to the byte, packs opened and generated again, undo and redo, the preview following the
+// slots, leaving with changes, damaged files refused, the page offline, the keyboard and
+// axe-core's verdict.
 //   scripts/build-web && node --test web/test/page.test.mjs
 // See harness.mjs for the variables that name the page, the tool and the browser.
 import { after, before, describe, test } from 'node:test';
@@ -37,7 +38,7 @@ async function withPage(run, { viewport = { width: 1366, height: 768 } } = {}) {
   page.on('pageerror', (error) => errors.push(error.message));
   try {
     await user.openPage(page, server.url);
-    await run(page, context);
+    await run(page);
     assert.deepEqual(errors, [], 'errors the page did not catch');
   } finally {
     await context.close();
@@ -140,7 +141,7 @@ describe('a pack opened and generated again', () => {
         assert.equal(now.length, before.length);
         const differing = now.flatMap((record, i) => (record.equals(before[i]) ? [] : [i]));
         assert.deepEqual(differing, [2]);
-        // The header but for its date, and the record entries where the sizes allow it.
+        // The header is the same but for its date.
         assert.equal(packDifference(changed.pack.subarray(0, 78), original.subarray(0, 78)), 'same');
       }));
   }
@@ -205,7 +206,7 @@ describe('the preview', () => {
 });
 
 describe('leaving the page', () => {
-  test('leaving the page with a change in no pack asks first, and not once the pack is made', () =>
+  test('with a change in no pack the page asks first, and not once the pack is made', () =>
     withPage(async (page) => {
       // A click, which also lets the page ask: a browser asks only of a page that was used.
       await user.setTransparency(page, 2, '#00ff00');
@@ -373,8 +374,7 @@ describe('accessibility', () => {
       const unreached = [];
       for (const control of fixedControls(page)) {
         assert.equal(await control.count(), 1, String(control));
-        const kind = await control.evaluate((element) => (element.type === 'radio' ? 'radio' : ''));
-        if (kind === 'radio') continue;
+        if ((await control.getAttribute('type')) === 'radio') continue;
         if ((await control.getAttribute('data-tabbed')) !== 'yes') unreached.push(String(control));
       }
       if ((await page.locator('input[type=radio]:checked').getAttribute('data-tabbed')) !== 'yes') unreached.push('Pack kind');
