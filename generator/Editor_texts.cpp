@@ -17,7 +17,12 @@ std::string Joined(const std::vector<std::string>& names, std::size_t from, std:
 
 }  // namespace
 
-std::string QuotedName(std::string_view fileName) { return "\"" + std::string(fileName) + "\""; }
+std::string QuotedName(std::string_view fileName) {
+    // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) of "\"" + std::string(...).
+    std::string quoted(1, '"');
+    quoted.append(fileName).push_back('"');
+    return quoted;
+}
 
 std::string StoppedLoading(const std::vector<std::string>& names, int failed) {
     const auto at = static_cast<std::size_t>(failed < 0 ? 0 : failed);
