@@ -9,9 +9,11 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "Bmpresource.h"
@@ -50,10 +52,25 @@ PixelSize SlotSize(const PackKind& kind, Density density) {
                                     : PixelSize{kind.lowWidth(), kind.lowHeight()};
 }
 
-bool IsNumber(const val& value) { return value.typeOf().as<std::string>() == "number"; }
+// A primitive's fields read as undefined (a string's length aside), which every reader here
+// refuses; only null and undefined have no fields to read.
+bool HasFields(const val& value) { return !value.isNull() && !value.isUndefined(); }
+
+// Field names and constructors as JavaScript values made once: a name given as a C string is
+// read out of the module's memory into a new string at every use.
+struct Names {
+    val width{"width"}, height{"height"}, data{"data"}, length{"length"};
+    val transparent{"transparent"}, colour{"colour"}, high{"high"}, low{"low"};
+    val uint8Array = val::global("Uint8Array");
+    val uint8ClampedArray = val::global("Uint8ClampedArray");
+};
+const Names& Js() {
+    static const Names names;
+    return names;
+}
 
 std::optional<int> Side(const val& value) {
-    if (!IsNumber(value)) return std::nullopt;
+    if (!value.isNumber()) return std::nullopt;
     const double side = value.as<double>();
     if (!(side >= 1 && side <= kMaxPictureSide) || side != static_cast<int>(side)) {
         return std::nullopt;
@@ -61,48 +78,59 @@ std::optional<int> Side(const val& value) {
     return static_cast<int>(side);
 }
 
+// data when it is a Uint8Array or a Uint8ClampedArray of exactly that many bytes.
+std::optional<val> ByteArrayOf(const val& data, std::size_t length) {
+    if (!HasFields(data) ||
+        !(data.instanceof (Js().uint8ClampedArray) || data.instanceof (Js().uint8Array))) {
+        return std::nullopt;
+    }
+    const val have = data[Js().length];
+    if (!have.isNumber() || have.as<double>() != static_cast<double>(length)) return std::nullopt;
+    return data;
+}
+
+// Copies a checked byte array of out's size into out, at once.
+void CopyInto(const val& bytes, std::span<std::uint8_t> out) {
+    val(emscripten::typed_memory_view(out.size(), out.data())).call<void>("set", bytes);
+}
+
+// R, G, B, A bytes read as a word of little-endian memory are 0xAABBGGRR; a pixel is 0xAARRGGBB.
+// Changing red and blue over turns either into the other.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint32_t RedAndBlueSwapped(std::uint32_t word) {
+    return (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu) | ((word & 0xFFu) << 16);
+}
+
 // A picture from JavaScript; null and undefined are the empty picture, anything malformed is
 // nothing.
 std::optional<Picture> PictureFrom(const val& object) {
-    if (object.isNull() || object.isUndefined()) return Picture{};
-    if (object.typeOf().as<std::string>() != "object") return std::nullopt;
-    const std::optional<int> width = Side(object["width"]), height = Side(object["height"]);
-    const val data = object["data"];
-    if (!width || !height || data.isNull() || data.isUndefined()) return std::nullopt;
-    const val length = data["length"];
+    if (!HasFields(object)) return Picture{};
+    const std::optional<int> width = Side(object[Js().width]), height = Side(object[Js().height]);
+    if (!width || !height) return std::nullopt;
     const std::size_t count = static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height);
-    if (!IsNumber(length) || length.as<double>() != static_cast<double>(count * 4)) {
-        return std::nullopt;
-    }
-    const std::vector<std::uint8_t> bytes =
-        emscripten::convertJSArrayToNumberVector<std::uint8_t>(data);
+    const std::optional<val> data = ByteArrayOf(object[Js().data], count * 4);
+    if (!data) return std::nullopt;
     Picture picture{*width, *height, std::vector<Rgba>(count)};
-    for (std::size_t i = 0; i < count; ++i) {
-        picture.pixels[i] =
-            MakeRgba(bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]);
-    }
+    CopyInto(*data, {reinterpret_cast<std::uint8_t*>(picture.pixels.data()), count * 4});
+    std::transform(picture.pixels.begin(), picture.pixels.end(), picture.pixels.begin(),
+                   RedAndBlueSwapped);
     return picture;
 }
 
-val Bytes(std::span<const std::uint8_t> bytes, const char* arrayType = "Uint8Array") {
-    // A copy: a view into the module's memory would go stale when the memory grows.
-    return val::global(arrayType).new_(emscripten::typed_memory_view(bytes.size(), bytes.data()));
+// A copy: a view into the module's memory would go stale when the memory grows.
+val Bytes(std::span<const std::uint8_t> bytes) {
+    return val(emscripten::typed_memory_view(bytes.size(), bytes.data())).call<val>("slice");
 }
 
 val PictureTo(const Picture& picture) {
     if (picture.empty()) return Null();
-    std::vector<std::uint8_t> bytes(picture.pixels.size() * 4);
-    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-        const Rgba pixel = picture.pixels[i];
-        bytes[4 * i] = static_cast<std::uint8_t>(RedOf(pixel));
-        bytes[4 * i + 1] = static_cast<std::uint8_t>(GreenOf(pixel));
-        bytes[4 * i + 2] = static_cast<std::uint8_t>(BlueOf(pixel));
-        bytes[4 * i + 3] = static_cast<std::uint8_t>(AlphaOf(pixel));
-    }
+    std::vector<std::uint32_t> words(picture.pixels.size());
+    std::transform(picture.pixels.begin(), picture.pixels.end(), words.begin(), RedAndBlueSwapped);
+    const val copy = Bytes({reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 4});
     val object = val::object();
-    object.set("width", picture.width);
-    object.set("height", picture.height);
-    object.set("data", Bytes(bytes, "Uint8ClampedArray"));
+    object.set(Js().width, picture.width);
+    object.set(Js().height, picture.height);
+    object.set(Js().data, Js().uint8ClampedArray.new_(copy[val("buffer")]));
     return object;
 }
 
@@ -115,7 +143,7 @@ int HexDigit(char c) {
 
 // "#rrggbb" as 0x00BBGGRR.
 std::optional<TColor> ColourFrom(const val& value) {
-    if (value.typeOf().as<std::string>() != "string") return std::nullopt;
+    if (!value.isString()) return std::nullopt;
     const std::string text = value.as<std::string>();
     if (text.size() != 7 || text[0] != '#') return std::nullopt;
     int channels[3];
@@ -140,12 +168,12 @@ std::string ColourText(TColor colour) {
 
 // Both fields are needed: a key that is on names its colour; off is white whatever it names.
 std::optional<SlotKey> KeyFrom(const val& object) {
-    if (object.typeOf().as<std::string>() != "object" || object.isNull()) return std::nullopt;
-    const val on = object["transparent"];
-    if (on.typeOf().as<std::string>() != "boolean") return std::nullopt;
-    const std::optional<TColor> colour = ColourFrom(object["colour"]);
+    if (!HasFields(object)) return std::nullopt;
+    const val on = object[Js().transparent];
+    if (!on.isTrue() && !on.isFalse()) return std::nullopt;
+    const std::optional<TColor> colour = ColourFrom(object[Js().colour]);
     if (!colour) return std::nullopt;
-    return KeySetTo(on.as<bool>(), *colour);
+    return KeySetTo(on.isTrue(), *colour);
 }
 
 val KeyTo(const SlotKey& key) {
@@ -206,9 +234,9 @@ val KeyAfterPlacingJs(bool seeThrough, const val& key, const val& high, const va
 }
 
 std::optional<SlotContents> SlotFieldsFrom(const val& slot) {
-    if (slot.typeOf().as<std::string>() != "object" || slot.isNull()) return std::nullopt;
     const std::optional<SlotKey> key = KeyFrom(slot);
-    std::optional<Picture> high = PictureFrom(slot["high"]), low = PictureFrom(slot["low"]);
+    if (!key) return std::nullopt;
+    std::optional<Picture> high = PictureFrom(slot[Js().high]), low = PictureFrom(slot[Js().low]);
     if (!key || !high || !low) return std::nullopt;
     return SlotContents{std::move(*high), std::move(*low), *key};
 }
@@ -320,7 +348,7 @@ val FitSizeJs(int width, int height, int slotWidth, int slotHeight) {
 // The fifteen slots of a page: {high, low, transparent, colour} each.
 std::optional<std::array<SlotContents, kSlotCount>> SlotsFrom(const val& slots) {
     if (!val::global("Array").call<bool>("isArray", slots) ||
-        slots["length"].as<int>() != kSlotCount) {
+        slots[Js().length].as<int>() != kSlotCount) {
         return std::nullopt;
     }
     std::array<SlotContents, kSlotCount> contents;
@@ -335,10 +363,9 @@ std::optional<std::array<SlotContents, kSlotCount>> SlotsFrom(const val& slots) 
 // encodePack({kind, name, matte, date, slots}): the pack's bytes; date in seconds since
 // 1970-01-01 00:00 UTC, as the desktop's clock gives it.
 val EncodePack(const val& options) {
-    if (options.typeOf().as<std::string>() != "object" || options.isNull()) return Null();
+    if (!HasFields(options)) return Null();
     const val kindName = options["kind"], name = options["name"], date = options["date"];
-    if (kindName.typeOf().as<std::string>() != "string" ||
-        name.typeOf().as<std::string>() != "string" || !IsNumber(date)) {
+    if (!kindName.isString() || !name.isString() || !date.isNumber()) {
         return Null();
     }
     const std::optional<PackKind> kind = KindNamed(kindName.as<std::string>());
@@ -400,7 +427,7 @@ val SlotTo(const PackSlot& slot) {
 // in its messages (problemList). The name is the field's
 // Windows-1252 text; the creation date is in seconds since 1904-01-01 00:00.
 val ReadPack(const val& bytes) {
-    if (bytes.isNull() || bytes.isUndefined() || !IsNumber(bytes["length"])) return Null();
+    if (!HasFields(bytes) || !bytes[Js().length].isNumber()) return Null();
     const std::vector<std::uint8_t> file =
         emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
     const PackContents pack = ReadIconPack(file);
@@ -474,9 +501,9 @@ namespace {
 // previewPanels({kind, slots, matte, background}): {low, high}, the pack the slots make now
 // as the handheld shows it, each panel at 1 : 1; empty pictures are white, as in a pack.
 val PreviewPanels(const val& options) {
-    if (options.typeOf().as<std::string>() != "object" || options.isNull()) return Null();
+    if (!HasFields(options)) return Null();
     const val kindName = options["kind"];
-    if (kindName.typeOf().as<std::string>() != "string") return Null();
+    if (!kindName.isString()) return Null();
     const std::optional<PackKind> kind = KindNamed(kindName.as<std::string>());
     const std::optional<TColor> matte =
         options["matte"].isUndefined() ? std::optional(kWhite) : ColourFrom(options["matte"]);
@@ -546,10 +573,7 @@ std::vector<std::uint8_t> BytesFrom(const val& bytes) {
     return emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
 }
 
-bool IsBytes(const val& bytes) {
-    return !bytes.isNull() && !bytes.isUndefined() &&
-           bytes["length"].typeOf().as<std::string>() == "number";
-}
+bool IsBytes(const val& bytes) { return HasFields(bytes) && bytes[Js().length].isNumber(); }
 
 val Refusal(const std::string& name, const std::string& reason) {
     val object = val::object();
