@@ -12,6 +12,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <numeric>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,11 +23,13 @@
 #include "Db_name.h"
 #include "File_path.h"
 #include "Flattening.h"
+#include "Generator.h"
 #include "Messages.h"
 #include "Pdb_header.h"
 #include "Pdb_reader.h"
 #include "PictureChecks.h"
 #include "PictureTexts.h"
+#include "Pixel_source.h"
 #include "PngFile.h"
 #include "Resampling.h"
 #include "SlotPictures.h"
@@ -101,20 +105,39 @@ constexpr std::uint32_t RedAndBlueSwapped(std::uint32_t word) {
     return (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu) | ((word & 0xFFu) << 16);
 }
 
+// A page's picture as its bytes lie in the module's memory, a word 0xAABBGGRR a pixel; empty
+// (0 x 0) for no picture.
+struct PageWords {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> words;
+
+    bool empty() const { return words.empty(); }
+};
+
 // A picture from JavaScript; null and undefined are the empty picture, anything malformed is
 // nothing.
-std::optional<Picture> PictureFrom(const val& object) {
-    if (!HasFields(object)) return Picture{};
+std::optional<PageWords> PageWordsFrom(const val& object) {
+    if (!HasFields(object)) return PageWords{};
     const std::optional<int> width = Side(object[Js().width]), height = Side(object[Js().height]);
     if (!width || !height) return std::nullopt;
     const std::size_t count = static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height);
     const std::optional<val> data = ByteArrayOf(object[Js().data], count * 4);
     if (!data) return std::nullopt;
-    Picture picture{*width, *height, std::vector<Rgba>(count)};
-    CopyInto(*data, {reinterpret_cast<std::uint8_t*>(picture.pixels.data()), count * 4});
-    std::transform(picture.pixels.begin(), picture.pixels.end(), picture.pixels.begin(),
-                   RedAndBlueSwapped);
+    PageWords picture{*width, *height, std::vector<std::uint32_t>(count)};
+    CopyInto(*data, {reinterpret_cast<std::uint8_t*>(picture.words.data()), count * 4});
     return picture;
+}
+
+Picture PictureOf(PageWords page) {
+    std::transform(page.words.begin(), page.words.end(), page.words.begin(), RedAndBlueSwapped);
+    return {page.width, page.height, std::move(page.words)};
+}
+
+std::optional<Picture> PictureFrom(const val& object) {
+    std::optional<PageWords> page = PageWordsFrom(object);
+    if (!page) return std::nullopt;
+    return PictureOf(std::move(*page));
 }
 
 // A copy: a view into the module's memory would go stale when the memory grows.
@@ -233,12 +256,28 @@ val KeyAfterPlacingJs(bool seeThrough, const val& key, const val& high, const va
     return KeyTo(KeyAfterPlacing(seeThrough, *slot, *highPicture, *lowPicture, *matteColour));
 }
 
-std::optional<SlotContents> SlotFieldsFrom(const val& slot) {
+// A page's slot with its pictures as they came.
+struct PageSlot {
+    PageWords high;
+    PageWords low;
+    SlotKey key;
+};
+
+std::optional<PageSlot> PageSlotFrom(const val& slot) {
     const std::optional<SlotKey> key = KeyFrom(slot);
     if (!key) return std::nullopt;
-    std::optional<Picture> high = PictureFrom(slot[Js().high]), low = PictureFrom(slot[Js().low]);
-    if (!key || !high || !low) return std::nullopt;
-    return SlotContents{std::move(*high), std::move(*low), *key};
+    std::optional<PageWords> high = PageWordsFrom(slot[Js().high]);
+    if (!high) return std::nullopt;
+    std::optional<PageWords> low = PageWordsFrom(slot[Js().low]);
+    if (!low) return std::nullopt;
+    return PageSlot{std::move(*high), std::move(*low), *key};
+}
+
+std::optional<SlotContents> SlotFieldsFrom(const val& slot) {
+    std::optional<PageSlot> page = PageSlotFrom(slot);
+    if (!page) return std::nullopt;
+    return SlotContents{PictureOf(std::move(page->high)), PictureOf(std::move(page->low)),
+                        page->key};
 }
 
 val SlotFieldsTo(const SlotContents& slot) {
@@ -345,19 +384,85 @@ val FitSizeJs(int width, int height, int slotWidth, int slotHeight) {
     return object;
 }
 
+using PageSlots = std::array<PageSlot, kSlotCount>;
+
 // The fifteen slots of a page: {high, low, transparent, colour} each.
-std::optional<std::array<SlotContents, kSlotCount>> SlotsFrom(const val& slots) {
+std::optional<PageSlots> SlotsFrom(const val& slots) {
     if (!val::global("Array").call<bool>("isArray", slots) ||
         slots[Js().length].as<int>() != kSlotCount) {
         return std::nullopt;
     }
-    std::array<SlotContents, kSlotCount> contents;
+    PageSlots contents;
     for (int index = 0; index < kSlotCount; ++index) {
-        std::optional<SlotContents> slot = SlotFieldsFrom(slots[index]);
+        std::optional<PageSlot> slot = PageSlotFrom(slots[index]);
         if (!slot) return std::nullopt;
         contents[static_cast<std::size_t>(index)] = std::move(*slot);
     }
     return contents;
+}
+
+// A slot picture as the encoder reads it. An opaque picture's words are its colours already
+// (0x00BBGGRR, the alpha above them ignored by the encoder), so only a picture with alpha is
+// made into colours, flattened as EncodedColours does; a slot without one is white of its
+// nominal size.
+class PageSource final : public PixelSource {
+public:
+    PageSource(PageWords picture, const SlotKey& key, TColor matte, PixelSize nominal)
+        : defined_(!picture.empty()),
+          size_(defined_ ? PixelSize{picture.width, picture.height} : nominal) {
+        const auto opaque = [](const std::vector<std::uint32_t>& words) {
+            const std::uint32_t all =
+                std::accumulate(words.begin(), words.end(), ~0u, std::bit_and<std::uint32_t>());
+            return (all >> 24) == 0xFF;
+        };
+        if (!defined_) {
+            colours_.assign(static_cast<std::size_t>(nominal.width) * nominal.height, kWhite);
+        } else if (opaque(picture.words)) {
+            colours_ = std::move(picture.words);
+        } else {
+            colours_ = EncodedColours(PictureOf(std::move(picture)), key, matte);
+        }
+    }
+
+    bool IsDefined() const override { return defined_; }
+    Extent Size() override { return {size_.width, size_.height}; }
+    TColor PixelAt(std::int32_t x, std::int32_t y) override {
+        if (x < 0 || y < 0 || x >= size_.width || y >= size_.height) return kNoPixel;
+        return colours_[static_cast<std::size_t>(y) * size_.width + x] & 0xFFFFFFu;
+    }
+    std::optional<PixelRows> Rows() override {
+        return PixelRows{colours_.data(), static_cast<std::size_t>(size_.width),
+                         PixelRows::Order::TColor};
+    }
+
+private:
+    bool defined_;
+    PixelSize size_;
+    std::vector<std::uint32_t> colours_;
+};
+
+// The pack of a page's slots, as EncodeSlots makes it of the same slots.
+std::optional<std::vector<std::uint8_t>> EncodePageSlots(const PackKind& kind, PageSlots slots,
+                                                         TColor matte, std::string_view outputPath,
+                                                         std::uint32_t creationDate) {
+    std::array<std::optional<PageSource>, kSlotCount> high, low;
+    GenerationRequest request;
+    request.outputPath = std::string(outputPath);
+    request.typeCode = kind.typeCode;
+    request.width = kind.width;
+    request.height = kind.height;
+    for (std::size_t index = 0; index < kSlotCount; ++index) {
+        PageSlot& slot = slots[index];
+        high[index].emplace(std::move(slot.high), slot.key, matte,
+                            PixelSize{kind.width, kind.height});
+        low[index].emplace(std::move(slot.low), slot.key, matte,
+                           PixelSize{kind.lowWidth(), kind.lowHeight()});
+        request.highPictures[index] = &*high[index];
+        request.lowPictures[index] = &*low[index];
+        request.transparent[index] = slot.key.on;
+        request.transparentColour[index] = slot.key.colour;
+    }
+    return EncodeIconPack(request, PackDatabaseName(outputPath), creationDate);
 }
 
 // encodePack({kind, name, matte, date, slots}): the pack's bytes; date in seconds since
@@ -371,22 +476,22 @@ val EncodePack(const val& options) {
     const std::optional<PackKind> kind = KindNamed(kindName.as<std::string>());
     const std::optional<TColor> matte =
         options["matte"].isUndefined() ? std::optional(kWhite) : ColourFrom(options["matte"]);
-    const std::optional<std::array<SlotContents, kSlotCount>> slots = SlotsFrom(options["slots"]);
+    std::optional<PageSlots> slots = SlotsFrom(options["slots"]);
     if (!kind || !matte || !slots) return Null();
     // Modulo 2^32, as the header's field and the desktop's clock keep it.
     const auto seconds = static_cast<std::int64_t>(date.as<double>());
     const auto creationDate = static_cast<std::uint32_t>(seconds) + kPalmEpochOffset;
     const std::optional<std::vector<std::uint8_t>> pack =
-        EncodeSlots(*kind, *slots, *matte, name.as<std::string>(), creationDate);
+        EncodePageSlots(*kind, std::move(*slots), *matte, name.as<std::string>(), creationDate);
     return pack ? Bytes(*pack) : Null();
 }
 
 // missingPictureQuestions(slots): the questions a generation asks first, in order.
 val MissingPictureQuestions(const val& slots) {
-    const std::optional<std::array<SlotContents, kSlotCount>> contents = SlotsFrom(slots);
+    const std::optional<PageSlots> contents = SlotsFrom(slots);
     if (!contents) return Null();
     const auto anyMissing = [&](bool high) {
-        return std::any_of(contents->begin(), contents->end(), [&](const SlotContents& slot) {
+        return std::any_of(contents->begin(), contents->end(), [&](const PageSlot& slot) {
             return (high ? slot.high : slot.low).empty();
         });
     };
@@ -510,11 +615,11 @@ val PreviewPanels(const val& options) {
     const std::optional<TColor> background = options["background"].isUndefined()
                                                  ? std::optional(kWhite)
                                                  : ColourFrom(options["background"]);
-    const std::optional<std::array<SlotContents, kSlotCount>> slots = SlotsFrom(options["slots"]);
+    std::optional<PageSlots> slots = SlotsFrom(options["slots"]);
     if (!kind || !matte || !background || !slots) return Null();
     // The pack exactly as a generation would make it now, read back as the handheld reads it.
     const std::optional<std::vector<std::uint8_t>> pack =
-        EncodeSlots(*kind, *slots, *matte, "Preview", 0);
+        EncodePageSlots(*kind, std::move(*slots), *matte, "Preview", 0);
     if (!pack) return Null();
     const PackContents contents = ReadIconPack(*pack);
     val object = val::object();
