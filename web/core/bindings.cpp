@@ -2,8 +2,9 @@
 // pixel and slot rules a page applies to its pictures. Everything a page passes in is checked
 // here, since it may come from any file; what cannot be taken gives null.
 //
-// A picture is {width, height, data}, data holding width * height * 4 bytes R, G, B, A with
-// straight alpha (an ImageData has that form); pictures given back carry a Uint8ClampedArray.
+// A picture is {width, height, data}, data a Uint8ClampedArray or Uint8Array of exactly
+// width * height * 4 bytes R, G, B, A with straight alpha (an ImageData has that form); pictures
+// given back carry a Uint8ClampedArray.
 // Colours are "#rrggbb"; a slot's key is {transparent, colour}.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
