@@ -2,16 +2,21 @@
 // pixel and slot rules a page applies to its pictures. Everything a page passes in is checked
 // here, since it may come from any file; what cannot be taken gives null.
 //
-// A picture is {width, height, data}, data holding width * height * 4 bytes R, G, B, A with
-// straight alpha (an ImageData has that form); pictures given back carry a Uint8ClampedArray.
+// A picture is {width, height, data}, data a Uint8ClampedArray or Uint8Array of exactly
+// width * height * 4 bytes R, G, B, A with straight alpha (an ImageData has that form); pictures
+// given back carry a Uint8ClampedArray.
 // Colours are "#rrggbb"; a slot's key is {transparent, colour}.
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <numeric>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "Bmpresource.h"
@@ -19,11 +24,13 @@
 #include "Db_name.h"
 #include "File_path.h"
 #include "Flattening.h"
+#include "Generator.h"
 #include "Messages.h"
 #include "Pdb_header.h"
 #include "Pdb_reader.h"
 #include "PictureChecks.h"
 #include "PictureTexts.h"
+#include "Pixel_source.h"
 #include "PngFile.h"
 #include "Resampling.h"
 #include "SlotPictures.h"
@@ -50,10 +57,25 @@ PixelSize SlotSize(const PackKind& kind, Density density) {
                                     : PixelSize{kind.lowWidth(), kind.lowHeight()};
 }
 
-bool IsNumber(const val& value) { return value.typeOf().as<std::string>() == "number"; }
+// A primitive's fields read as undefined (a string's length aside), which every reader here
+// refuses; only null and undefined have no fields to read.
+bool HasFields(const val& value) { return !value.isNull() && !value.isUndefined(); }
+
+// Field names and constructors as JavaScript values made once: a name given as a C string is
+// read out of the module's memory into a new string at every use.
+struct Names {
+    val width{"width"}, height{"height"}, data{"data"}, length{"length"};
+    val transparent{"transparent"}, colour{"colour"}, high{"high"}, low{"low"};
+    val uint8Array = val::global("Uint8Array");
+    val uint8ClampedArray = val::global("Uint8ClampedArray");
+};
+const Names& Js() {
+    static const Names names;
+    return names;
+}
 
 std::optional<int> Side(const val& value) {
-    if (!IsNumber(value)) return std::nullopt;
+    if (!value.isNumber()) return std::nullopt;
     const double side = value.as<double>();
     if (!(side >= 1 && side <= kMaxPictureSide) || side != static_cast<int>(side)) {
         return std::nullopt;
@@ -61,48 +83,78 @@ std::optional<int> Side(const val& value) {
     return static_cast<int>(side);
 }
 
-// A picture from JavaScript; null and undefined are the empty picture, anything malformed is
-// nothing.
-std::optional<Picture> PictureFrom(const val& object) {
-    if (object.isNull() || object.isUndefined()) return Picture{};
-    if (object.typeOf().as<std::string>() != "object") return std::nullopt;
-    const std::optional<int> width = Side(object["width"]), height = Side(object["height"]);
-    const val data = object["data"];
-    if (!width || !height || data.isNull() || data.isUndefined()) return std::nullopt;
-    const val length = data["length"];
-    const std::size_t count = static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height);
-    if (!IsNumber(length) || length.as<double>() != static_cast<double>(count * 4)) {
+// data when it is a Uint8Array or a Uint8ClampedArray of exactly that many bytes.
+std::optional<val> ByteArrayOf(const val& data, std::size_t length) {
+    if (!HasFields(data) ||
+        !(data.instanceof (Js().uint8ClampedArray) || data.instanceof (Js().uint8Array))) {
         return std::nullopt;
     }
-    const std::vector<std::uint8_t> bytes =
-        emscripten::convertJSArrayToNumberVector<std::uint8_t>(data);
-    Picture picture{*width, *height, std::vector<Rgba>(count)};
-    for (std::size_t i = 0; i < count; ++i) {
-        picture.pixels[i] =
-            MakeRgba(bytes[4 * i], bytes[4 * i + 1], bytes[4 * i + 2], bytes[4 * i + 3]);
-    }
+    const val have = data[Js().length];
+    if (!have.isNumber() || have.as<double>() != static_cast<double>(length)) return std::nullopt;
+    return data;
+}
+
+// Copies a checked byte array of out's size into out, at once.
+void CopyInto(const val& bytes, std::span<std::uint8_t> out) {
+    val(emscripten::typed_memory_view(out.size(), out.data())).call<void>("set", bytes);
+}
+
+// R, G, B, A bytes read as a word of little-endian memory are 0xAABBGGRR; a pixel is 0xAARRGGBB.
+// Changing red and blue over turns either into the other.
+static_assert(std::endian::native == std::endian::little);
+constexpr std::uint32_t RedAndBlueSwapped(std::uint32_t word) {
+    return (word & 0xFF00FF00u) | ((word >> 16) & 0xFFu) | ((word & 0xFFu) << 16);
+}
+
+// A page's picture as its bytes lie in the module's memory, a word 0xAABBGGRR a pixel; empty
+// (0 x 0) for no picture.
+struct PageWords {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> words;
+
+    bool empty() const { return words.empty(); }
+};
+
+// A picture from JavaScript; null and undefined are the empty picture, anything malformed is
+// nothing.
+std::optional<PageWords> PageWordsFrom(const val& object) {
+    if (!HasFields(object)) return PageWords{};
+    const std::optional<int> width = Side(object[Js().width]), height = Side(object[Js().height]);
+    if (!width || !height) return std::nullopt;
+    const std::size_t count = static_cast<std::size_t>(*width) * static_cast<std::size_t>(*height);
+    const std::optional<val> data = ByteArrayOf(object[Js().data], count * 4);
+    if (!data) return std::nullopt;
+    PageWords picture{*width, *height, std::vector<std::uint32_t>(count)};
+    CopyInto(*data, {reinterpret_cast<std::uint8_t*>(picture.words.data()), count * 4});
     return picture;
 }
 
-val Bytes(std::span<const std::uint8_t> bytes, const char* arrayType = "Uint8Array") {
-    // A copy: a view into the module's memory would go stale when the memory grows.
-    return val::global(arrayType).new_(emscripten::typed_memory_view(bytes.size(), bytes.data()));
+Picture PictureOf(PageWords page) {
+    std::transform(page.words.begin(), page.words.end(), page.words.begin(), RedAndBlueSwapped);
+    return {page.width, page.height, std::move(page.words)};
+}
+
+std::optional<Picture> PictureFrom(const val& object) {
+    std::optional<PageWords> page = PageWordsFrom(object);
+    if (!page) return std::nullopt;
+    return PictureOf(std::move(*page));
+}
+
+// A copy: a view into the module's memory would go stale when the memory grows.
+val Bytes(std::span<const std::uint8_t> bytes) {
+    return val(emscripten::typed_memory_view(bytes.size(), bytes.data())).call<val>("slice");
 }
 
 val PictureTo(const Picture& picture) {
     if (picture.empty()) return Null();
-    std::vector<std::uint8_t> bytes(picture.pixels.size() * 4);
-    for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
-        const Rgba pixel = picture.pixels[i];
-        bytes[4 * i] = static_cast<std::uint8_t>(RedOf(pixel));
-        bytes[4 * i + 1] = static_cast<std::uint8_t>(GreenOf(pixel));
-        bytes[4 * i + 2] = static_cast<std::uint8_t>(BlueOf(pixel));
-        bytes[4 * i + 3] = static_cast<std::uint8_t>(AlphaOf(pixel));
-    }
+    std::vector<std::uint32_t> words(picture.pixels.size());
+    std::transform(picture.pixels.begin(), picture.pixels.end(), words.begin(), RedAndBlueSwapped);
+    const val copy = Bytes({reinterpret_cast<const std::uint8_t*>(words.data()), words.size() * 4});
     val object = val::object();
-    object.set("width", picture.width);
-    object.set("height", picture.height);
-    object.set("data", Bytes(bytes, "Uint8ClampedArray"));
+    object.set(Js().width, picture.width);
+    object.set(Js().height, picture.height);
+    object.set(Js().data, Js().uint8ClampedArray.new_(copy[val("buffer")]));
     return object;
 }
 
@@ -115,7 +167,7 @@ int HexDigit(char c) {
 
 // "#rrggbb" as 0x00BBGGRR.
 std::optional<TColor> ColourFrom(const val& value) {
-    if (value.typeOf().as<std::string>() != "string") return std::nullopt;
+    if (!value.isString()) return std::nullopt;
     const std::string text = value.as<std::string>();
     if (text.size() != 7 || text[0] != '#') return std::nullopt;
     int channels[3];
@@ -140,12 +192,12 @@ std::string ColourText(TColor colour) {
 
 // Both fields are needed: a key that is on names its colour; off is white whatever it names.
 std::optional<SlotKey> KeyFrom(const val& object) {
-    if (object.typeOf().as<std::string>() != "object" || object.isNull()) return std::nullopt;
-    const val on = object["transparent"];
-    if (on.typeOf().as<std::string>() != "boolean") return std::nullopt;
-    const std::optional<TColor> colour = ColourFrom(object["colour"]);
+    if (!HasFields(object)) return std::nullopt;
+    const val on = object[Js().transparent];
+    if (!on.isTrue() && !on.isFalse()) return std::nullopt;
+    const std::optional<TColor> colour = ColourFrom(object[Js().colour]);
     if (!colour) return std::nullopt;
-    return KeySetTo(on.as<bool>(), *colour);
+    return KeySetTo(on.isTrue(), *colour);
 }
 
 val KeyTo(const SlotKey& key) {
@@ -205,12 +257,28 @@ val KeyAfterPlacingJs(bool seeThrough, const val& key, const val& high, const va
     return KeyTo(KeyAfterPlacing(seeThrough, *slot, *highPicture, *lowPicture, *matteColour));
 }
 
-std::optional<SlotContents> SlotFieldsFrom(const val& slot) {
-    if (slot.typeOf().as<std::string>() != "object" || slot.isNull()) return std::nullopt;
+// A page's slot with its pictures as they came.
+struct PageSlot {
+    PageWords high;
+    PageWords low;
+    SlotKey key;
+};
+
+std::optional<PageSlot> PageSlotFrom(const val& slot) {
     const std::optional<SlotKey> key = KeyFrom(slot);
-    std::optional<Picture> high = PictureFrom(slot["high"]), low = PictureFrom(slot["low"]);
-    if (!key || !high || !low) return std::nullopt;
-    return SlotContents{std::move(*high), std::move(*low), *key};
+    if (!key) return std::nullopt;
+    std::optional<PageWords> high = PageWordsFrom(slot[Js().high]);
+    if (!high) return std::nullopt;
+    std::optional<PageWords> low = PageWordsFrom(slot[Js().low]);
+    if (!low) return std::nullopt;
+    return PageSlot{std::move(*high), std::move(*low), *key};
+}
+
+std::optional<SlotContents> SlotFieldsFrom(const val& slot) {
+    std::optional<PageSlot> page = PageSlotFrom(slot);
+    if (!page) return std::nullopt;
+    return SlotContents{PictureOf(std::move(page->high)), PictureOf(std::move(page->low)),
+                        page->key};
 }
 
 val SlotFieldsTo(const SlotContents& slot) {
@@ -317,49 +385,114 @@ val FitSizeJs(int width, int height, int slotWidth, int slotHeight) {
     return object;
 }
 
+using PageSlots = std::array<PageSlot, kSlotCount>;
+
 // The fifteen slots of a page: {high, low, transparent, colour} each.
-std::optional<std::array<SlotContents, kSlotCount>> SlotsFrom(const val& slots) {
+std::optional<PageSlots> SlotsFrom(const val& slots) {
     if (!val::global("Array").call<bool>("isArray", slots) ||
-        slots["length"].as<int>() != kSlotCount) {
+        slots[Js().length].as<int>() != kSlotCount) {
         return std::nullopt;
     }
-    std::array<SlotContents, kSlotCount> contents;
+    PageSlots contents;
     for (int index = 0; index < kSlotCount; ++index) {
-        std::optional<SlotContents> slot = SlotFieldsFrom(slots[index]);
+        std::optional<PageSlot> slot = PageSlotFrom(slots[index]);
         if (!slot) return std::nullopt;
         contents[static_cast<std::size_t>(index)] = std::move(*slot);
     }
     return contents;
 }
 
+// A slot picture as the encoder reads it. An opaque picture's words are its colours already
+// (0x00BBGGRR, the alpha above them ignored by the encoder), so only a picture with alpha is
+// made into colours, flattened as EncodedColours does; a slot without one is white of its
+// nominal size.
+class PageSource final : public PixelSource {
+public:
+    PageSource(PageWords picture, const SlotKey& key, TColor matte, PixelSize nominal)
+        : defined_(!picture.empty()),
+          size_(defined_ ? PixelSize{picture.width, picture.height} : nominal) {
+        const auto opaque = [](const std::vector<std::uint32_t>& words) {
+            const std::uint32_t all =
+                std::accumulate(words.begin(), words.end(), ~0u, std::bit_and<std::uint32_t>());
+            return (all >> 24) == 0xFF;
+        };
+        if (!defined_) {
+            colours_.assign(static_cast<std::size_t>(nominal.width) * nominal.height, kWhite);
+        } else if (opaque(picture.words)) {
+            colours_ = std::move(picture.words);
+        } else {
+            colours_ = EncodedColours(PictureOf(std::move(picture)), key, matte);
+        }
+    }
+
+    bool IsDefined() const override { return defined_; }
+    Extent Size() override { return {size_.width, size_.height}; }
+    TColor PixelAt(std::int32_t x, std::int32_t y) override {
+        if (x < 0 || y < 0 || x >= size_.width || y >= size_.height) return kNoPixel;
+        return colours_[static_cast<std::size_t>(y) * size_.width + x] & 0xFFFFFFu;
+    }
+    std::optional<PixelRows> Rows() override {
+        return PixelRows{colours_.data(), static_cast<std::size_t>(size_.width),
+                         PixelRows::Order::TColor};
+    }
+
+private:
+    bool defined_;
+    PixelSize size_;
+    std::vector<std::uint32_t> colours_;
+};
+
+// The pack of a page's slots, as EncodeSlots makes it of the same slots.
+std::optional<std::vector<std::uint8_t>> EncodePageSlots(const PackKind& kind, PageSlots slots,
+                                                         TColor matte, std::string_view outputPath,
+                                                         std::uint32_t creationDate) {
+    std::array<std::optional<PageSource>, kSlotCount> high, low;
+    GenerationRequest request;
+    request.outputPath = std::string(outputPath);
+    request.typeCode = kind.typeCode;
+    request.width = kind.width;
+    request.height = kind.height;
+    for (std::size_t index = 0; index < kSlotCount; ++index) {
+        PageSlot& slot = slots[index];
+        high[index].emplace(std::move(slot.high), slot.key, matte,
+                            PixelSize{kind.width, kind.height});
+        low[index].emplace(std::move(slot.low), slot.key, matte,
+                           PixelSize{kind.lowWidth(), kind.lowHeight()});
+        request.highPictures[index] = &*high[index];
+        request.lowPictures[index] = &*low[index];
+        request.transparent[index] = slot.key.on;
+        request.transparentColour[index] = slot.key.colour;
+    }
+    return EncodeIconPack(request, PackDatabaseName(outputPath), creationDate);
+}
+
 // encodePack({kind, name, matte, date, slots}): the pack's bytes; date in seconds since
 // 1970-01-01 00:00 UTC, as the desktop's clock gives it.
 val EncodePack(const val& options) {
-    if (options.typeOf().as<std::string>() != "object" || options.isNull()) return Null();
+    if (!HasFields(options)) return Null();
     const val kindName = options["kind"], name = options["name"], date = options["date"];
-    if (kindName.typeOf().as<std::string>() != "string" ||
-        name.typeOf().as<std::string>() != "string" || !IsNumber(date)) {
+    if (!kindName.isString() || !name.isString() || !date.isNumber()) {
         return Null();
     }
     const std::optional<PackKind> kind = KindNamed(kindName.as<std::string>());
     const std::optional<TColor> matte =
         options["matte"].isUndefined() ? std::optional(kWhite) : ColourFrom(options["matte"]);
-    const std::optional<std::array<SlotContents, kSlotCount>> slots = SlotsFrom(options["slots"]);
+    std::optional<PageSlots> slots = SlotsFrom(options["slots"]);
     if (!kind || !matte || !slots) return Null();
     // Modulo 2^32, as the header's field and the desktop's clock keep it.
     const auto seconds = static_cast<std::int64_t>(date.as<double>());
     const auto creationDate = static_cast<std::uint32_t>(seconds) + kPalmEpochOffset;
     const std::optional<std::vector<std::uint8_t>> pack =
-        EncodeSlots(*kind, *slots, *matte, name.as<std::string>(), creationDate);
+        EncodePageSlots(*kind, std::move(*slots), *matte, name.as<std::string>(), creationDate);
     return pack ? Bytes(*pack) : Null();
 }
 
 // missingPictureQuestions(slots): the questions a generation asks first, in order.
 val MissingPictureQuestions(const val& slots) {
-    const std::optional<std::array<SlotContents, kSlotCount>> contents = SlotsFrom(slots);
+    const std::optional<PageSlots> contents = SlotsFrom(slots);
     if (!contents) return Null();
     const auto anyMissing = [&](bool high) {
-        return std::any_of(contents->begin(), contents->end(), [&](const SlotContents& slot) {
+        return std::any_of(contents->begin(), contents->end(), [&](const PageSlot& slot) {
             return (high ? slot.high : slot.low).empty();
         });
     };
@@ -400,7 +533,7 @@ val SlotTo(const PackSlot& slot) {
 // in its messages (problemList). The name is the field's
 // Windows-1252 text; the creation date is in seconds since 1904-01-01 00:00.
 val ReadPack(const val& bytes) {
-    if (bytes.isNull() || bytes.isUndefined() || !IsNumber(bytes["length"])) return Null();
+    if (!HasFields(bytes) || !bytes[Js().length].isNumber()) return Null();
     const std::vector<std::uint8_t> file =
         emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
     const PackContents pack = ReadIconPack(file);
@@ -474,20 +607,20 @@ namespace {
 // previewPanels({kind, slots, matte, background}): {low, high}, the pack the slots make now
 // as the handheld shows it, each panel at 1 : 1; empty pictures are white, as in a pack.
 val PreviewPanels(const val& options) {
-    if (options.typeOf().as<std::string>() != "object" || options.isNull()) return Null();
+    if (!HasFields(options)) return Null();
     const val kindName = options["kind"];
-    if (kindName.typeOf().as<std::string>() != "string") return Null();
+    if (!kindName.isString()) return Null();
     const std::optional<PackKind> kind = KindNamed(kindName.as<std::string>());
     const std::optional<TColor> matte =
         options["matte"].isUndefined() ? std::optional(kWhite) : ColourFrom(options["matte"]);
     const std::optional<TColor> background = options["background"].isUndefined()
                                                  ? std::optional(kWhite)
                                                  : ColourFrom(options["background"]);
-    const std::optional<std::array<SlotContents, kSlotCount>> slots = SlotsFrom(options["slots"]);
+    std::optional<PageSlots> slots = SlotsFrom(options["slots"]);
     if (!kind || !matte || !background || !slots) return Null();
     // The pack exactly as a generation would make it now, read back as the handheld reads it.
     const std::optional<std::vector<std::uint8_t>> pack =
-        EncodeSlots(*kind, *slots, *matte, "Preview", 0);
+        EncodePageSlots(*kind, std::move(*slots), *matte, "Preview", 0);
     if (!pack) return Null();
     const PackContents contents = ReadIconPack(*pack);
     val object = val::object();
@@ -546,10 +679,7 @@ std::vector<std::uint8_t> BytesFrom(const val& bytes) {
     return emscripten::convertJSArrayToNumberVector<std::uint8_t>(bytes);
 }
 
-bool IsBytes(const val& bytes) {
-    return !bytes.isNull() && !bytes.isUndefined() &&
-           bytes["length"].typeOf().as<std::string>() == "number";
-}
+bool IsBytes(const val& bytes) { return HasFields(bytes) && bytes[Js().length].isNumber(); }
 
 val Refusal(const std::string& name, const std::string& reason) {
     val object = val::object();

@@ -37,7 +37,7 @@ std::vector<Text> StringsFrom(const val& names) {
     const int count = names["length"].as<int>();
     for (int index = 0; index < count; ++index) {
         const val name = names[index];
-        list.push_back(name.typeOf().as<std::string>() == "string" ? name.as<Text>() : Text());
+        list.push_back(name.isString() ? name.as<Text>() : Text());
     }
     return list;
 }

@@ -192,10 +192,34 @@ test('malformed pictures and slots are refused, not read', () => {
     { width: '2', height: 2, data: new Uint8ClampedArray(16) },
     { width: 2, height: 2 },
     42,
+    // Only bytes are pixels: other typed arrays, arrays and look-alikes are refused whole.
+    { width: 2, height: 2, data: new Uint16Array(16) },
+    { width: 2, height: 2, data: new Float64Array(16) },
+    { width: 2, height: 2, data: new Int8Array(16) },
+    { width: 2, height: 2, data: new DataView(new ArrayBuffer(16)) },
+    { width: 2, height: 2, data: new ArrayBuffer(16) },
+    { width: 2, height: 2, data: Array(16).fill(0) },
+    { width: 2, height: 2, data: { length: 16 } },
+    { width: 2, height: 2, data: new Uint8Array(17) },
+    { width: 2, height: 2, data: new Uint8ClampedArray(32).subarray(0, 12) },
+    { width: 2, height: 2.5, data: new Uint8ClampedArray(20) },
+    { width: NaN, height: 2, data: new Uint8ClampedArray(0) },
+    { width: Infinity, height: 1, data: new Uint8ClampedArray(0) },
+    { width: -2, height: -2, data: new Uint8ClampedArray(16) },
+    { width: 2, height: true, data: new Uint8ClampedArray(8) },
   ];
   assert.ok(core.placePicture(slots[0], 'large', 'high', good, false, '#ffffff'));
+  // A Uint8Array is taken as a Uint8ClampedArray is, and a view into a larger buffer at an offset.
+  const bytes = new Uint8Array(40).map((_, i) => i * 7);
+  const viewed = { width: 2, height: 2, data: bytes.subarray(8, 24) };
+  assert.deepEqual([...core.prepare(viewed, 'large', 'high', false).picture.data], [...bytes.subarray(8, 24)]);
   for (const picture of bad) {
-    assert.equal(core.placePicture(slots[0], 'large', 'high', picture, false, '#ffffff'), null, JSON.stringify(picture));
+    const shown = `${JSON.stringify(picture)} ${picture?.data?.constructor?.name}`;
+    assert.equal(core.placePicture(slots[0], 'large', 'high', picture, false, '#ffffff'), null, shown);
+    for (const refused of [core.prepare(picture, 'large', 'high', false), core.derive(picture, 'large', 'low'),
+      core.missingPictureQuestions(slots.map((s, i) => (i === 3 ? { ...s, low: picture } : s)))]) {
+      assert.equal(refused, null, shown);
+    }
   }
   assert.equal(core.placePicture(slots[0], 'huge', 'high', good, false, '#ffffff'), null);
   assert.equal(core.placePicture(slots[0], 'large', 'middle', good, false, '#ffffff'), null);
