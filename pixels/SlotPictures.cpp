@@ -1,12 +1,9 @@
 #include "SlotPictures.h"
 
 #include <algorithm>
-#include <memory>
 
 #include "Bmpresource.h"
-#include "Db_name.h"
 #include "Flattening.h"
-#include "Generator.h"
 #include "Placement.h"
 #include "Resampling.h"
 
@@ -138,61 +135,6 @@ std::vector<TColor> EncodedColours(const Picture& picture, const SlotKey& slot, 
     std::vector<TColor> colours(encoded.pixels.size());
     std::transform(encoded.pixels.begin(), encoded.pixels.end(), colours.begin(), ColourOf);
     return colours;
-}
-
-namespace {
-
-// A slot picture's encoded colours; a slot without one reads as white of its nominal size.
-class ColoursSource final : public PixelSource {
-public:
-    ColoursSource(const Picture& picture, const SlotKey& key, TColor matte, PixelSize nominal)
-        : defined_(!picture.empty()),
-          size_(defined_ ? picture.size() : nominal),
-          colours_(defined_ ? EncodedColours(picture, key, matte)
-                            : std::vector<TColor>(static_cast<std::size_t>(nominal.width) *
-                                                      static_cast<std::size_t>(nominal.height),
-                                                  kWhite)) {}
-
-    bool IsDefined() const override { return defined_; }
-    Extent Size() override { return {size_.width, size_.height}; }
-    TColor PixelAt(std::int32_t x, std::int32_t y) override {
-        if (x < 0 || y < 0 || x >= size_.width || y >= size_.height) return kNoPixel;
-        return colours_[static_cast<std::size_t>(y) * size_.width + x];
-    }
-    std::optional<PixelRows> Rows() override {
-        return PixelRows{colours_.data(), static_cast<std::size_t>(size_.width),
-                         PixelRows::Order::TColor};
-    }
-
-private:
-    bool defined_;
-    PixelSize size_;
-    std::vector<TColor> colours_;
-};
-
-}  // namespace
-
-std::optional<std::vector<std::uint8_t>> EncodeSlots(
-    const PackKind& kind, const std::array<SlotContents, kSlotCount>& slots, TColor matte,
-    std::string_view outputPath, std::uint32_t creationDate) {
-    std::array<std::unique_ptr<ColoursSource>, kSlotCount> high, low;
-    GenerationRequest request;
-    request.outputPath = std::string(outputPath);
-    request.typeCode = kind.typeCode;
-    request.width = kind.width;
-    request.height = kind.height;
-    for (std::size_t index = 0; index < kSlotCount; ++index) {
-        const SlotContents& slot = slots[index];
-        high[index] = std::make_unique<ColoursSource>(slot.high, slot.key, matte,
-                                                      PixelSize{kind.width, kind.height});
-        low[index] = std::make_unique<ColoursSource>(slot.low, slot.key, matte,
-                                                     PixelSize{kind.lowWidth(), kind.lowHeight()});
-        request.highPictures[index] = high[index].get();
-        request.lowPictures[index] = low[index].get();
-        request.transparent[index] = slot.key.on;
-        request.transparentColour[index] = slot.key.colour;
-    }
-    return EncodeIconPack(request, PackDatabaseName(outputPath), creationDate);
 }
 
 }  // namespace sigil

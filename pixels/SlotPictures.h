@@ -4,11 +4,9 @@
 // rules over owned pictures serve a front end without pictures of its own.
 #pragma once
 
-#include <array>
 #include <optional>
 #include <vector>
 
-#include "Generation_request.h"
 #include "Pack_kinds.h"
 #include "Pdb_reader.h"
 #include "PixelView.h"
@@ -91,11 +89,5 @@ struct SlotContents {
     Picture low;
     SlotKey key;
 };
-
-// The pack of the slots' pictures, exactly as a generation on the desktop writes it for the
-// same slots; an empty picture becomes white. Nothing when the kind's records cannot be made.
-std::optional<std::vector<std::uint8_t>> EncodeSlots(
-    const PackKind& kind, const std::array<SlotContents, kSlotCount>& slots, TColor matte,
-    std::string_view outputPath, std::uint32_t creationDate);
 
 }  // namespace sigil

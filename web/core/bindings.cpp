@@ -442,7 +442,7 @@ private:
     std::vector<std::uint32_t> colours_;
 };
 
-// The pack of a page's slots, as EncodeSlots makes it of the same slots.
+// The pack of a page's slots, as a generation on the desktop writes it for the same slots.
 std::optional<std::vector<std::uint8_t>> EncodePageSlots(const PackKind& kind, PageSlots slots,
                                                          TColor matte, std::string_view outputPath,
                                                          std::uint32_t creationDate) {
