@@ -98,3 +98,14 @@ test('the worker is stamped with the build\'s files and a digest that follows ev
   assert.notEqual(changed.build.version, first.build.version);
   assert.equal(changed.script.match(/SIGILWORK_BUILD = /g).length, 1);
 });
+
+test('the page is stamped with a modulepreload for every module but the worker, main.js first', () => {
+  const folder = folderWith({ 'index.html': '<head>\n<!-- modulepreload -->\n<script type="module" src="main.js"></script>', 'sw.js': '', 'editor.js': '', 'main.js': '', 'a.js': '', 'style.css': '' });
+  execFileSync(process.execPath, [path.join(here, 'stamp-preload.mjs'), folder], { stdio: 'pipe' });
+  assert.equal(
+    fs.readFileSync(path.join(folder, 'index.html'), 'utf8'),
+    '<head>\n<link rel="modulepreload" href="main.js">\n<link rel="modulepreload" href="a.js">\n<link rel="modulepreload" href="editor.js">\n<script type="module" src="main.js"></script>',
+  );
+  // Stamped once, the page has no mark left, and a second stamp says so rather than stamping twice.
+  assert.throws(() => execFileSync(process.execPath, [path.join(here, 'stamp-preload.mjs'), folder], { stdio: 'pipe' }), /no <!-- modulepreload -->/);
+});
