@@ -1,6 +1,6 @@
-// Puts a modulepreload for every module of a built page's folder (sw.js, a classic script, aside)
-// where index.html marks the place, so that the browser asks for all of them at once instead of
-// learning each one from the module that imports it:
+// Puts a modulepreload for every module that main.js imports, directly or not, where a built
+// page's index.html marks the place, so that the browser asks for all of them at once instead
+// of learning each one from the module that imports it:
 //   node web/stamp-preload.mjs FOLDER
 import fs from 'node:fs';
 import path from 'node:path';
@@ -17,11 +17,16 @@ if (!html.includes(kMark)) {
   console.error(`stamp-preload: ${page} has no ${kMark}`);
   process.exit(1);
 }
-// main.js first, as the page asks for it first; the rest by name.
-const modules = fs
-  .readdirSync(folder)
-  .filter((name) => name.endsWith('.js') && name !== 'sw.js')
-  .sort((a, b) => (a === 'main.js' ? -1 : b === 'main.js' ? 1 : a.localeCompare(b)));
+// The modules main.js imports, and theirs, in the order found; one imported only by import()
+// comes when it is asked for, and one that exports only types is never asked for.
+function imported(name) {
+  const text = fs.readFileSync(path.join(folder, name), 'utf8');
+  return [...text.matchAll(/^\s*(?:import|export)\b[^'"();]*?\bfrom\s*['"]\.\/([^'"]+\.js)['"]|^\s*import\s*['"]\.\/([^'"]+\.js)['"]/gm)].map((match) => match[1] ?? match[2]);
+}
+const modules = ['main.js'];
+for (let index = 0; index < modules.length; ++index) {
+  for (const name of imported(modules[index])) if (!modules.includes(name)) modules.push(name);
+}
 const links = modules.map((name) => `<link rel="modulepreload" href="${name}">`).join('\n');
 fs.writeFileSync(page, html.replace(kMark, links));
 console.log(`stamped ${page}: ${modules.length} modules`);

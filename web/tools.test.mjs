@@ -99,13 +99,22 @@ test('the worker is stamped with the build\'s files and a digest that follows ev
   assert.equal(changed.script.match(/SIGILWORK_BUILD = /g).length, 1);
 });
 
-test('the page is stamped with a modulepreload for every module but the worker, main.js first', () => {
-  const folder = folderWith({ 'index.html': '<head>\n<!-- modulepreload -->\n<script type="module" src="main.js"></script>', 'sw.js': '', 'editor.js': '', 'main.js': '', 'a.js': '', 'style.css': '' });
+test('the page is stamped with a modulepreload for every module main.js imports, main.js first', () => {
+  const folder = folderWith({
+    'index.html': '<head>\n<!-- modulepreload -->\n<script type="module" src="main.js"></script>',
+    'main.js': "import core from './core.js';\nimport { EditorPage } from './editor.js';\nimport './side.js';\n",
+    'editor.js': "import { History } from './undo.js';\nexport { Menu } from \"./menu.js\";\nimport { Picture } from './core.js';\nconst later = () => import('./pictures.js');\n",
+    'undo.js': 'export class History {}',
+    'menu.js': '',
+    'side.js': '',
+    'core.js': '',
+    'pictures.js': '',
+    'types.js': 'export {};',
+    'sw.js': '',
+  });
   execFileSync(process.execPath, [path.join(here, 'stamp-preload.mjs'), folder], { stdio: 'pipe' });
-  assert.equal(
-    fs.readFileSync(path.join(folder, 'index.html'), 'utf8'),
-    '<head>\n<link rel="modulepreload" href="main.js">\n<link rel="modulepreload" href="a.js">\n<link rel="modulepreload" href="editor.js">\n<script type="module" src="main.js"></script>',
-  );
+  const links = ['main.js', 'core.js', 'editor.js', 'side.js', 'undo.js', 'menu.js'].map((name) => `<link rel="modulepreload" href="${name}">`);
+  assert.equal(fs.readFileSync(path.join(folder, 'index.html'), 'utf8'), `<head>\n${links.join('\n')}\n<script type="module" src="main.js"></script>`);
   // Stamped once, the page has no mark left, and a second stamp says so rather than stamping twice.
   assert.throws(() => execFileSync(process.execPath, [path.join(here, 'stamp-preload.mjs'), folder], { stdio: 'pipe' }), /no <!-- modulepreload -->/);
 });
