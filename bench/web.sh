@@ -9,7 +9,8 @@
 #   load: the page's first load in headless Chromium, from navigation start until "Generate Icon
 #     Pack" is enabled with the WebAssembly module instantiated, against a blank page with one
 #     button, served alike, each in a fresh context, taking turns (bench/web_load.mjs). Goal: at
-#     most 1.5 times.
+#     most 1.5 times. Beside them, a page that only instantiates the core (fetched and compiled as
+#     the page does it) and enables its button: what the core alone costs any page.
 #   transfer: the gzip sizes of the page's HTML, JavaScript, CSS and WebAssembly in build-web/
 #     as scripts/build-web makes it. Goal: at most 250 KB (1 KB = 1000 bytes).
 # Each pair of runs gives a ratio; the figures are the median of those ratios and the range of
@@ -47,6 +48,28 @@ cat >"$work/blank/index.html" <<'EOF'
 <body><button type="button">Generate Icon Pack</button></body>
 </html>
 EOF
+mkdir "$work/core"
+cp build-web/sigilwork-core.js build-web/sigilwork-core.wasm "$work/core/"
+cat >"$work/core/index.html" <<'EOF'
+<!doctype html>
+<html lang="en">
+<head><meta charset="utf-8"><title>Core only</title>
+<script>self.compiled = WebAssembly.compileStreaming(fetch('sigilwork-core.wasm'));</script>
+<link rel="modulepreload" href="sigilwork-core.js">
+<script type="module">
+import createSigilworkCore from './sigilwork-core.js';
+await createSigilworkCore({
+  instantiateWasm(imports, receive) {
+    self.compiled.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance));
+    return {};
+  },
+});
+document.querySelector('button').disabled = false;
+</script>
+</head>
+<body><button type="button" disabled>Generate Icon Pack</button></body>
+</html>
+EOF
 
 # The median of a column of numbers and the range of its middle 80 %.
 spread() {  # format
@@ -73,7 +96,7 @@ printf '          of the WebAssembly time: reading the slots from JavaScript %s 
 printf '          the encoder alone in WebAssembly (EncodeLargeAppPack, the core'"'"'s flags) %s us, over native %s\n' \
     "$(column "$work/encode" 4 %.1f 1000)" "$(ratio "$work/encode" 4 2)"
 
-taskset -c "$core" "$node" bench/web_load.mjs "$PWD/build-web" "$work/blank" "$samples" >"$work/load"
+taskset -c "$core" "$node" bench/web_load.mjs "$PWD/build-web" "$work/blank" "$samples" "$work/core" >"$work/load"
 load=$(ratio "$work/load" 1 2)
 printf 'load      page %s ms  blank page %s ms  paired ratio %s  goal at most 1.5: %s\n' \
     "$(column "$work/load" 1 %.1f)" "$(column "$work/load" 2 %.1f)" "$load" "$(verdict "$load" 1.5)"
@@ -84,6 +107,8 @@ for index in "${!steps[@]}"; do
     printf ' %s %s,' "${steps[$index]}" "$(awk -v c=$((index + 3)) '{print $c}' "$work/load" | spread %.0f | cut -d' ' -f1)"
 done
 printf ' interactive %s\n' "$(column "$work/load" 1 %.0f | cut -d' ' -f1)"
+printf '          the core alone (instantiated, a button enabled) %s ms, over the blank page %s; the page over it %s\n' \
+    "$(column "$work/load" 10 %.1f)" "$(ratio "$work/load" 10 2)" "$(ratio "$work/load" 1 10)"
 
 total=0
 sizes=""

@@ -1,14 +1,15 @@
 // bench/web.sh's load: the page's first load to interactive in headless Chromium against a blank
 // page with one button, both served by the same static server in this process, each load in a
 // fresh browser context (an empty cache), which goes first alternating. Chromium inherits this
-// process's core.
-//   node bench/web_load.mjs PAGE_DIR BLANK_DIR RUNS
+// process's core. Given CORE_DIR, a third page is timed alike: one that only instantiates the
+// core and enables its button, the least that any page on this core takes.
+//   node bench/web_load.mjs PAGE_DIR BLANK_DIR RUNS [CORE_DIR]
 // Prints one line a run: milliseconds from the page's navigation start until "Generate Icon
 // Pack" is enabled with the WebAssembly module instantiated, the same for the blank page (which
 // instantiates none), and then, for the page, when its document was made, when main.js and the
 // last of its scripts had arrived, when its DOMContentLoaded came (its module scripts run
 // before it), when sigilwork-core.wasm had arrived, and when the module's instantiation began
-// and ended.
+// and ended; last, with CORE_DIR, the core-only page's time to interactive.
 import fs from 'node:fs';
 import http from 'node:http';
 import { createRequire } from 'node:module';
@@ -17,7 +18,7 @@ import { fileURLToPath } from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const { chromium } = createRequire(path.join(root, 'web/package.json'))('playwright-core');
-const [pageDir, blankDir, runsText] = process.argv.slice(2);
+const [pageDir, blankDir, runsText, coreDir] = process.argv.slice(2);
 const runs = Number(runsText);
 
 const types = {
@@ -30,7 +31,7 @@ const types = {
   '.png': 'image/png',
   '.svg': 'image/svg+xml',
 };
-const roots = { page: pageDir, blank: blankDir };
+const roots = { page: pageDir, blank: blankDir, core: coreDir };
 const server = http.createServer((request, response) => {
   const [, site, ...rest] = new URL(request.url, 'http://localhost').pathname.split('/');
   const name = rest.join('/') || 'index.html';
@@ -82,7 +83,7 @@ function watchForInteractive(needsModule) {
 const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', headless: true, args: ['--no-sandbox'] });
 async function load(site) {
   const context = await browser.newContext();
-  await context.addInitScript(watchForInteractive, site === 'page');
+  await context.addInitScript(watchForInteractive, site !== 'blank');
   const tab = await context.newPage();
   const problems = [];
   tab.on('pageerror', (error) => problems.push(error.message));
@@ -107,19 +108,14 @@ async function load(site) {
 
 try {
   // One of each first, which starts the browser's own processes and caches.
-  await load('page');
-  await load('blank');
+  const sites = coreDir ? ['page', 'blank', 'core'] : ['page', 'blank'];
+  for (const site of sites) await load(site);
   for (let run = 0; run < runs; ++run) {
-    let page, blank;
-    if (run % 2 === 0) {
-      page = await load('page');
-      blank = await load('blank');
-    } else {
-      blank = await load('blank');
-      page = await load('page');
-    }
-    const [interactive, ...steps] = page;
-    console.log([interactive, blank[0], ...steps].map((ms) => (ms ?? NaN).toFixed(2)).join(' '));
+    const took = {};
+    for (const site of run % 2 === 0 ? sites : [...sites].reverse()) took[site] = await load(site);
+    const [interactive, ...steps] = took.page;
+    const line = [interactive, took.blank[0], ...steps, ...(coreDir ? [took.core[0]] : [])];
+    console.log(line.map((ms) => (ms ?? NaN).toFixed(2)).join(' '));
   }
 } finally {
   await browser.close();

@@ -98,3 +98,23 @@ test('the worker is stamped with the build\'s files and a digest that follows ev
   assert.notEqual(changed.build.version, first.build.version);
   assert.equal(changed.script.match(/SIGILWORK_BUILD = /g).length, 1);
 });
+
+test('the page is stamped with a modulepreload for every module main.js imports, main.js first', () => {
+  const folder = folderWith({
+    'index.html': '<head>\n<!-- modulepreload -->\n<script type="module" src="main.js"></script>',
+    'main.js': "import core from './core.js';\nimport { EditorPage } from './editor.js';\nimport './side.js';\n",
+    'editor.js': "import { History } from './undo.js';\nexport { Menu } from \"./menu.js\";\nimport { Picture } from './core.js';\nconst later = () => import('./pictures.js');\n",
+    'undo.js': 'export class History {}',
+    'menu.js': '',
+    'side.js': '',
+    'core.js': '',
+    'pictures.js': '',
+    'types.js': 'export {};',
+    'sw.js': '',
+  });
+  execFileSync(process.execPath, [path.join(here, 'stamp-preload.mjs'), folder], { stdio: 'pipe' });
+  const links = ['main.js', 'core.js', 'editor.js', 'side.js', 'undo.js', 'menu.js'].map((name) => `<link rel="modulepreload" href="${name}">`);
+  assert.equal(fs.readFileSync(path.join(folder, 'index.html'), 'utf8'), `<head>\n${links.join('\n')}\n<script type="module" src="main.js"></script>`);
+  // Stamped once, the page has no mark left, and a second stamp says so rather than stamping twice.
+  assert.throws(() => execFileSync(process.execPath, [path.join(here, 'stamp-preload.mjs'), folder], { stdio: 'pipe' }), /no <!-- modulepreload -->/);
+});

@@ -1,5 +1,6 @@
 // The page's editor: one editor of fifteen slots for each pack kind, as the desktop has one
-// form each, the kind chooser showing one of them. Every rule of the slots is the core's; this
+// form each, the kind chooser showing one of them; an editor is made when its kind is first
+// shown, and the slots' view is shared by them all. Every rule of the slots is the core's; this
 // holds the view, its events and the order of the work.
 import type { Core, DensityName, Kind, Slot } from './core.js';
 import { Questions } from './dialog.js';
@@ -51,7 +52,7 @@ interface PictureView {
   background: string;
 }
 
-interface SlotView {
+export interface SlotView {
   element: HTMLFieldSetElement;
   pictures: Record<DensityName, PictureView>;
   transparent: HTMLInputElement;
@@ -62,6 +63,48 @@ function byId<T extends HTMLElement>(id: string): T {
   const element = document.getElementById(id);
   if (!element) throw new Error(`the page has no #${id}`);
   return element as T;
+}
+
+// The fifteen slots' elements with their names, which need no core, so that the page shows
+// them while the core is on its way; EditorPage wires them.
+export function buildSlotViews(): SlotView[] {
+  const template = byId<HTMLTemplateElement>('slot-template').content.firstElementChild!;
+  const all = document.createDocumentFragment();
+  const views: SlotView[] = [];
+  for (let index = 0; index < kSlotCount; ++index) {
+    const number = index + 1;
+    const element = template.cloneNode(true) as HTMLFieldSetElement;
+    element.dataset.slot = String(index);
+    (element.querySelector('.number') as HTMLElement).textContent = String(number);
+    const pictures = {} as Record<DensityName, PictureView>;
+    for (const density of kDensities) {
+      const label = element.querySelector(`.picture[data-density="${density}"]`) as HTMLLabelElement;
+      const input = label.querySelector('input') as HTMLInputElement;
+      input.setAttribute('aria-label', `Slot ${number} ${density}-density picture`);
+      input.dataset.slot = String(index);
+      input.dataset.density = density;
+      const view: PictureView = {
+        label,
+        box: label.querySelector('.box') as HTMLElement,
+        canvas: label.querySelector('canvas') as HTMLCanvasElement,
+        input,
+        size: label.querySelector('.size') as HTMLElement,
+        shown: undefined,
+        background: '',
+      };
+      view.size.id = `slot-${number}-${density}-size`;
+      input.setAttribute('aria-describedby', view.size.id);
+      pictures[density] = view;
+    }
+    const transparent = element.querySelector('.transparent') as HTMLInputElement;
+    transparent.setAttribute('aria-label', `Slot ${number} transparency`);
+    const colour = element.querySelector('.colour') as HTMLInputElement;
+    colour.setAttribute('aria-label', `Slot ${number} transparent colour`);
+    all.append(element);
+    views.push({ element, pictures, transparent, colour });
+  }
+  byId('slots').append(all);
+  return views;
 }
 
 // A file named .pdb, or starting with a pack's database header, is meant as a pack.
@@ -106,9 +149,10 @@ export class EditorPage {
   readonly core: Core;
   readonly texts: Record<string, string>;
   readonly questions: Questions;
+  private readonly kinds = new Map<string, Kind>();
   private readonly editors = new Map<string, KindEditor>();
   private current: KindEditor;
-  private readonly views: SlotView[] = [];
+  private readonly views: SlotView[];
   private readonly preview: Preview;
   private queue: Promise<void> = Promise.resolve();
   private pending = 0;
@@ -121,23 +165,16 @@ export class EditorPage {
   private readonly kindInputs = new Map<string, HTMLInputElement>();
   private readonly menu = new PictureMenu(byId('picture-menu'));
 
-  constructor(core: Core) {
+  constructor(core: Core, views: SlotView[] = buildSlotViews()) {
     this.core = core;
     this.texts = { ...core.texts(), ...core.editorTexts() };
     this.questions = new Questions(byId<HTMLDialogElement>('question'));
-    for (const kind of core.kinds()) {
-      this.editors.set(kind.name, {
-        kind,
-        slots: Array.from({ length: kSlotCount }, emptySlot),
-        history: new History<Slot>(),
-        fit: false,
-        name: '',
-        lastColour: '#ffffff',
-      });
-    }
-    this.current = this.editors.values().next().value as KindEditor;
-    this.buildKinds();
-    this.buildSlots();
+    const kinds = core.kinds();
+    for (const kind of kinds) this.kinds.set(kind.name, kind);
+    this.current = this.editorOf(kinds[0].name) as KindEditor;
+    this.buildKinds(kinds);
+    this.views = views;
+    this.wireSlots();
     this.preview = new Preview(byId('preview-view'), core);
     this.wireControls();
     this.showEditor();
@@ -145,6 +182,24 @@ export class EditorPage {
 
   get editor(): KindEditor {
     return this.current;
+  }
+
+  // The kind's editor, made empty the first time it is asked for.
+  private editorOf(kindName: string): KindEditor | undefined {
+    let editor = this.editors.get(kindName);
+    const kind = this.kinds.get(kindName);
+    if (!editor && kind) {
+      editor = {
+        kind,
+        slots: Array.from({ length: kSlotCount }, emptySlot),
+        history: new History<Slot>(),
+        fit: false,
+        name: '',
+        lastColour: '#ffffff',
+      };
+      this.editors.set(kindName, editor);
+    }
+    return editor;
   }
 
   // Some editor holds changes that are in no pack yet.
@@ -231,7 +286,7 @@ export class EditorPage {
   }
 
   chooseKind(kindName: string): void {
-    const editor = this.editors.get(kindName);
+    const editor = this.editorOf(kindName);
     if (!editor || editor === this.current) return;
     this.current = editor;
     this.showEditor();
@@ -421,7 +476,7 @@ export class EditorPage {
       return;
     }
     const pack = this.core.readPack(bytes);
-    const editor = pack?.kind ? this.editors.get(pack.kind) : undefined;
+    const editor = pack?.kind ? this.editorOf(pack.kind) : undefined;
     if (!pack || !pack.opens || !editor) {
       this.say([this.core.notASoundPack(file.name, pack?.problemList ?? '')]);
       return;
@@ -460,10 +515,10 @@ export class EditorPage {
 
   // ---- The view
 
-  private buildKinds(): void {
+  private buildKinds(kinds: ReadonlyArray<Kind>): void {
     const group = byId<HTMLFieldSetElement>('kinds');
     const template = byId<HTMLTemplateElement>('kind-template');
-    for (const kind of this.core.kinds()) {
+    for (const kind of kinds) {
       const choice = template.content.firstElementChild!.cloneNode(true) as HTMLLabelElement;
       const input = choice.querySelector('input') as HTMLInputElement;
       input.value = kind.name;
@@ -485,46 +540,14 @@ export class EditorPage {
     }
   }
 
-  private buildSlots(): void {
-    const container = byId('slots');
-    const template = byId<HTMLTemplateElement>('slot-template');
-    for (let index = 0; index < kSlotCount; ++index) {
-      const number = index + 1;
-      const element = template.content.firstElementChild!.cloneNode(true) as HTMLFieldSetElement;
-      element.dataset.slot = String(index);
-      (element.querySelector('.number') as HTMLElement).textContent = String(number);
-      const pictures = {} as Record<DensityName, PictureView>;
-      for (const density of kDensities) {
-        const label = element.querySelector(`.picture[data-density="${density}"]`) as HTMLLabelElement;
-        const input = label.querySelector('input') as HTMLInputElement;
-        input.setAttribute('aria-label', `Slot ${number} ${density}-density picture`);
-        input.dataset.slot = String(index);
-        input.dataset.density = density;
-        const view: PictureView = {
-          label,
-          box: label.querySelector('.box') as HTMLElement,
-          canvas: label.querySelector('canvas') as HTMLCanvasElement,
-          input,
-          size: label.querySelector('.size') as HTMLElement,
-          shown: undefined,
-          background: '',
-        };
-        view.size.id = `slot-${number}-${density}-size`;
-        input.setAttribute('aria-describedby', view.size.id);
-        pictures[density] = view;
-        this.wirePicture(index, density, view);
-      }
-      const transparent = element.querySelector('.transparent') as HTMLInputElement;
-      transparent.setAttribute('aria-label', `Slot ${number} transparency`);
-      const colour = element.querySelector('.colour') as HTMLInputElement;
-      colour.setAttribute('aria-label', `Slot ${number} transparent colour`);
+  private wireSlots(): void {
+    this.views.forEach(({ pictures, transparent, colour }, index) => {
+      for (const density of kDensities) this.wirePicture(index, density, pictures[density]);
       // Ticked, the slot takes the colour chosen last, as the desktop's colour dialog starts at it.
       transparent.addEventListener('change', () => this.setTransparency(index, transparent.checked, this.current.lastColour));
       // "change", not "input": one step for a colour chosen, not one for every move in the picker.
       colour.addEventListener('change', () => this.setTransparency(index, true, colour.value));
-      container.append(element);
-      this.views.push({ element, pictures, transparent, colour });
-    }
+    });
   }
 
   private wirePicture(index: number, density: DensityName, view: PictureView): void {
@@ -690,14 +713,14 @@ export class EditorPage {
     if (view.shown === picture && view.canvas.width === size.width && view.canvas.height === size.height) return;
     view.shown = picture;
     const { canvas } = view;
+    // Setting the size clears the canvas, so an empty box needs no drawing context.
     canvas.width = size.width;
     canvas.height = size.height;
     canvas.style.setProperty('--width', String(size.width));
     canvas.style.setProperty('--height', String(size.height));
+    if (!picture) return;
     const context = canvas.getContext('2d');
     if (!context) return;
-    context.clearRect(0, 0, canvas.width, canvas.height);
-    if (!picture) return;
     const shown = this.core.showOnBox(picture, kMatte);
     if (!shown) return;
     const image = new ImageData(new Uint8ClampedArray(shown.data), shown.width, shown.height);

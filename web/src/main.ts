@@ -1,12 +1,46 @@
-// The page's start: the core instantiated, the editor built on it, and "Generate Icon Pack"
+// The page's start: the slots shown at once, the core instantiated meanwhile from the
+// WebAssembly that index.html began compiling, the editor wired to it, and "Generate Icon Pack"
 // enabled once both are there (body[data-ready] then says so to scripts driving the page).
 import createSigilworkCore from './sigilwork-core.js';
-import { EditorPage } from './editor.js';
+import type { Core } from './core.js';
+import { EditorPage, buildSlotViews } from './editor.js';
 import { generatePack } from './generate.js';
 
+declare global {
+  // Begun by index.html's inline script; undefined where the browser cannot stream.
+  var sigilworkWasm: Promise<WebAssembly.Module> | undefined;
+}
+
+// The module index.html's script compiles; if streaming failed (a host that sends the file as
+// another type, say), the bytes are fetched again and compiled whole.
+function compiledCore(): Promise<WebAssembly.Module> {
+  const url = new URL('sigilwork-core.wasm', import.meta.url);
+  const whole = async (): Promise<WebAssembly.Module> => {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`${url.pathname}: ${response.status} ${response.statusText}`);
+    return WebAssembly.compile(await response.arrayBuffer());
+  };
+  return (globalThis.sigilworkWasm ?? Promise.reject(new Error('no streaming'))).catch(whole);
+}
+
+function instantiateCore(): Promise<Core> {
+  return new Promise<Core>((resolve, reject) => {
+    createSigilworkCore({
+      instantiateWasm(imports: WebAssembly.Imports, receive: (instance: WebAssembly.Instance, module: WebAssembly.Module) => void) {
+        compiledCore()
+          .then(async (module) => receive(await WebAssembly.instantiate(module, imports), module))
+          .catch(reject);
+        return {};
+      },
+    }).then(resolve, reject);
+  });
+}
+
 async function start(): Promise<void> {
-  const core = await createSigilworkCore();
-  const page = new EditorPage(core);
+  const arriving = instantiateCore();
+  const views = buildSlotViews();
+  const core = await arriving;
+  const page = new EditorPage(core, views);
   const generate = document.getElementById('generate') as HTMLButtonElement;
   const nameField = document.getElementById('pack-name') as HTMLInputElement;
   generate.addEventListener('click', () => void generatePack(page, nameField));
@@ -26,9 +60,11 @@ async function start(): Promise<void> {
   document.body.dataset.ready = 'true';
   performance.mark('sigilwork-ready');
   // The service worker (a classic script) keeps the page for use offline; it is registered once
-  // the page works, so that it never delays it.
+  // the page has loaded, so that its fetching never delays the page.
   if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('./sw.js').catch((error: unknown) => console.warn('no service worker:', error));
+    const register = () => navigator.serviceWorker.register('./sw.js').catch((error: unknown) => console.warn('no service worker:', error));
+    if (document.readyState === 'complete') setTimeout(register, 0);
+    else window.addEventListener('load', () => setTimeout(register, 0), { once: true });
   }
 }
 

@@ -72,6 +72,7 @@ export class Preview {
   private pending = false;
   // Changes while the preview is hidden are drawn when it is shown.
   private stale = false;
+  private framed = false;
 
   constructor(container: HTMLElement, core: any) {
     this.container = container;
@@ -118,10 +119,17 @@ export class Preview {
     if (this.pending) return;
     this.pending = true;
     this.container.dataset.state = 'pending';
-    setTimeout(() => {
+    const drawNow = () => {
       this.pending = false;
       this.draw();
-    }, 0);
+    };
+    // The first drawing waits until the page's first frame is shown, so that it never delays it.
+    if (this.framed) {
+      setTimeout(drawNow, 0);
+    } else {
+      this.framed = true;
+      requestAnimationFrame(() => setTimeout(drawNow, 0));
+    }
   }
 
   // 1, 2 or 4.

@@ -314,6 +314,40 @@ describe('damaged files', () => {
   }
 });
 
+describe('how the page starts', () => {
+  // The slots are there to see while the core's WebAssembly is on its way, "Generate Icon Pack"
+  // is disabled till the core works; and a host that sends the WebAssembly under another type,
+  // which streaming compilation refuses, still gets a page that makes the tool's packs.
+  test('the slots show before the core arrives, and a WebAssembly sent as another type still works', async () => {
+    // No service worker, so that every request of the page is the route's.
+    const context = await browser.newContext({ acceptDownloads: true, serviceWorkers: 'block' });
+    context.setDefaultTimeout(30000);
+    try {
+      const page = await context.newPage();
+      const errors = [];
+      page.on('pageerror', (error) => errors.push(error.message));
+      let release;
+      const held = new Promise((resolve) => (release = resolve));
+      await page.route('**/sigilwork-core.wasm', async (route) => {
+        await held;
+        const response = await route.fetch();
+        await route.fulfill({ response, headers: { ...response.headers(), 'content-type': 'application/octet-stream' } });
+      });
+      await page.goto(server.url);
+      await page.getByLabel('Slot 15 low-density picture', { exact: true }).waitFor({ state: 'attached' });
+      assert.equal(await page.getByRole('button', { name: 'Generate Icon Pack', exact: true }).isDisabled(), true);
+      release();
+      await user.ready(page);
+      const pack = packTable()[0].pack;
+      const made = await buildOnPage(page, 'large', pack);
+      assert.equal(packDifference(made.pack, buildWithTool('large', pack).pack), 'same');
+      assert.deepEqual(errors, [], 'errors the page did not catch');
+    } finally {
+      await context.close();
+    }
+  });
+});
+
 describe('offline', () => {
   test('after one visit the page loads and makes packs with the server gone', async () => {
     const own = await serve();
