@@ -94,21 +94,14 @@ std::optional<std::vector<std::uint8_t>> FromBase64(std::string_view text) {
     return bytes;
 }
 
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // %XX as its byte; a % without two hex digits stays as it is.
 std::vector<std::uint8_t> FromPercentEncoding(std::string_view text) {
     std::vector<std::uint8_t> bytes;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 &&
-            HexValue(text[i + 2]) >= 0) {
-            bytes.push_back(
-                static_cast<std::uint8_t>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+        if (text[i] == '%' && i + 2 < text.size() && HexDigitValue(text[i + 1]) >= 0 &&
+            HexDigitValue(text[i + 2]) >= 0) {
+            bytes.push_back(static_cast<std::uint8_t>(HexDigitValue(text[i + 1]) * 16 +
+                                                      HexDigitValue(text[i + 2])));
             i += 2;
         } else {
             bytes.push_back(static_cast<std::uint8_t>(text[i]));
@@ -122,6 +115,13 @@ bool EndsWithNoCase(std::string_view text, std::string_view word) {
 }
 
 }  // namespace
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
 
 std::vector<std::string> CssReferences(std::string_view css) {
     std::vector<std::string> found;

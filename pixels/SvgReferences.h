@@ -18,6 +18,9 @@ inline constexpr int kMaxSvgElements = 20000;
 // more than any drawing needs.
 inline constexpr int kMaxSvgNesting = 4;
 
+// The value of a hexadecimal digit, either case; -1 for any other character.
+int HexDigitValue(char c);
+
 // Every url(...) target and @import'ed sheet a CSS value or style sheet names, in order.
 std::vector<std::string> CssReferences(std::string_view css);
 

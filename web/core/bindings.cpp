@@ -158,13 +158,6 @@ val PictureTo(const Picture& picture) {
     return object;
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 // "#rrggbb" as 0x00BBGGRR.
 std::optional<TColor> ColourFrom(const val& value) {
     if (!value.isString()) return std::nullopt;
@@ -172,7 +165,8 @@ std::optional<TColor> ColourFrom(const val& value) {
     if (text.size() != 7 || text[0] != '#') return std::nullopt;
     int channels[3];
     for (int channel = 0; channel < 3; ++channel) {
-        const int high = HexDigit(text[1 + 2 * channel]), low = HexDigit(text[2 + 2 * channel]);
+        const int high = HexDigitValue(text[1 + 2 * channel]),
+                  low = HexDigitValue(text[2 + 2 * channel]);
         if (high < 0 || low < 0) return std::nullopt;
         channels[channel] = high * 16 + low;
     }
