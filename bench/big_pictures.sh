@@ -28,7 +28,7 @@ mkdir -p "$work/hi" "$work/lo"
 for i in $(seq 1 15); do
     # A disc of plasma on a transparent ground, soft at its edge; made side by side, since
     # plasma at this size takes seconds.
-    /usr/bin/convert -size 2048x2048 plasma:fractal -seed "$i" \( -size 2048x2048 xc:black \
+    /usr/bin/convert -seed "$i" -size 2048x2048 plasma:fractal \( -size 2048x2048 xc:black \
         -fill white -draw "circle 1024,1024 1024,96" -blur 0x32 \) -alpha off \
         -compose copy-opacity -composite "PNG32:$work/hi/icon$i.png" &
 done

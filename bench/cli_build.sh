@@ -24,10 +24,10 @@ trap 'rm -rf "$work"' EXIT
 g++ -O2 -fPIC -o "$work/bare_loader" bench/bare_loader.cpp $(pkg-config --cflags --libs Qt6Gui)
 mkdir -p "$work/hi" "$work/lo" "$work/png-hi" "$work/png-lo"
 for i in $(seq 1 15); do
-    "$convert" -size 44x44 plasma:fractal -seed "$i" "BMP3:$work/hi/icon$i.bmp"
-    "$convert" -size 22x22 plasma:fractal -seed "$i" "BMP3:$work/lo/icon$i.bmp"
+    "$convert" -seed "$i" -size 44x44 plasma:fractal "BMP3:$work/hi/icon$i.bmp"
+    "$convert" -seed "$i" -size 22x22 plasma:fractal "BMP3:$work/lo/icon$i.bmp"
     # A disc of plasma on a transparent ground, soft at its edge.
-    "$convert" -size 256x256 plasma:fractal -seed "$i" \( -size 256x256 xc:black -fill white \
+    "$convert" -seed "$i" -size 256x256 plasma:fractal \( -size 256x256 xc:black -fill white \
         -draw "circle 128,128 128,12" -blur 0x4 \) -alpha off -compose copy-opacity \
         -composite "PNG32:$work/png-hi/icon$i.png"
     cp "$work/png-hi/icon$i.png" "$work/png-lo/icon$i.png"

@@ -29,8 +29,8 @@ for i in $(seq 1 15); do
         -fill white -draw "circle 22,22 22,13" "BMP3:$work/flat/hi/icon$i.bmp"
     convert -size 22x22 xc:magenta -fill "$c" -draw "roundrectangle 1,1 20,20 4,4" \
         -fill white -draw "circle 11,11 11,7" "BMP3:$work/flat/lo/icon$i.bmp"
-    convert -size 44x44 plasma:fractal -seed "$i" "BMP3:$work/noise/hi/icon$i.bmp"
-    convert -size 22x22 plasma:fractal -seed "$i" "BMP3:$work/noise/lo/icon$i.bmp"
+    convert -seed "$i" -size 44x44 plasma:fractal "BMP3:$work/noise/hi/icon$i.bmp"
+    convert -seed "$i" -size 22x22 plasma:fractal "BMP3:$work/noise/lo/icon$i.bmp"
 done
 for art in flat noise; do
     "$tool" build --kind large -o "$work/$art" --high-dir "$work/$art/hi" \

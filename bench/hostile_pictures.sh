@@ -34,8 +34,8 @@ trap 'rm -rf "$work"' EXIT
 
 mkdir -p "$work/files" "$work"/{ordinary,limit,giant}/{hi,lo}
 for i in $(seq 1 15); do
-    "$convert" -size 44x44 plasma:fractal -seed "$i" "PNG24:$work/ordinary/hi/$i.png"
-    "$convert" -size 22x22 plasma:fractal -seed "$i" "PNG24:$work/ordinary/lo/$i.png"
+    "$convert" -seed "$i" -size 44x44 plasma:fractal "PNG24:$work/ordinary/hi/$i.png"
+    "$convert" -seed "$i" -size 22x22 plasma:fractal "PNG24:$work/ordinary/lo/$i.png"
     for side in hi lo; do
         "$convert" -size 2048x2048 gradient:red-blue -seed "$i" "BMP3:$work/limit/$side/$i.bmp"
         # An RLE8 header of 8192 x 8191 pixels, no palette entries used, two bytes of data.
