@@ -956,7 +956,7 @@ TEST(PackToolTest, PicturesOfAnyFormatFitDeriveAndMeetTheMatte) {
         EXPECT_EQ(slot.high.pixels[22 * 44 + 22], ColorToRGB565(TColor(slot.number * 16)));
     }
     // Two pictures for one slot in a folder are bad usage, naming both.
-    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(files.OutputPath("png/icon3.bmp")));
+    ASSERT_TRUE(testing::Blank(4, 4).save(files.OutputPath("png/icon3.bmp")));
     const ToolRun twice =
         Tool({"build", "--kind", "large", "-o", pack, "--high-dir", Str(files.OutputPath("png"))});
     EXPECT_EQ(twice.status, kExitUsage);
