@@ -397,7 +397,6 @@ TEST(PackToolTest, PictureDirectoriesNameEveryEntryThatIsNoPicture) {
     const auto build = [&](const std::string& dir) {
         return Tool({"build", "--kind", "category", "-o", pack, "--yes", "--high-dir", dir});
     };
-    const std::string base = Str(files.OutputPath(""));
     const struct {
         const char* name;
         std::function<void(const std::string& dir)> plant;
@@ -418,7 +417,7 @@ TEST(PackToolTest, PictureDirectoriesNameEveryEntryThatIsNoPicture) {
          "caf\\xE9.bmp in "},
     };
     for (const auto& c : cases) {
-        const std::string dir = base + c.name;
+        const std::string dir = Str(files.OutputPath(c.name));
         QDir().mkpath(QString::fromStdString(dir));
         testing::WriteFile(QString::fromStdString(dir + "/a.bmp"),
                            testing::MakeBmp({18, 18, 24, false}, [](int, int) { return kWhite; }));
@@ -428,16 +427,28 @@ TEST(PackToolTest, PictureDirectoriesNameEveryEntryThatIsNoPicture) {
         EXPECT_NE(run.err.find(c.said), std::string::npos) << c.name << ": " << run.err;
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(pack + ".pdb"))) << c.name;
     }
-    // A folder that cannot be read is not an empty one.
-    const std::string locked = base + "locked";
+}
+
+TEST(PackToolTest, PictureDirectoryThatCannotBeReadIsNoEmptyOne) {
+    namespace fs = std::filesystem;
+    SlotFiles files(kCategoryIcons);
+    // The scratch folder open to the plain user, the folder in it closed.
+    fs::permissions(Str(files.OutputPath("")), fs::perms::owner_all | fs::perms::group_read |
+                                                   fs::perms::group_exec | fs::perms::others_read |
+                                                   fs::perms::others_exec);
+    if (!testing::PlainUserReaches(Str(files.OutputPath("")))) {
+        GTEST_SKIP() << testing::kPlainUserShutOut;
+    }
+    const std::string pack = Str(files.OutputPath("p")), locked = Str(files.OutputPath("locked"));
     QDir().mkpath(QString::fromStdString(locked));
-    chmod(locked.c_str(), 0);
+    const testing::LockedPath closed(locked, fs::perms::none);
     EXPECT_TRUE(testing::AsPlainUser([&] {
-        const ToolRun run = build(locked);
+        const ToolRun run =
+            Tool({"build", "--kind", "category", "-o", pack, "--yes", "--high-dir", locked});
         return run.status == kExitFailed &&
                run.err.find("cannot read directory") != std::string::npos;
     }));
-    chmod(locked.c_str(), 0755);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(pack + ".pdb")));
 }
 
 TEST(PackToolTest, NamesThatAreNotUtf8AreShownEscaped) {
