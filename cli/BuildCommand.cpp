@@ -58,7 +58,9 @@ constexpr char kBuildUsage[] =
     "  --derive-low             make missing low-density pictures from the high ones\n"
     "  --derive-high            make missing high-density pictures from the low ones\n"
     "  --yes                    build even when pictures are missing (they become white)\n"
-    "  --                       ends the options\n"
+    "  --                       ends the options; build takes no arguments, and an\n"
+    "                           option's value is the word after it, even one that\n"
+    "                           begins with - (--high -dash.bmp)\n"
     "\n"
     "Exit status: 0 when the pack was written, 1 when it was not, 2 for bad usage.\n";
 
@@ -551,17 +553,17 @@ bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet, std::ostream& 
 int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
              std::istream* terminal) {
     QCommandLineParser parser;
-    parser.addOptions({kKind, kOutput, kHigh, kLow, kHighDir, kLowDir, kTransparent,
-                       kTransparentAll, kYes, kBase, kOpaque, kSlot, kFit, kMatte, kDeriveLow,
-                       kDeriveHigh});
     if (const std::optional<int> done = ParseCommand(
-            parser, args, 0, kBuildUsage, out, err,
+            parser,
+            {kKind, kOutput, kHigh, kLow, kHighDir, kLowDir, kTransparent, kTransparentAll, kYes,
+             kBase, kOpaque, kSlot, kFit, kMatte, kDeriveLow, kDeriveHigh},
+            args, 0, kBuildUsage, out, err,
             {&kKind, &kOutput, &kHighDir, &kLowDir, &kTransparentAll, &kBase, &kMatte})) {
         return *done;
     }
     BuildOptions options;
     if (const std::optional<Problem> problem = ReadOptions(parser, options)) {
-        if (problem->status == kExitUsage) return Usage(err, problem->text, kBuildUsage);
+        if (problem->status == kExitUsage) return Usage(err, problem->text, "build");
         Complain(err, problem->text);
         return problem->status;
     }

@@ -57,28 +57,120 @@ void Complain(std::ostream& err, std::string_view text) {
     err << "sigilwork-pack: " << TerminalText(text) << "\n";
 }
 
-int Usage(std::ostream& err, const std::string& problem, const char* usage) {
+int Usage(std::ostream& err, const std::string& problem, std::string_view command) {
     Complain(err, problem);
-    err << "\n" << usage;
+    err << "Try 'sigilwork-pack " << (command.empty() ? "" : std::string(command) + " ")
+        << "--help' for more.\n";
     return kExitUsage;
 }
 
-std::optional<int> ParseCommand(QCommandLineParser& parser, const std::vector<std::string>& args,
-                                qsizetype positionalCount, const char* usage, std::ostream& out,
-                                std::ostream& err,
+namespace {
+
+const QCommandLineOption* OptionNamed(const QList<QCommandLineOption>& options,
+                                      const QString& name) {
+    for (const QCommandLineOption& option : options) {
+        if (option.names().contains(name)) return &option;
+    }
+    return nullptr;
+}
+
+// The command line's words by QCommandLineParser's rules, read ahead of it for the mistakes it
+// would tell in words of its own: it names "--bogus" as 'bogus' and "-dash.bmp" as the seven
+// letters it would run together, and takes "--" for the value of "--high --".
+struct WordsRead {
+    std::optional<std::string> problem;
+    QStringList arguments;
+    qsizetype beforeDoubleDash = -1;  // how many arguments came before "--", if it was given
+};
+
+// takesArguments: whether an unknown option may be a file meant as an argument.
+WordsRead ReadWords(const QList<QCommandLineOption>& options, const std::vector<std::string>& args,
+                    bool takesArguments) {
+    WordsRead read;
+    const auto problem = [&](const QString& text) {
+        read.problem = text.toStdString();
+        return read;
+    };
+    // "inspect -pack.pdb" is more likely a file than a run of letters.
+    const auto unknown = [&](const QString& typed) {
+        const bool file = takesArguments && !typed.startsWith(QLatin1String("--"));
+        return "unknown option " + typed +
+               (file ? QStringLiteral("; a file whose name begins with - goes after --")
+                     : QString());
+    };
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const QString word = QString::fromStdString(args[i]);
+        if (word == QLatin1String("--")) {
+            read.beforeDoubleDash = read.arguments.size();
+            for (++i; i < args.size(); ++i) read.arguments << QString::fromStdString(args[i]);
+            break;
+        }
+        // The option that takes a value, as typed, and whether the word holds that value.
+        QString typed;
+        const QCommandLineOption* option = nullptr;
+        bool valueInWord = false;
+        if (word.startsWith(QLatin1String("--"))) {
+            const qsizetype equals = word.indexOf('=');
+            typed = word.left(equals);
+            option = OptionNamed(options, typed.mid(2));
+            if (!option) return problem(unknown(typed));
+            valueInWord = equals >= 0;
+            if (option->valueName().isEmpty()) {
+                if (valueInWord) return problem(typed + " takes no value");
+                continue;
+            }
+        } else if (word.startsWith('-') && word.size() > 1) {
+            // Letters that take no value run together; one that takes a value takes the rest.
+            qsizetype at = 1;
+            for (; at < word.size(); ++at) {
+                option = OptionNamed(options, word.mid(at, 1));
+                if (!option) return problem(unknown(word));
+                if (!option->valueName().isEmpty()) break;
+            }
+            if (at == word.size()) continue;
+            typed = QStringLiteral("-") + word.mid(at, 1);
+            valueInWord = at + 1 < word.size();
+        } else {
+            read.arguments << word;
+            continue;
+        }
+        if (valueInWord) continue;
+        if (i + 1 == args.size()) return problem(typed + " needs its " + option->valueName());
+        // A value that begins with "-" follows the option as it is; "--" here is a slip, and
+        // taken as the value it would make the word after it an option.
+        if (args[i + 1] == "--") {
+            return problem(typed + " takes the next word as its " + option->valueName() +
+                           ", even one that begins with -, and -- is none");
+        }
+        ++i;
+    }
+    return read;
+}
+
+}  // namespace
+
+std::optional<int> ParseCommand(QCommandLineParser& parser,
+                                const QList<QCommandLineOption>& options,
+                                const std::vector<std::string>& args, qsizetype positionalCount,
+                                const char* usage, std::ostream& out, std::ostream& err,
                                 const std::vector<const QCommandLineOption*>& singleValued) {
+    const std::string& command = args[0];
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    parser.addOptions(options);
     parser.addOption(help);
     // Qt would turn bytes that are not UTF-8 into U+FFFD, and such a name then names no file.
     for (std::size_t i = 1; i < args.size(); ++i) {
         if (!IsUtf8(args[i])) {
-            return Usage(err, "the argument " + args[i] + " is not valid UTF-8", usage);
+            return Usage(err, "the argument " + args[i] + " is not valid UTF-8", command);
         }
     }
+    const WordsRead read =
+        ReadWords(QList<QCommandLineOption>(options) << help, args, positionalCount > 0);
+    if (read.problem) return Usage(err, *read.problem, command);
     // The parser skips the first word, as it would the program's name.
     QStringList words{QStringLiteral("sigilwork-pack")};
     for (std::size_t i = 1; i < args.size(); ++i) words << QString::fromStdString(args[i]);
-    if (!parser.parse(words)) return Usage(err, parser.errorText().toStdString(), usage);
+    if (!parser.parse(words)) return Usage(err, parser.errorText().toStdString(), command);
     if (parser.isSet(help)) {
         out << usage;
         return kExitWritten;
@@ -86,11 +178,21 @@ std::optional<int> ParseCommand(QCommandLineParser& parser, const std::vector<st
     for (const QCommandLineOption* option : singleValued) {
         if (parser.values(*option).size() > 1) {
             return Usage(err, "--" + option->names().last().toStdString() + " is given twice",
-                         usage);
+                         command);
         }
     }
+    if (positionalCount == 0 && !read.arguments.isEmpty()) {
+        const std::string first = read.arguments.first().toStdString();
+        return Usage(err,
+                     read.beforeDoubleDash == 0
+                         ? first + " after --: " + command +
+                               " takes options only, and an option's value is the word after "
+                               "it, even one that begins with -"
+                         : first + ": " + command + " takes options only",
+                     command);
+    }
     if (parser.positionalArguments().size() != positionalCount) {
-        return Usage(err, "wrong number of arguments", usage);
+        return Usage(err, "wrong number of arguments", command);
     }
     return std::nullopt;
 }

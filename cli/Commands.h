@@ -30,18 +30,22 @@ std::string TerminalText(std::string_view text);
 // "sigilwork-pack: " and the text, safe for a terminal, on a line of its own.
 void Complain(std::ostream& err, std::string_view text);
 
-// Complains, then shows the usage; the exit status of bad usage.
-int Usage(std::ostream& err, const std::string& problem, const char* usage);
+// Complains, then points to the command's --help (the tool's with no command): the whole help
+// after every mistake would push the one line that matters off the screen. The exit status of
+// bad usage.
+int Usage(std::ostream& err, const std::string& problem, std::string_view command = {});
 
 bool IsUtf8(std::string_view bytes);
 
-// Parses a command's arguments (args[0] is the command) with --help added to its options.
-// Gives an exit status when the command is done already: its help shown, or bad usage,
-// including a number of positional arguments other than the given one and an option given
-// twice that takes one value.
-std::optional<int> ParseCommand(QCommandLineParser& parser, const std::vector<std::string>& args,
-                                qsizetype positionalCount, const char* usage, std::ostream& out,
-                                std::ostream& err,
+// Parses a command's arguments (args[0] is the command) by its options, with --help added.
+// An option's value is the word after it whatever it begins with, as getopt has it, and "--"
+// ends the options. Gives an exit status when the command is done already: its help shown, or
+// bad usage, which names a word as it was typed, including a number of positional arguments
+// other than the given one and an option given twice that takes one value.
+std::optional<int> ParseCommand(QCommandLineParser& parser,
+                                const QList<QCommandLineOption>& options,
+                                const std::vector<std::string>& args, qsizetype positionalCount,
+                                const char* usage, std::ostream& out, std::ostream& err,
                                 const std::vector<const QCommandLineOption*>& singleValued = {});
 
 // A colour as an option gives it, or why it is none.

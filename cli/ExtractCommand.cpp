@@ -70,8 +70,8 @@ std::string WhatWasLeft(const std::vector<Picture>& pictures, std::size_t failed
 int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     QCommandLineParser parser;
     const QCommandLineOption force(QStringLiteral("force"));
-    parser.addOption(force);
-    if (const std::optional<int> done = ParseCommand(parser, args, 2, kExtractUsage, out, err)) {
+    if (const std::optional<int> done =
+            ParseCommand(parser, {force}, args, 2, kExtractUsage, out, err)) {
         return *done;
     }
     const std::string path = parser.positionalArguments()[0].toStdString();

@@ -59,7 +59,8 @@ void PrintProblems(const std::vector<PackProblem>& problems, std::ostream& out) 
 
 int RunInspect(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     QCommandLineParser parser;
-    if (const std::optional<int> done = ParseCommand(parser, args, 1, kInspectUsage, out, err)) {
+    if (const std::optional<int> done =
+            ParseCommand(parser, {}, args, 1, kInspectUsage, out, err)) {
         return *done;
     }
     const std::string path = parser.positionalArguments().first().toStdString();

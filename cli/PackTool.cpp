@@ -23,7 +23,7 @@ constexpr char kMainUsage[] =
 
 int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                 std::istream* terminal) {
-    if (args.empty()) return Usage(err, "no command given", kMainUsage);
+    if (args.empty()) return Usage(err, "no command given");
     const std::string& command = args[0];
     if (command == "--help" || command == "-h") {
         out << kMainUsage;
@@ -43,7 +43,7 @@ int RunPackTool(const std::vector<std::string>& args, std::ostream& out, std::os
     } else if (command == "preview") {
         status = RunPreview(args, out, err);
     } else {
-        return Usage(err, "unknown command " + command, kMainUsage);
+        return Usage(err, "unknown command " + command);
     }
     // What a command told did not reach its reader: say so, and do not say all went well.
     if (!out.flush()) {

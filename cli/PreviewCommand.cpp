@@ -36,16 +36,16 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
     const QCommandLineOption background(QStringLiteral("background"), QString(),
                                         QStringLiteral("COLOUR"));
     const QCommandLineOption scale(QStringLiteral("scale"), QString(), QStringLiteral("N"));
-    parser.addOptions({output, background, scale});
-    if (const std::optional<int> done = ParseCommand(parser, args, 1, kPreviewUsage, out, err,
-                                                     {&output, &background, &scale})) {
+    if (const std::optional<int> done =
+            ParseCommand(parser, {output, background, scale}, args, 1, kPreviewUsage, out, err,
+                         {&output, &background, &scale})) {
         return *done;
     }
-    if (!parser.isSet(output)) return Usage(err, "no output file given (-o)", kPreviewUsage);
+    if (!parser.isSet(output)) return Usage(err, "no output file given (-o)", "preview");
     TColor backgroundColour = kWhite;
     if (parser.isSet(background)) {
         const ColourArgument colour = ParseColour(parser.value(background), "--background");
-        if (!colour.colour) return Usage(err, colour.problem, kPreviewUsage);
+        if (!colour.colour) return Usage(err, colour.problem, "preview");
         backgroundColour = *colour.colour;
     }
     int factor = 1;
@@ -56,7 +56,7 @@ int RunPreview(const std::vector<std::string>& args, std::ostream& out, std::ost
             return Usage(
                 err,
                 "the scale is a whole number from 1 to 8, not " + parser.value(scale).toStdString(),
-                kPreviewUsage);
+                "preview");
         }
     }
     const QString sheetPath = parser.value(output);

@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "FakePixelSource.h"
@@ -156,6 +158,13 @@ bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
+}
+
+// QTemporaryDir removes by QString names, and misses a name that is not UTF-8, as tests of such
+// names make; the standard library removes by the bytes.
+SlotFiles::~SlotFiles() {
+    std::error_code ignored;
+    std::filesystem::remove_all(QFile::encodeName(dir_.path()).toStdString(), ignored);
 }
 
 QString SlotFiles::Write(const QString& name, int slot, Resolution resolution) {

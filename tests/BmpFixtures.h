@@ -85,6 +85,9 @@ private:
 class SlotFiles {
 public:
     explicit SlotFiles(const PackKind& kind) : kind_(kind) {}
+    ~SlotFiles();
+    SlotFiles(const SlotFiles&) = delete;
+    SlotFiles& operator=(const SlotFiles&) = delete;
 
     QString Write(const QString& name, int slot, Resolution resolution);
     // Files "hi-1.bmp" ... or "lo-1.bmp" ... for slots 1 to count.

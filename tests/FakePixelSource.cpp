@@ -9,6 +9,7 @@
 #include <fstream>
 #include <ostream>
 #include <random>
+#include <utility>
 
 namespace sigil::testing {
 
@@ -174,6 +175,21 @@ bool AsPlainUser(const std::function<bool()>& check) {
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool PlainUserReaches(const std::filesystem::path& folder) {
+    return AsPlainUser([&] { return access(folder.c_str(), X_OK) == 0; });
+}
+
+LockedPath::LockedPath(std::filesystem::path path, std::filesystem::perms perms)
+    : path_(std::move(path)) {
+    std::filesystem::permissions(path_, perms);
+}
+
+LockedPath::~LockedPath() {
+    std::error_code ignored;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {

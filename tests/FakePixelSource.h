@@ -133,6 +133,25 @@ bool BecomePlainUser(const PlainUser& user);
 // Runs the check as a plain user: as it is when not root, else in a child process that has
 // become "nobody". True when the check held.
 bool AsPlainUser(const std::function<bool()>& check);
+// Whether the plain user may look into the folder: root's private temporary folder (TMPDIR made
+// by mktemp -d) keeps "nobody" out of everything in it, and a test that needs that user skips.
+bool PlainUserReaches(const std::filesystem::path& folder);
+inline constexpr const char* kPlainUserShutOut =
+    "the temporary folder is closed to \"nobody\"; give root a TMPDIR that others may enter";
+
+// Holds a path at the given permissions for its lifetime and then gives its owner every right
+// back, also when the test stops early, so that the scratch folder around it can be removed.
+class LockedPath {
+public:
+    LockedPath(std::filesystem::path path, std::filesystem::perms perms);
+    ~LockedPath();
+    LockedPath(const LockedPath&) = delete;
+    LockedPath& operator=(const LockedPath&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 // The file's bytes with its creation and modification dates zeroed, to compare two packs.

@@ -57,6 +57,12 @@ QImage Plasma(int width, int height) {
     return image;
 }
 
+QImage Blank(int width, int height, QImage::Format format) {
+    QImage image(width, height, format);
+    image.fill(0);
+    return image;
+}
+
 // The 44 x 44 PNG with a chunk put in after its header, or before its end.
 QByteArray PngWith(const QByteArray& chunk, bool afterImageData) {
     const QByteArray png = Png();
@@ -139,5 +145,7 @@ QByteArray BadImageData() {
 }
 
 QByteArray Png() { return Image(Plasma(44, 44), "PNG"); }
+
+QByteArray TooWidePng() { return Image(Blank(2049, 1, QImage::Format_Mono), "PNG"); }
 
 }  // namespace sigil::testing

@@ -27,6 +27,9 @@ std::uint32_t Crc32(const QByteArray& bytes);
 QByteArray Image(const QImage& image, const char* format, bool progressive = false);
 // A picture of many colours.
 QImage Plasma(int width, int height);
+// A picture of one colour, pixel value 0 (black, or the first colour of an indexed format), for
+// tests where only the size counts: a new QImage's memory is whatever was there before.
+QImage Blank(int width, int height, QImage::Format format = QImage::Format_RGB32);
 
 // A PNG chunk; length, when given, is what its header claims instead of the truth.
 QByteArray Chunk(const char* type, const QByteArray& data, std::uint32_t length = 0,
@@ -35,6 +38,8 @@ QByteArray Chunk(const char* type, const QByteArray& data, std::uint32_t length 
 // end.
 QByteArray Png();
 QByteArray PngWith(const QByteArray& chunk, bool afterImageData = false);
+// A 2049 x 1 PNG of 1-bit pixels, all 0: a column wider than a picture may be.
+QByteArray TooWidePng();
 // The 44 x 44 PNG with a byte of its image data changed, which its checksum then tells.
 QByteArray BadImageData();
 

@@ -11,6 +11,7 @@
 #include "Generator.h"
 #include "IconSlotSet.h"
 #include "Pack_kinds.h"
+#include "PictureFixtures.h"
 #include "Pictures.h"
 
 namespace sigil {
@@ -253,7 +254,7 @@ TEST_F(ArtworkTest, BadPicturesOfEveryFormatAreNamedAndKeepTheSlot) {
         EXPECT_EQ(ImagePixelAt(set.slotAt(0).highPicture, 0, 0), 0x0000FF00u);
     }
     // More pixels than a bitmap may have, in a format that says so before decoding.
-    const QImage wide(4100, 1100, QImage::Format_RGB32);
+    const QImage wide = testing::Blank(4100, 1100);
     const SlotOutcome outcome = set.LoadPicture(0, Resolution::High, Save("wide.png", wide, "PNG"));
     ASSERT_EQ(outcome.errors.size(), 1);
     EXPECT_TRUE(outcome.errors[0].contains("larger than")) << outcome.errors[0].toStdString();

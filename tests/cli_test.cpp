@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <filesystem>
@@ -168,8 +169,63 @@ TEST(PackToolTest, DoubleDashEndsTheOptionsAndColoursTakeNames) {
     const ToolRun inspected = Tool({"inspect", "--", "-pack.pdb"});
     EXPECT_EQ(inspected.status, kExitWritten) << inspected.err;
     EXPECT_NE(inspected.out.find("on, #FF00FF"), std::string::npos);
-    EXPECT_EQ(Tool({"inspect", "-pack.pdb"}).status, kExitUsage) << "an option without --";
+    const ToolRun undashed = Tool({"inspect", "-pack.pdb"});
+    EXPECT_EQ(undashed.status, kExitUsage) << "an option without --";
+    EXPECT_EQ(undashed.err,
+              "sigilwork-pack: unknown option -pack.pdb; a file whose name begins with - goes "
+              "after --\nTry 'sigilwork-pack inspect --help' for more.\n");
     EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(dashed + ".pdb")));
+    QDir::setCurrent(previousDirectory);
+}
+
+// build names every file by an option, whose value is the word after it even when that begins
+// with "-"; "--" in its place, or words after "--", are told as the slips they are.
+TEST(PackToolTest, BuildTakesOptionValuesThatBeginWithADash) {
+    SlotFiles files(kCategoryIcons);
+    QDir().mkpath(files.OutputPath("in"));
+    files.Write("in/-dash.bmp", 0, Resolution::High);
+    files.Write("in/-low.bmp", 0, Resolution::Low);
+    const QString previousDirectory = QDir::currentPath();
+    QDir::setCurrent(files.OutputPath("in"));
+    const std::vector<std::string> kind = {"build", "--kind", "category", "--yes"};
+    const auto with = [&](std::vector<std::string> more) {
+        more.insert(more.begin(), kind.begin(), kind.end());
+        return Tool(more);
+    };
+    const struct {
+        std::vector<std::string> args;
+        const char* pack;
+    } built[] = {
+        {{"-o", "-pack", "--high", "-dash.bmp", "--low", "1=-low.bmp"}, "-pack.pdb"},
+        {{"--output", "-second", "--high=-dash.bmp"}, "-second.pdb"},
+        {{"-o-third", "--high", "2=-dash.bmp"}, "-third.pdb"},
+    };
+    for (const auto& test : built) {
+        const ToolRun run = with(test.args);
+        // A picture that cannot be read fails the build, so each was found by its name.
+        EXPECT_EQ(run.status, kExitWritten) << test.pack << ": " << run.err;
+        EXPECT_TRUE(QFileInfo::exists(test.pack));
+    }
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } refused[] = {
+        {{"-o", "p", "--high", "--", "-dash.bmp"},
+         "--high takes the next word as its FILE, even one that begins with -, and -- is none"},
+        {{"-o", "--", "p"},
+         "-o takes the next word as its OUTPUT, even one that begins with -, and -- is none"},
+        {{"-o", "p", "--", "--high", "-dash.bmp"},
+         "--high after --: build takes options only, and an option's value is the word after "
+         "it, even one that begins with -"},
+        {{"-o", "p", "stray"}, "stray: build takes options only"},
+    };
+    for (const auto& test : refused) {
+        const ToolRun run = with(test.args);
+        EXPECT_EQ(run.status, kExitUsage) << test.said;
+        EXPECT_EQ(run.err, "sigilwork-pack: " + test.said +
+                               "\nTry 'sigilwork-pack build --help' for more.\n");
+    }
+    EXPECT_FALSE(QFileInfo::exists("p.pdb"));
     QDir::setCurrent(previousDirectory);
 }
 
@@ -301,7 +357,35 @@ TEST(PackToolTest, UsageErrorsExitWithTwo) {
         std::string line;
         for (const auto& arg : args) line += arg + " ";
         EXPECT_EQ(run.status, kExitUsage) << line;
-        EXPECT_NE(run.err.find("sigilwork-pack: "), std::string::npos) << line;
+        // One line of what is wrong, and where to read more: not the whole help.
+        const bool command =
+            !args.empty() && (args[0] == "build" || args[0] == "inspect" || args[0] == "extract");
+        const std::string pointer =
+            "\nTry 'sigilwork-pack " + (command ? args[0] + " " : "") + "--help' for more.\n";
+        EXPECT_EQ(run.err.rfind("sigilwork-pack: ", 0), 0u) << line << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << line << run.err;
+        EXPECT_TRUE(run.err.ends_with(pointer)) << line << run.err;
+    }
+    // The option as it was typed.
+    const struct {
+        std::vector<std::string> args;
+        const char* said;
+    } named[] = {
+        {{"build", "--kind", "large", "-o", out, "--bogus"}, "unknown option --bogus"},
+        {{"build", "--kind", "large", "-o", out, "--bogus=3"}, "unknown option --bogus"},
+        {{"build", "--kind", "large", "-o", out, "-x"}, "unknown option -x"},
+        {{"build", "--kind", "large", "-o", out, "-hx"}, "unknown option -hx"},
+        {{"build", "--kind", "large", "-o", out, "--yes=1"}, "--yes takes no value"},
+        {{"build", "--kind", "large", "-o", out, "--high"}, "--high needs its FILE"},
+        {{"build", "--kind", "large", "-o"}, "-o needs its OUTPUT"},
+        {{"extract", "--forcefully", "a", "b"}, "unknown option --forcefully"},
+        {{"frobnicate"}, "unknown command frobnicate"},
+    };
+    for (const auto& test : named) {
+        const ToolRun run = Tool(test.args);
+        EXPECT_EQ(run.status, kExitUsage) << test.said;
+        EXPECT_EQ(run.err.substr(0, run.err.find('\n')),
+                  "sigilwork-pack: " + std::string(test.said));
     }
     EXPECT_FALSE(QFileInfo::exists(files.OutputPath("pack.pdb")));
     EXPECT_EQ(Tool({"--version"}).out, "sigilwork-pack " SIGILWORK_VERSION "\n");
@@ -397,7 +481,6 @@ TEST(PackToolTest, PictureDirectoriesNameEveryEntryThatIsNoPicture) {
     const auto build = [&](const std::string& dir) {
         return Tool({"build", "--kind", "category", "-o", pack, "--yes", "--high-dir", dir});
     };
-    const std::string base = Str(files.OutputPath(""));
     const struct {
         const char* name;
         std::function<void(const std::string& dir)> plant;
@@ -418,7 +501,7 @@ TEST(PackToolTest, PictureDirectoriesNameEveryEntryThatIsNoPicture) {
          "caf\\xE9.bmp in "},
     };
     for (const auto& c : cases) {
-        const std::string dir = base + c.name;
+        const std::string dir = Str(files.OutputPath(c.name));
         QDir().mkpath(QString::fromStdString(dir));
         testing::WriteFile(QString::fromStdString(dir + "/a.bmp"),
                            testing::MakeBmp({18, 18, 24, false}, [](int, int) { return kWhite; }));
@@ -428,16 +511,28 @@ TEST(PackToolTest, PictureDirectoriesNameEveryEntryThatIsNoPicture) {
         EXPECT_NE(run.err.find(c.said), std::string::npos) << c.name << ": " << run.err;
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(pack + ".pdb"))) << c.name;
     }
-    // A folder that cannot be read is not an empty one.
-    const std::string locked = base + "locked";
+}
+
+TEST(PackToolTest, PictureDirectoryThatCannotBeReadIsNoEmptyOne) {
+    namespace fs = std::filesystem;
+    SlotFiles files(kCategoryIcons);
+    // The scratch folder open to the plain user, the folder in it closed.
+    fs::permissions(Str(files.OutputPath("")), fs::perms::owner_all | fs::perms::group_read |
+                                                   fs::perms::group_exec | fs::perms::others_read |
+                                                   fs::perms::others_exec);
+    if (!testing::PlainUserReaches(Str(files.OutputPath("")))) {
+        GTEST_SKIP() << testing::kPlainUserShutOut;
+    }
+    const std::string pack = Str(files.OutputPath("p")), locked = Str(files.OutputPath("locked"));
     QDir().mkpath(QString::fromStdString(locked));
-    chmod(locked.c_str(), 0);
+    const testing::LockedPath closed(locked, fs::perms::none);
     EXPECT_TRUE(testing::AsPlainUser([&] {
-        const ToolRun run = build(locked);
+        const ToolRun run =
+            Tool({"build", "--kind", "category", "-o", pack, "--yes", "--high-dir", locked});
         return run.status == kExitFailed &&
                run.err.find("cannot read directory") != std::string::npos;
     }));
-    chmod(locked.c_str(), 0755);
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(pack + ".pdb")));
 }
 
 TEST(PackToolTest, NamesThatAreNotUtf8AreShownEscaped) {
@@ -956,7 +1051,7 @@ TEST(PackToolTest, PicturesOfAnyFormatFitDeriveAndMeetTheMatte) {
         EXPECT_EQ(slot.high.pixels[22 * 44 + 22], ColorToRGB565(TColor(slot.number * 16)));
     }
     // Two pictures for one slot in a folder are bad usage, naming both.
-    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(files.OutputPath("png/icon3.bmp")));
+    ASSERT_TRUE(testing::Blank(4, 4).save(files.OutputPath("png/icon3.bmp")));
     const ToolRun twice =
         Tool({"build", "--kind", "large", "-o", pack, "--high-dir", Str(files.OutputPath("png"))});
     EXPECT_EQ(twice.status, kExitUsage);

@@ -125,18 +125,18 @@ TEST_F(HostilePicturesTest, BombsAreRefusedBeforeTheyAreInflatedOrWalked) {
 }
 
 TEST_F(HostilePicturesTest, EachSideIsHeldTo2048FromTheHeaderAndTheDecodedPicture) {
-    const QByteArray wide = Image(QImage(4096, 1024, QImage::Format_RGB32), "PNG");
-    const QByteArray hugePng = Image(QImage(4096, 4096, QImage::Format_RGB32), "PNG");
+    const QByteArray wide = Image(Blank(4096, 1024), "PNG");
+    const QByteArray hugePng = Image(Blank(4096, 4096), "PNG");
     const char* tooLarge = "the picture is larger than the 2048 x 2048 pixels";
     const HostileCase cases[] = {
         {"wide.png", wide, "at 4096 x 1024 pixels"},
-        {"line.png", Image(QImage(2049, 1, QImage::Format_RGB32), "PNG"), "at 2049 x 1 pixels"},
-        {"wide.jpg", Image(QImage(4096, 1024, QImage::Format_RGB32), "JPEG"), tooLarge},
+        {"line.png", Image(Blank(2049, 1), "PNG"), "at 2049 x 1 pixels"},
+        {"wide.jpg", Image(Blank(4096, 1024), "JPEG"), tooLarge},
         {"long.gif", Gif(65535, 65535), "at 65535 x 44 pixels"},
         {"big.ico", Ico(hugePng), "at 4096 x 4096 pixels"},
         {"big.icns", Icns("ic10" + Be32(static_cast<std::uint32_t>(8 + hugePng.size())) + hugePng),
          "at 4096 x 4096 pixels"},
-        {"edge.png", Image(QImage(2048, 1, QImage::Format_RGB32), "PNG"), nullptr},
+        {"edge.png", Image(Blank(2048, 1), "PNG"), nullptr},
         {"sound.icns", Icns("ic07" + Be32(static_cast<std::uint32_t>(8 + kPng.size())) + kPng),
          nullptr},
         {"sound.ico", Ico(kPng), nullptr},

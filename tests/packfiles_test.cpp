@@ -37,8 +37,10 @@ using testing::FakePixelSource;
 using testing::FilledSlots;
 using testing::FindPlainUser;
 using testing::Information;
+using testing::LockedPath;
 using testing::MemoryPackFiles;
 using testing::PlainUser;
+using testing::PlainUserReaches;
 using testing::ReadFileBytes;
 using testing::RecordingMessageBoxes;
 using testing::SmallDisk;
@@ -210,8 +212,8 @@ TEST(PackFilesTest, FullDiskFailsTheGenerationAndKeepsTheOldPack) {
 }
 
 // A folder the plain user may not create files in, holding a pack that user may write.
-fs::path LockedFolderWithPack(const fs::path& base,
-                              const std::vector<std::uint8_t>& pack = kOldPack) {
+LockedPath LockedFolderWithPack(const fs::path& base,
+                                const std::vector<std::uint8_t>& pack = kOldPack) {
     const fs::path folder = base / "locked";
     fs::create_directory(folder);
     WriteFileBytes(folder / "beach.pdb", pack);
@@ -220,15 +222,17 @@ fs::path LockedFolderWithPack(const fs::path& base,
         chown(base.c_str(), user->uid, user->gid);
         chown((folder / "beach.pdb").c_str(), user->uid, user->gid);
     }
-    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                fs::perms::group_exec | fs::perms::others_read |
-                                fs::perms::others_exec);
-    return folder;
+    return LockedPath(folder, fs::perms::owner_read | fs::perms::owner_exec |
+                                  fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
 }
 
 TEST(PackFilesTest, WritablePackInALockedFolderIsRewrittenInPlace) {
     QTemporaryDir dir;
-    const fs::path folder = LockedFolderWithPack(dir.path().toStdString());
+    const fs::path base = dir.path().toStdString();
+    if (!PlainUserReaches(base.parent_path())) GTEST_SKIP() << testing::kPlainUserShutOut;
+    const LockedPath locked = LockedFolderWithPack(base);
+    const fs::path& folder = locked.path();
     EXPECT_TRUE(AsPlainUser([&] {
         const Generated generated = Generate(kSmallAppIcons, folder / "beach");
         return generated.result.written() &&
@@ -236,20 +240,20 @@ TEST(PackFilesTest, WritablePackInALockedFolderIsRewrittenInPlace) {
     }));
     EXPECT_EQ(ReadFileBytes(folder / "beach.pdb").size(), 21438u);
     EXPECT_EQ(FileNames(folder), std::vector<std::string>{"beach.pdb"});
-    fs::permissions(folder, fs::perms::owner_all);
 }
 
 TEST(PackFilesTest, FailedWriteInPlacePutsTheOldPackBack) {
     SmallDisk disk("size=64k,mode=0777");
     if (!disk.mounted()) GTEST_SKIP() << "only root can mount a small disk";
-    const fs::path folder = LockedFolderWithPack(disk.path());
+    if (!PlainUserReaches(disk.path())) GTEST_SKIP() << testing::kPlainUserShutOut;
+    const LockedPath locked = LockedFolderWithPack(disk.path());
+    const fs::path& folder = locked.path();
     EXPECT_TRUE(AsPlainUser([&] {
         const Generated generated = Generate(kLargeAppIcons, folder / "beach");
         return generated.shown == std::vector{Error(text::kCannotWriteRecord)} &&
                generated.result.whyNotWritten == "the disk is full; the old pack is kept";
     }));
     EXPECT_EQ(ReadFileBytes(folder / "beach.pdb"), kOldPack);
-    fs::permissions(folder, fs::perms::owner_all);
 }
 
 std::time_t FixedMoment() { return 1'234'567'890; }
@@ -327,7 +331,9 @@ TEST(PackFilesTest, KilledRewriteInPlaceLeavesTheOldPackOrTheNewOne) {
     const fs::path base = dir.path().toStdString();
     fs::permissions(base, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
-    const fs::path folder = LockedFolderWithPack(base, packs[0]);
+    if (!PlainUserReaches(base)) GTEST_SKIP() << testing::kPlainUserShutOut;
+    const LockedPath locked = LockedFolderWithPack(base, packs[0]);
+    const fs::path& folder = locked.path();
     const fs::path target = folder / "beach.pdb";
     if (geteuid() != 0 && access(folder.c_str(), W_OK) == 0) {
         GTEST_SKIP() << "this user may create files in any folder";
@@ -368,7 +374,6 @@ TEST(PackFilesTest, KilledRewriteInPlaceLeavesTheOldPackOrTheNewOne) {
     RecordProperty("killed", killed);
     RecordProperty("cut_short", cutShort);
     EXPECT_EQ(FileNames(folder), std::vector<std::string>{"beach.pdb"});
-    fs::permissions(folder, fs::perms::owner_all);
 }
 
 }  // namespace

@@ -510,7 +510,7 @@ TEST(PngDecoderTest, DamagedFilesAreRefusedInTheDesktopsWords) {
         {"palette missing", header(8, 3, 0)},
         {"unknown critical chunk",
          signatureAndHeader + testing::Chunk("ABCD", "x") + good.mid(8 + 25)},
-        {"wide", testing::Image(QImage(2049, 1, QImage::Format_Mono), "PNG")},
+        {"wide", testing::TooWidePng()},
         {"no image data", signatureAndHeader + testing::Chunk("IEND", {})},
         {"not a PNG", "\x89PNG\r\n\x1a\nnothing more"},
     };
@@ -661,7 +661,7 @@ std::vector<NamedFile> PictureFiles() {
     files.push_back({"damaged-cut.png", good.left(good.size() - 20)});
     files.push_back(
         {"damaged-critical-chunk.png", head + testing::Chunk("QUUX", "?") + good.mid(8 + 25)});
-    files.push_back({"wide.png", testing::Image(QImage(2049, 1, QImage::Format_Mono), "PNG")});
+    files.push_back({"wide.png", testing::TooWidePng()});
 
     const auto bmp = [&](const char* name, RawBmp spec) {
         if (spec.pixels.isEmpty()) {
@@ -723,8 +723,7 @@ std::vector<NamedFile> PictureFiles() {
     files.push_back({"photo.jpeg", jpeg});
     files.push_back({"cut.jpeg", jpeg.left(jpeg.size() - 2)});
     files.push_back({"icon-of-a-png.ico", testing::Ico(testing::Png())});
-    files.push_back({"icon-too-wide.ico",
-                     testing::Ico(testing::Image(QImage(2049, 1, QImage::Format_Mono), "PNG"))});
+    files.push_back({"icon-too-wide.ico", testing::Ico(testing::TooWidePng())});
     files.push_back({"icon-overlong.ico", testing::Ico(testing::Png(), 1 << 20)});
     files.push_back({"notes.text", "just some text, not a picture\n"});
     // Drawings, which the browser draws once their references are checked: those taken are
@@ -758,10 +757,7 @@ std::vector<NamedFile> PictureFiles() {
     files.push_back({"data-not-base64.svg",
                      testing::Svg(R"svg(<image xlink:href="data:image/png;base64,!!!"/>)svg")});
     files.push_back({"data-empty.svg", testing::DataImage("image/png", {})});
-    files.push_back(
-        {"data-wide.svg",
-         testing::DataImage("image/png",
-                            testing::Image(QImage(2049, 1, QImage::Format_Mono), "PNG"))});
+    files.push_back({"data-wide.svg", testing::DataImage("image/png", testing::TooWidePng())});
     QByteArray nested = testing::Png();
     for (int level = 0; level < 5; ++level) nested = testing::DataImage("image/svg+xml", nested);
     files.push_back({"nested-deep.svg", nested});

@@ -396,10 +396,10 @@ TEST(DecodedBytesEstimateTest, TellsFromTheHeaderWhatDecodingWillTake) {
     } cases[] = {
         {"wide.bmp", testing::MakeBmp({.width = 300, .height = 200}, black), 4 * 300 * 200},
         {"icon.bmp", testing::MakeBmp({.width = 44, .height = 44}, black), 64 * 1024},
-        {"wide.png", testing::Image(QImage(400, 300, QImage::Format_RGB32), "PNG"), 4 * 400 * 300},
+        {"wide.png", testing::Image(testing::Blank(400, 300), "PNG"), 4 * 400 * 300},
         // A header that claims more than a picture may have is held to the largest.
         {"huge.png",
-         testing::Image(QImage(1, 1, QImage::Format_RGB32), "PNG")
+         testing::Image(testing::Blank(1, 1), "PNG")
              .replace(16, 8, QByteArray("\0\1\0\0\0\1\0\0", 8)),
          kMaxPictureBytes},
         {"drawing.svg", testing::Svg("<rect/>"), kMaxPictureBytes},
