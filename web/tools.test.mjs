@@ -42,7 +42,8 @@ test('the server sends the folder\'s files with their types and nothing outside 
     'index.html': '<p>page',
     'sigilwork-core.wasm': 'wasm',
     'manifest.webmanifest': '{}',
-    'main.js': 'js',
+    'main.mjs': 'js',
+    'sw.js': 'worker',
     'a b.css': 'css',
     'sub/index.html': 'sub page',
   });
@@ -54,7 +55,8 @@ test('the server sends the folder\'s files with their types and nothing outside 
       ['/index.html?v=2#top', 200, 'text/html; charset=utf-8', '<p>page'],
       ['/sigilwork-core.wasm', 200, 'application/wasm', 'wasm'],
       ['/manifest.webmanifest', 200, 'application/manifest+json', '{}'],
-      ['/main.js', 200, 'text/javascript; charset=utf-8', 'js'],
+      ['/main.mjs', 200, 'text/javascript; charset=utf-8', 'js'],
+      ['/sw.js', 200, 'text/javascript; charset=utf-8', 'worker'],
       ['/a%20b.css', 200, 'text/css; charset=utf-8', 'css'],
       ['/sub/', 200, 'text/html; charset=utf-8', 'sub page'],
       ['/sub', 404],
@@ -74,14 +76,14 @@ test('the server sends the folder\'s files with their types and nothing outside 
       assert.ok(!answer.body.includes('outside'), target);
     }
     assert.equal((await get(port, '/', 'POST')).status, 405);
-    assert.equal((await get(port, '/main.js', 'HEAD')).body, '');
+    assert.equal((await get(port, '/main.mjs', 'HEAD')).body, '');
   } finally {
     server.close();
   }
 });
 
 test('the worker is stamped with the build\'s files and a digest that follows every byte', () => {
-  const folder = folderWith({ 'sw.js': '"use strict";\nconst worker = self;\n', 'index.html': 'a', 'main.js': 'b', '.hidden': 'c' });
+  const folder = folderWith({ 'sw.js': '"use strict";\nconst worker = self;\n', 'index.html': 'a', 'main.mjs': 'b', '.hidden': 'c' });
   const stamp = () => {
     execFileSync(process.execPath, [path.join(here, 'stamp-sw.mjs'), folder], { stdio: 'pipe' });
     const script = fs.readFileSync(path.join(folder, 'sw.js'), 'utf8');
@@ -89,32 +91,32 @@ test('the worker is stamped with the build\'s files and a digest that follows ev
     return { script, build: JSON.parse(line.slice('const SIGILWORK_BUILD = '.length, -1)) };
   };
   const first = stamp();
-  assert.deepEqual(first.build.files, ['index.html', 'main.js']);
+  assert.deepEqual(first.build.files, ['index.html', 'main.mjs']);
   // The strict directive stays the first statement; stamped again, the worker is the same.
   assert.ok(first.script.startsWith('"use strict";\nconst SIGILWORK_BUILD = '));
   assert.equal(stamp().script, first.script);
-  fs.writeFileSync(path.join(folder, 'main.js'), 'B');
+  fs.writeFileSync(path.join(folder, 'main.mjs'), 'B');
   const changed = stamp();
   assert.notEqual(changed.build.version, first.build.version);
   assert.equal(changed.script.match(/SIGILWORK_BUILD = /g).length, 1);
 });
 
-test('the page is stamped with a modulepreload for every module main.js imports, main.js first', () => {
+test('the page is stamped with a modulepreload for every module main.mjs imports, main.mjs first', () => {
   const folder = folderWith({
-    'index.html': '<head>\n<!-- modulepreload -->\n<script type="module" src="main.js"></script>',
-    'main.js': "import core from './core.js';\nimport { EditorPage } from './editor.js';\nimport './side.js';\n",
-    'editor.js': "import { History } from './undo.js';\nexport { Menu } from \"./menu.js\";\nimport { Picture } from './core.js';\nconst later = () => import('./pictures.js');\n",
-    'undo.js': 'export class History {}',
-    'menu.js': '',
-    'side.js': '',
-    'core.js': '',
-    'pictures.js': '',
-    'types.js': 'export {};',
+    'index.html': '<head>\n<!-- modulepreload -->\n<script type="module" src="main.mjs"></script>',
+    'main.mjs': "import core from './core.mjs';\nimport { EditorPage } from './editor.mjs';\nimport './side.mjs';\n",
+    'editor.mjs': "import { History } from './undo.mjs';\nexport { Menu } from \"./menu.mjs\";\nimport { Picture } from './core.mjs';\nconst later = () => import('./pictures.mjs');\n",
+    'undo.mjs': 'export class History {}',
+    'menu.mjs': '',
+    'side.mjs': '',
+    'core.mjs': '',
+    'pictures.mjs': '',
+    'types.mjs': 'export {};',
     'sw.js': '',
   });
   execFileSync(process.execPath, [path.join(here, 'stamp-preload.mjs'), folder], { stdio: 'pipe' });
-  const links = ['main.js', 'core.js', 'editor.js', 'side.js', 'undo.js', 'menu.js'].map((name) => `<link rel="modulepreload" href="${name}">`);
-  assert.equal(fs.readFileSync(path.join(folder, 'index.html'), 'utf8'), `<head>\n${links.join('\n')}\n<script type="module" src="main.js"></script>`);
+  const links = ['main.mjs', 'core.mjs', 'editor.mjs', 'side.mjs', 'undo.mjs', 'menu.mjs'].map((name) => `<link rel="modulepreload" href="${name}">`);
+  assert.equal(fs.readFileSync(path.join(folder, 'index.html'), 'utf8'), `<head>\n${links.join('\n')}\n<script type="module" src="main.mjs"></script>`);
   // Stamped once, the page has no mark left, and a second stamp says so rather than stamping twice.
   assert.throws(() => execFileSync(process.execPath, [path.join(here, 'stamp-preload.mjs'), folder], { stdio: 'pipe' }), /no <!-- modulepreload -->/);
 });

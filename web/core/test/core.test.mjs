@@ -21,7 +21,7 @@ const golden = path.join(root, 'tests/data/golden');
 const kPalmEpochOffset = 2082844800;
 const kGoldenMoment = 1600000000; // the golden packs' clock: 2020-09-13 12:26:40 UTC
 
-const { default: createCore } = await import(pathToFileURL(path.join(coreDir, 'sigilwork-core.js')));
+const { default: createCore } = await import(pathToFileURL(path.join(coreDir, 'sigilwork-core.mjs')));
 // The module is built for pages; under node it is handed its WebAssembly instead of fetching it.
 const core = await createCore({ wasmBinary: fs.readFileSync(path.join(coreDir, 'sigilwork-core.wasm')) });
 

@@ -18,7 +18,7 @@ const coreDir = process.env.SIGILWORK_WEB_CORE ?? path.join(root, 'build-web-cor
 const tool = process.env.SIGILWORK_PACK ?? path.join(root, 'build-test/cli/sigilwork-pack');
 const withTool = { skip: fs.existsSync(tool) ? false : `no ${tool}` };
 
-const { default: createCore } = await import(pathToFileURL(path.join(coreDir, 'sigilwork-core.js')));
+const { default: createCore } = await import(pathToFileURL(path.join(coreDir, 'sigilwork-core.mjs')));
 const core = await createCore({ wasmBinary: fs.readFileSync(path.join(coreDir, 'sigilwork-core.wasm')) });
 
 // Where the tool's sheet puts the panels: a margin of 8, 24 between them.

@@ -1,10 +1,10 @@
 // The page's start: the slots shown at once, the core instantiated meanwhile from the
 // WebAssembly that index.html began compiling, the editor wired to it, and "Generate Icon Pack"
 // enabled once both are there (body[data-ready] then says so to scripts driving the page).
-import createSigilworkCore from './sigilwork-core.js';
-import type { Core } from './core.js';
-import { EditorPage, buildSlotViews } from './editor.js';
-import { generatePack } from './generate.js';
+import createSigilworkCore from './sigilwork-core.mjs';
+import type { Core } from './core.mjs';
+import { EditorPage, buildSlotViews } from './editor.mjs';
+import { generatePack } from './generate.mjs';
 
 declare global {
   // Begun by index.html's inline script; undefined where the browser cannot stream.
