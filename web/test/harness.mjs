@@ -41,13 +41,16 @@ export async function serve(dir = webDir) {
   };
 }
 
-// Debian's Chromium, headless; as root it runs only without its sandbox.
+// Debian's Chromium, headless; as root it runs only without its sandbox. It spells file names
+// in its locale's character set, and names a download it cannot spell "download": it gets a
+// UTF-8 locale whatever this process has, so that "Café Noir.pdb" stays "Café Noir.pdb".
 export async function launch() {
   if (!fs.existsSync(browserPath)) {
     throw new Error(`no browser at ${browserPath}: install Debian's chromium (scripts/install-deps --web)`);
   }
   const args = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
-  return chromium.launch({ executablePath: browserPath, headless: true, args });
+  const env = { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8' };
+  return chromium.launch({ executablePath: browserPath, headless: true, args, env });
 }
 
 // A fresh scratch folder, removed when the process ends.
