@@ -6,16 +6,17 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
+import { scratch } from './core/test/scratch.mjs';
 import { serve } from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-function folderWith(files) {
-  const folder = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilwork-tools-'));
+// A scratch folder of these files, removed after the test T.
+function folderWith(t, files) {
+  const folder = scratch(t, 'sigilwork-tools-');
   for (const [name, text] of Object.entries(files)) {
     fs.mkdirSync(path.dirname(path.join(folder, name)), { recursive: true });
     fs.writeFileSync(path.join(folder, name), text);
@@ -36,9 +37,9 @@ function get(port, target, method = 'GET') {
   });
 }
 
-test('the server sends the folder\'s files with their types and nothing outside it', async () => {
-  const outside = folderWith({ 'secret.txt': 'outside' });
-  const folder = folderWith({
+test('the server sends the folder\'s files with their types and nothing outside it', async (t) => {
+  const outside = folderWith(t, { 'secret.txt': 'outside' });
+  const folder = folderWith(t, {
     'index.html': '<p>page',
     'sigilwork-core.wasm': 'wasm',
     'manifest.webmanifest': '{}',
@@ -82,8 +83,8 @@ test('the server sends the folder\'s files with their types and nothing outside 
   }
 });
 
-test('the worker is stamped with the build\'s files and a digest that follows every byte', () => {
-  const folder = folderWith({ 'sw.js': '"use strict";\nconst worker = self;\n', 'index.html': 'a', 'main.mjs': 'b', '.hidden': 'c' });
+test('the worker is stamped with the build\'s files and a digest that follows every byte', (t) => {
+  const folder = folderWith(t, { 'sw.js': '"use strict";\nconst worker = self;\n', 'index.html': 'a', 'main.mjs': 'b', '.hidden': 'c' });
   const stamp = () => {
     execFileSync(process.execPath, [path.join(here, 'stamp-sw.mjs'), folder], { stdio: 'pipe' });
     const script = fs.readFileSync(path.join(folder, 'sw.js'), 'utf8');
@@ -101,8 +102,8 @@ test('the worker is stamped with the build\'s files and a digest that follows ev
   assert.equal(changed.script.match(/SIGILWORK_BUILD = /g).length, 1);
 });
 
-test('the page is stamped with a modulepreload for every module main.mjs imports, main.mjs first', () => {
-  const folder = folderWith({
+test('the page is stamped with a modulepreload for every module main.mjs imports, main.mjs first', (t) => {
+  const folder = folderWith(t, {
     'index.html': '<head>\n<!-- modulepreload -->\n<script type="module" src="main.mjs"></script>',
     'main.mjs': "import core from './core.mjs';\nimport { EditorPage } from './editor.mjs';\nimport './side.mjs';\n",
     'editor.mjs': "import { History } from './undo.mjs';\nexport { Menu } from \"./menu.mjs\";\nimport { Picture } from './core.mjs';\nconst later = () => import('./pictures.mjs');\n",

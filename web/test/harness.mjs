@@ -4,12 +4,12 @@
 // (build-test/cli/sigilwork-pack), SIGILWORK_CHROMIUM the browser (/usr/bin/chromium).
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
 
+import { scratch as scratchIn, withToolEnvironment } from '../core/test/scratch.mjs';
 import { serve as serveFolder } from '../serve.mjs';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -53,20 +53,12 @@ export async function launch() {
   return chromium.launch({ executablePath: browserPath, headless: true, args, env });
 }
 
-// A fresh scratch folder, removed when the process ends.
-const scratchDirs = [];
-process.on('exit', () => {
-  for (const dir of scratchDirs) fs.rmSync(dir, { recursive: true, force: true });
-});
-export function scratch() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilwork-webtest-'));
-  scratchDirs.push(dir);
-  return dir;
-}
+// A fresh scratch folder, removed when OWNER (t, or after() in a describe()) is done.
+export const scratch = (owner) => scratchIn(owner, 'sigilwork-webtest-');
 
 // `sigilwork-pack ARGS`: its exit status and what it printed.
 export function runTool(args) {
-  const run = spawnSync(tool, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  const run = withToolEnvironment((env) => spawnSync(tool, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], env }));
   if (run.error) throw run.error;
   return { status: run.status, stdout: run.stdout, stderr: run.stderr };
 }
