@@ -374,6 +374,28 @@ describe('offline', () => {
   });
 });
 
+describe('the layout', () => {
+  // Every caption on one line, at a laptop's size and a phone's, also where the only fonts are
+  // the Liberation ones and fontconfig's first face for any family is Liberation Mono.
+  for (const viewport of [{ width: 1366, height: 768 }, { width: 390, height: 844 }]) {
+    test(`no caption of a button shown wraps at ${viewport.width} × ${viewport.height}`, () =>
+      withPage(async (page) => {
+        const wrapped = await page.evaluate(() =>
+          [...document.querySelectorAll('button, .button')].filter((element) => {
+            const lines = new Set();
+            const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+            for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+              const range = document.createRange();
+              range.selectNodeContents(text);
+              for (const box of range.getClientRects()) if (box.width > 0) lines.add(Math.round(box.bottom));
+            }
+            return lines.size > 1;
+          }).map((element) => element.textContent.trim().replace(/\s+/g, ' ')));
+        assert.deepEqual(wrapped, []);
+      }, { viewport }));
+  }
+});
+
 describe('accessibility', () => {
   // The controls of the fixed names, every one of them, by role and name.
   const fixedControls = (page) => {
