@@ -6,11 +6,12 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
+import net from 'node:net';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { scratch } from './core/test/scratch.mjs';
-import { serve } from './serve.mjs';
+import { hostAllowed, serve } from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -24,13 +25,15 @@ function folderWith(t, files) {
   return folder;
 }
 
-// A raw request, so that paths reach the server exactly as written ("..", "%2e%2e").
-function get(port, target, method = 'GET') {
+// A raw request, so that paths reach the server exactly as written ("..", "%2e%2e"); HEADERS
+// may name another Host.
+function get(port, target, method = 'GET', headers = {}) {
   return new Promise((resolve, reject) => {
-    const request = http.request({ host: '127.0.0.1', port, path: target, method }, (response) => {
+    const request = http.request({ host: '127.0.0.1', port, path: target, method, headers }, (response) => {
       const parts = [];
       response.on('data', (part) => parts.push(part));
-      response.on('end', () => resolve({ status: response.statusCode, type: response.headers['content-type'], body: Buffer.concat(parts).toString() }));
+      response.on('end', () =>
+        resolve({ status: response.statusCode, type: response.headers['content-type'], headers: response.headers, body: Buffer.concat(parts).toString() }));
     });
     request.on('error', reject);
     request.end();
@@ -81,6 +84,79 @@ test('the server sends the folder\'s files with their types and nothing outside 
   } finally {
     server.close();
   }
+});
+
+test('a symbolic link is followed only to a file inside the folder', async (t) => {
+  const outside = folderWith(t, { 'secret.txt': 'outside', 'dir/secret.txt': 'outside' });
+  const folder = folderWith(t, { 'index.html': '<p>page', 'sub/page.html': 'sub page' });
+  const links = {
+    'passwd': '/etc/passwd',
+    'secret.txt': path.join(outside, 'secret.txt'),
+    'outside': path.join(outside, 'dir'),
+    'up.txt': '../secret.txt',
+    'alias.html': 'index.html',
+    'inner': 'sub',
+    'dangling.html': 'missing.html',
+  };
+  for (const [name, target] of Object.entries(links)) fs.symlinkSync(target, path.join(folder, name));
+  // The folder itself may be reached through a link: its real path is what counts.
+  const viaLink = path.join(folderWith(t, {}), 'page');
+  fs.symlinkSync(folder, viaLink);
+  for (const served of [folder, viaLink]) {
+    const server = await serve(served, 0);
+    const { port } = server.address();
+    try {
+      for (const [target, status, body] of [
+        ['/passwd', 404], ['/secret.txt', 404], ['/outside/secret.txt', 404], ['/up.txt', 404], ['/dangling.html', 404],
+        ['/alias.html', 200, '<p>page'], ['/inner/page.html', 200, 'sub page'], ['/', 200, '<p>page'],
+      ]) {
+        const answer = await get(port, target);
+        assert.equal(answer.status, status, `${served}: ${target}`);
+        if (body) assert.equal(answer.body, body, `${served}: ${target}`);
+        assert.ok(!answer.body.includes('outside') && !answer.body.includes('root:'), `${served}: ${target}`);
+      }
+    } finally {
+      server.close();
+    }
+  }
+});
+
+test('only requests that name this machine on its port are answered', async (t) => {
+  const server = await serve(folderWith(t, { 'index.html': '<p>page' }), 0);
+  const { port } = server.address();
+  try {
+    const cases = [
+      [`127.0.0.1:${port}`, 200], [`localhost:${port}`, 200], [`LocalHost:${port}`, 200], [`[::1]:${port}`, 200],
+      [`evil.example:${port}`, 421], [`127.0.0.1.evil.example:${port}`, 421], [`localhost.:${port}`, 421],
+      ['localhost', 421], ['127.0.0.1', 421], [`localhost:${port + 1}`, 421], [`127.0.0.1:${port}0`, 421],
+      [`[::2]:${port}`, 421], [`user@localhost:${port}`, 421],
+    ];
+    for (const [host, status] of cases) {
+      const answer = await get(port, '/', 'GET', { host });
+      assert.equal(answer.status, status, `Host: ${host}`);
+      if (status !== 200) {
+        assert.match(answer.body, /^this server answers only to 127\.0\.0\.1, localhost and \[::1\]/, host);
+        assert.ok(!answer.body.includes('<p>page'), host);
+      }
+    }
+    // No Host at all, as HTTP/1.0 allows.
+    const raw = await new Promise((resolve, reject) => {
+      const socket = net.connect(port, '127.0.0.1', () => socket.end('GET / HTTP/1.0\r\n\r\n'));
+      const parts = [];
+      socket.on('data', (part) => parts.push(part));
+      socket.on('end', () => resolve(Buffer.concat(parts).toString()));
+      socket.on('error', reject);
+    });
+    assert.match(raw, /^HTTP\/1\.[01] 421 /);
+    assert.ok(!raw.includes('<p>page'));
+  } finally {
+    server.close();
+  }
+  // On port 80 a browser leaves the port out.
+  assert.equal(hostAllowed('localhost', 80), true);
+  assert.equal(hostAllowed('[::1]', 80), true);
+  assert.equal(hostAllowed('localhost', 8000), false);
+  assert.equal(hostAllowed(undefined, 80), false);
 });
 
 test('the worker is stamped with the build\'s files and a digest that follows every byte', (t) => {
