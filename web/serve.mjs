@@ -4,7 +4,7 @@
 // only as application/wasm) and are checked again on every load, so that a new build shows at
 // once; the service worker keeps them for offline use. Only files whose real path is inside the
 // folder are sent, and only to requests that name this machine (no other site's name that was
-// made to resolve here reaches it).
+// made to resolve here reaches it), with the page's Content-Security-Policy.
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
@@ -22,6 +22,18 @@ const kTypes = {
   '.svg': 'image/svg+xml',
   '.ico': 'image/x-icon',
   '.txt': 'text/plain; charset=utf-8',
+};
+
+// What the page may load: its own scripts, styles and workers, WebAssembly compiled from its own
+// file, pictures from itself and from the data: and blob: addresses it makes of chosen files.
+// index.html carries the same in a meta element for static hosts (web/tools.test.mjs checks);
+// the header adds what a meta element cannot say.
+export const kPolicy =
+  "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self'; worker-src 'self'; " +
+  "img-src 'self' data: blob:; object-src 'none'; base-uri 'none'; form-action 'none'";
+const kHeaders = {
+  'Content-Security-Policy': `${kPolicy}; frame-ancestors 'none'`,
+  'X-Content-Type-Options': 'nosniff',
 };
 
 // Whether a request's Host header names this machine on PORT: 127.0.0.1, localhost or [::1].
@@ -64,7 +76,7 @@ export function serve(folder, port, host = '127.0.0.1') {
   const root = fs.realpathSync(path.resolve(folder));
   const server = http.createServer(async (request, response) => {
     const refuse = (status, text) => {
-      response.writeHead(status, { 'Content-Type': 'text/plain; charset=utf-8' });
+      response.writeHead(status, { ...kHeaders, 'Content-Type': 'text/plain; charset=utf-8' });
       response.end(request.method === 'HEAD' ? undefined : `${text}\n`);
     };
     const { port: listening } = server.address();
@@ -77,7 +89,7 @@ export function serve(folder, port, host = '127.0.0.1') {
     if (!file) return refuse(404, 'not found');
     fs.stat(file, (error, stats) => {
       if (error || !stats.isFile()) return refuse(404, 'not found');
-      response.writeHead(200, { 'Content-Type': typeOf(named), 'Content-Length': stats.size, 'Cache-Control': 'no-cache' });
+      response.writeHead(200, { ...kHeaders, 'Content-Type': typeOf(named), 'Content-Length': stats.size, 'Cache-Control': 'no-cache' });
       if (request.method === 'HEAD') return response.end();
       fs.createReadStream(file).on('error', () => response.destroy()).pipe(response);
     });

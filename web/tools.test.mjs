@@ -11,7 +11,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { scratch } from './core/test/scratch.mjs';
-import { hostAllowed, serve } from './serve.mjs';
+import { hostAllowed, kPolicy, serve } from './serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 
@@ -157,6 +157,35 @@ test('only requests that name this machine on its port are answered', async (t) 
   assert.equal(hostAllowed('[::1]', 80), true);
   assert.equal(hostAllowed('localhost', 8000), false);
   assert.equal(hostAllowed(undefined, 80), false);
+});
+
+test('every answer carries nosniff and the page\'s policy, which index.html carries too', async (t) => {
+  const server = await serve(folderWith(t, { 'index.html': '<p>page', 'main.mjs': 'js' }), 0);
+  const { port } = server.address();
+  try {
+    for (const [target, status, headers] of [['/', 200], ['/main.mjs', 200], ['/missing', 404], ['/', 405, { 'x-method': 'POST' }], ['/', 421, { host: 'evil.example' }]]) {
+      const answer = await get(port, target, status === 405 ? 'POST' : 'GET', headers);
+      assert.equal(answer.status, status, target);
+      assert.equal(answer.headers['x-content-type-options'], 'nosniff', `${status} ${target}`);
+      assert.equal(answer.headers['content-security-policy'], `${kPolicy}; frame-ancestors 'none'`, `${status} ${target}`);
+    }
+  } finally {
+    server.close();
+  }
+  // A static host sends no header: the page's meta element says the same, before anything that
+  // it governs, and the page has no inline script or handler that the policy would refuse.
+  const page = fs.readFileSync(path.join(here, 'index.html'), 'utf8');
+  const metas = [...page.matchAll(/<meta http-equiv="Content-Security-Policy" content="([^"]*)">/g)];
+  assert.equal(metas.length, 1);
+  assert.equal(metas[0][1], kPolicy);
+  assert.ok(metas[0].index < page.search(/<script|<link|<style/), 'the policy comes first');
+  for (const [script] of page.matchAll(/<script\b[^>]*>/g)) assert.match(script, /\bsrc="[^"]+"/, script);
+  assert.doesNotMatch(page, /<style|\son[a-z]+=|\sstyle=|javascript:/i);
+  // Each script the page names is a file of the page's own.
+  for (const [, name] of page.matchAll(/<script\b[^>]*\bsrc="([^"]+)"/g)) {
+    const source = name.replace(/\.mjs$/, '.mts');
+    assert.ok(fs.existsSync(path.join(here, name)) || fs.existsSync(path.join(here, 'src', source)), name);
+  }
 });
 
 test('the worker is stamped with the build\'s files and a digest that follows every byte', (t) => {

@@ -9,7 +9,7 @@ declare const SIGILWORK_BUILD: { version: string; files: string[] } | undefined;
 const worker = self as unknown as ServiceWorkerGlobalScope;
 const build =
   typeof SIGILWORK_BUILD === 'undefined'
-    ? { version: 'unstamped', files: ['index.html', 'style.css', 'main.mjs', 'sigilwork-core.mjs', 'sigilwork-core.wasm', 'manifest.webmanifest'] }
+    ? { version: 'unstamped', files: ['index.html', 'core-start.js', 'style.css', 'main.mjs', 'sigilwork-core.mjs', 'sigilwork-core.wasm', 'manifest.webmanifest'] }
     : SIGILWORK_BUILD;
 const kCachePrefix = 'sigilwork-';
 const kCacheName = kCachePrefix + build.version;

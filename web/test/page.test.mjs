@@ -29,17 +29,21 @@ after(async () => {
 });
 
 // A page of its own, in a context of its own (its own service worker and storage), that fails
-// the test on any error the page throws and does not catch.
+// the test on any error the page throws and does not catch, and on anything its
+// Content-Security-Policy refused.
 async function withPage(run, { viewport = { width: 1366, height: 768 } } = {}) {
   const context = await browser.newContext({ viewport, acceptDownloads: true });
   context.setDefaultTimeout(30000);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    if (/Content Security Policy/i.test(message.text())) errors.push(message.text());
+  });
   try {
     await user.openPage(page, server.url);
     await run(page);
-    assert.deepEqual(errors, [], 'errors the page did not catch');
+    assert.deepEqual(errors, [], 'errors the page did not catch, and what its policy refused');
   } finally {
     await context.close();
   }
@@ -454,7 +458,8 @@ describe('accessibility', () => {
 
   // axe-core's serious and critical findings on the page as it is now.
   async function seriousViolations(page) {
-    await page.addScriptTag({ content: axeSource });
+    // Evaluated from outside, as the page's policy refuses an inline script tag.
+    await page.evaluate(axeSource);
     const violations = await page.evaluate(async () => (await window.axe.run(document)).violations);
     return violations
       .filter((v) => v.impact === 'serious' || v.impact === 'critical')
