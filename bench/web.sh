@@ -49,15 +49,15 @@ cat >"$work/blank/index.html" <<'EOF'
 </html>
 EOF
 mkdir "$work/core"
-cp build-web/sigilwork-core.js build-web/sigilwork-core.wasm "$work/core/"
+cp build-web/sigilwork-core.mjs build-web/sigilwork-core.wasm "$work/core/"
 cat >"$work/core/index.html" <<'EOF'
 <!doctype html>
 <html lang="en">
 <head><meta charset="utf-8"><title>Core only</title>
 <script>self.compiled = WebAssembly.compileStreaming(fetch('sigilwork-core.wasm'));</script>
-<link rel="modulepreload" href="sigilwork-core.js">
+<link rel="modulepreload" href="sigilwork-core.mjs">
 <script type="module">
-import createSigilworkCore from './sigilwork-core.js';
+import createSigilworkCore from './sigilwork-core.mjs';
 await createSigilworkCore({
   instantiateWasm(imports, receive) {
     self.compiled.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance));
@@ -100,7 +100,7 @@ taskset -c "$core" "$node" bench/web_load.mjs "$PWD/build-web" "$work/blank" "$s
 load=$(ratio "$work/load" 1 2)
 printf 'load      page %s ms  blank page %s ms  paired ratio %s  goal at most 1.5: %s\n' \
     "$(column "$work/load" 1 %.1f)" "$(column "$work/load" 2 %.1f)" "$load" "$(verdict "$load" 1.5)"
-steps=(document main.js "all scripts" DOMContentLoaded sigilwork-core.wasm "instantiation begun"
+steps=(document main.mjs "all scripts" DOMContentLoaded sigilwork-core.wasm "instantiation begun"
        instantiated)
 printf '          the page, ms from navigation start (medians):'
 for index in "${!steps[@]}"; do
@@ -112,7 +112,7 @@ printf '          the core alone (instantiated, a button enabled) %s ms, over th
 
 total=0
 sizes=""
-for file in build-web/*.html build-web/*.js build-web/*.css build-web/*.wasm; do
+for file in build-web/*.html build-web/*.js build-web/*.mjs build-web/*.css build-web/*.wasm; do
     size=$(gzip -9 -c "$file" | wc -c)
     total=$((total + size))
     sizes+=" ${file#build-web/} $size,"

@@ -36,7 +36,7 @@ if ((await answer()) !== 'ready') throw new Error('web_encode_native did not sta
 
 // The modules are built for pages; under node each is handed its WebAssembly instead of fetching it.
 async function instantiate(dir, name) {
-  const { default: create } = await import(pathToFileURL(path.join(dir, `${name}.js`)));
+  const { default: create } = await import(pathToFileURL(path.join(dir, `${name}.mjs`)));
   return create({ wasmBinary: fs.readFileSync(path.join(dir, `${name}.wasm`)) });
 }
 const core = await instantiate(coreDir, 'sigilwork-core');

@@ -6,7 +6,7 @@
 //   node bench/web_load.mjs PAGE_DIR BLANK_DIR RUNS [CORE_DIR]
 // Prints one line a run: milliseconds from the page's navigation start until "Generate Icon
 // Pack" is enabled with the WebAssembly module instantiated, the same for the blank page (which
-// instantiates none), and then, for the page, when its document was made, when main.js and the
+// instantiates none), and then, for the page, when its document was made, when main.mjs and the
 // last of its scripts had arrived, when its DOMContentLoaded came (its module scripts run
 // before it), when sigilwork-core.wasm had arrived, and when the module's instantiation began
 // and ended; last, with CORE_DIR, the core-only page's time to interactive.
@@ -24,6 +24,7 @@ const runs = Number(runsText);
 const types = {
   '.html': 'text/html; charset=utf-8',
   '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
   '.css': 'text/css; charset=utf-8',
   '.wasm': 'application/wasm',
   '.json': 'application/json',
@@ -96,9 +97,9 @@ async function load(site) {
   const took = await tab.evaluate(() => {
     const resources = performance.getEntriesByType('resource');
     const arrived = (file) => resources.find((entry) => entry.name.endsWith(`/${file}`))?.responseEnd;
-    const scripts = resources.filter((entry) => entry.name.endsWith('.js')).map((entry) => entry.responseEnd);
+    const scripts = resources.filter((entry) => /\.m?js$/.test(entry.name)).map((entry) => entry.responseEnd);
     const marks = window.__marks;
-    return [window.__interactive, marks.document, arrived('main.js'), Math.max(...scripts),
+    return [window.__interactive, marks.document, arrived('main.mjs'), Math.max(...scripts),
       performance.getEntriesByType('navigation')[0].domContentLoadedEventStart,
       arrived('sigilwork-core.wasm'), marks.instantiating, marks.instantiated];
   });

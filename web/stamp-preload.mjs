@@ -1,4 +1,4 @@
-// Puts a modulepreload for every module that main.js imports, directly or not, where a built
+// Puts a modulepreload for every module that main.mjs imports, directly or not, where a built
 // page's index.html marks the place, so that the browser asks for all of them at once instead
 // of learning each one from the module that imports it:
 //   node web/stamp-preload.mjs FOLDER
@@ -17,13 +17,13 @@ if (!html.includes(kMark)) {
   console.error(`stamp-preload: ${page} has no ${kMark}`);
   process.exit(1);
 }
-// The modules main.js imports, and theirs, in the order found; one imported only by import()
+// The modules main.mjs imports, and theirs, in the order found; one imported only by import()
 // comes when it is asked for, and one that exports only types is never asked for.
 function imported(name) {
   const text = fs.readFileSync(path.join(folder, name), 'utf8');
-  return [...text.matchAll(/^\s*(?:import|export)\b[^'"();]*?\bfrom\s*['"]\.\/([^'"]+\.js)['"]|^\s*import\s*['"]\.\/([^'"]+\.js)['"]/gm)].map((match) => match[1] ?? match[2]);
+  return [...text.matchAll(/^\s*(?:import|export)\b[^'"();]*?\bfrom\s*['"]\.\/([^'"]+\.m?js)['"]|^\s*import\s*['"]\.\/([^'"]+\.m?js)['"]/gm)].map((match) => match[1] ?? match[2]);
 }
-const modules = ['main.js'];
+const modules = ['main.mjs'];
 for (let index = 0; index < modules.length; ++index) {
   for (const name of imported(modules[index])) if (!modules.includes(name)) modules.push(name);
 }

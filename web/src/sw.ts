@@ -1,13 +1,15 @@
 // The service worker: keeps every file of the page so that it opens and works with the network
 // cut. The build puts SIGILWORK_BUILD before this script (web/stamp-sw.mjs): the names of the
 // page's files and a digest of their bytes, so that each build is kept in a cache of its own and
-// a changed page makes a changed worker, which the browser then installs.
+// a changed page makes a changed worker, which the browser then installs. A classic script with
+// no import or export, so sw.js, not a module: browsers without module workers run it too, and
+// the stamp is a plain statement put before it.
 declare const SIGILWORK_BUILD: { version: string; files: string[] } | undefined;
 
 const worker = self as unknown as ServiceWorkerGlobalScope;
 const build =
   typeof SIGILWORK_BUILD === 'undefined'
-    ? { version: 'unstamped', files: ['index.html', 'style.css', 'main.js', 'sigilwork-core.js', 'sigilwork-core.wasm', 'manifest.webmanifest'] }
+    ? { version: 'unstamped', files: ['index.html', 'core-start.js', 'style.css', 'main.mjs', 'sigilwork-core.mjs', 'sigilwork-core.wasm', 'manifest.webmanifest'] }
     : SIGILWORK_BUILD;
 const kCachePrefix = 'sigilwork-';
 const kCacheName = kCachePrefix + build.version;

@@ -2,10 +2,11 @@
 // The pictures are the golden packs' (8- and 24-bit BMP, RGBA, palette and grey PNG, odd and
 // oversized) and random RGBA PNGs written here.
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 
 import { encodePng, randomPicture } from '../core/test/pictures.mjs';
-import { root, runTool, scratch } from './harness.mjs';
+import { root, runTool } from './harness.mjs';
 import * as user from './user.mjs';
 
 export const golden = path.join(root, 'tests/data/golden');
@@ -34,13 +35,17 @@ function toolArguments(kind, pack, output) {
   return args;
 }
 
-// The tool's pack, its file name, and the questions it answered.
+// The tool's pack, its file name, and the questions it answered; its folder is gone after.
 export function buildWithTool(kind, pack) {
-  const dir = scratch();
-  const result = runTool(toolArguments(kind, pack, path.join(dir, pack.name)));
-  if (result.status !== 0) throw new Error(`sigilwork-pack build failed: ${result.stderr}`);
-  const [fileName] = fs.readdirSync(dir);
-  return { pack: fs.readFileSync(path.join(dir, fileName)), fileName, stderr: result.stderr };
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilwork-webtest-'));
+  try {
+    const result = runTool(toolArguments(kind, pack, path.join(dir, pack.name)));
+    if (result.status !== 0) throw new Error(`sigilwork-pack build failed: ${result.stderr}`);
+    const [fileName] = fs.readdirSync(dir);
+    return { pack: fs.readFileSync(path.join(dir, fileName)), fileName, stderr: result.stderr };
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 }
 
 // The same on the page, in the order the tool applies them: the kind, fitting and the colour for
@@ -59,9 +64,8 @@ export async function buildOnPage(page, kind, pack) {
   return user.generate(page, { name: pack.name });
 }
 
-// The packs of the byte-identity table.
-export function packTable() {
-  const dir = scratch();
+// The packs of the byte-identity table, their random pictures written into DIR.
+export function packTable(dir) {
   const random = (density, slot, width, height) =>
     writePng(dir, `${density}-${slot}.png`, randomPicture(width, height, 100 * slot + (density === 'high' ? 1 : 2)));
   const goldenHigh = {

@@ -4,12 +4,12 @@
 // (build-test/cli/sigilwork-pack), SIGILWORK_CHROMIUM the browser (/usr/bin/chromium).
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
 
+import { scratch as scratchIn, withToolEnvironment } from '../core/test/scratch.mjs';
 import { serve as serveFolder } from '../serve.mjs';
 
 export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -41,29 +41,24 @@ export async function serve(dir = webDir) {
   };
 }
 
-// Debian's Chromium, headless; as root it runs only without its sandbox.
+// Debian's Chromium, headless; as root it runs only without its sandbox. It spells file names
+// in its locale's character set, and names a download it cannot spell "download": it gets a
+// UTF-8 locale whatever this process has, so that "Café Noir.pdb" stays "Café Noir.pdb".
 export async function launch() {
   if (!fs.existsSync(browserPath)) {
     throw new Error(`no browser at ${browserPath}: install Debian's chromium (scripts/install-deps --web)`);
   }
   const args = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
-  return chromium.launch({ executablePath: browserPath, headless: true, args });
+  const env = { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8' };
+  return chromium.launch({ executablePath: browserPath, headless: true, args, env });
 }
 
-// A fresh scratch folder, removed when the process ends.
-const scratchDirs = [];
-process.on('exit', () => {
-  for (const dir of scratchDirs) fs.rmSync(dir, { recursive: true, force: true });
-});
-export function scratch() {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilwork-webtest-'));
-  scratchDirs.push(dir);
-  return dir;
-}
+// A fresh scratch folder, removed when OWNER (t, or after() in a describe()) is done.
+export const scratch = (owner) => scratchIn(owner, 'sigilwork-webtest-');
 
 // `sigilwork-pack ARGS`: its exit status and what it printed.
 export function runTool(args) {
-  const run = spawnSync(tool, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  const run = withToolEnvironment((env) => spawnSync(tool, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], env }));
   if (run.error) throw run.error;
   return { status: run.status, stdout: run.stdout, stderr: run.stderr };
 }

@@ -29,17 +29,21 @@ after(async () => {
 });
 
 // A page of its own, in a context of its own (its own service worker and storage), that fails
-// the test on any error the page throws and does not catch.
+// the test on any error the page throws and does not catch, and on anything its
+// Content-Security-Policy refused.
 async function withPage(run, { viewport = { width: 1366, height: 768 } } = {}) {
   const context = await browser.newContext({ viewport, acceptDownloads: true });
   context.setDefaultTimeout(30000);
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    if (/Content Security Policy/i.test(message.text())) errors.push(message.text());
+  });
   try {
     await user.openPage(page, server.url);
     await run(page);
-    assert.deepEqual(errors, [], 'errors the page did not catch');
+    assert.deepEqual(errors, [], 'errors the page did not catch, and what its policy refused');
   } finally {
     await context.close();
   }
@@ -64,21 +68,22 @@ async function sameAsTool(page, kind, pack) {
 }
 
 describe('byte identity with sigilwork-pack build', () => {
-  for (const { what, pack } of packTable()) {
+  const table = packTable(scratch(after));
+  for (const { what, pack } of table) {
     for (const kind of kinds) {
       test(`${kind}: ${what}`, () => withPage((page) => sameAsTool(page, kind, pack)));
     }
   }
 
   // Files named so that name order and natural order differ, handed over shuffled.
-  test('Load all and a drop on a column fill the slots in natural name order, as --high-dir and --low-dir do', async () => {
-    const dirs = { high: scratch(), low: scratch() };
+  test('Load all and a drop on a column fill the slots in natural name order, as --high-dir and --low-dir do', async (t) => {
+    const dirs = { high: scratch(t), low: scratch(t) };
     const files = { high: [], low: [] };
     for (let slot = 1; slot <= 15; ++slot) {
       files.high.push(writePng(dirs.high, `icon${slot}.png`, randomPicture(44, 44, slot)));
       files.low.push(writePng(dirs.low, `Icon ${slot}.png`, randomPicture(22, 22, 50 + slot)));
     }
-    const out = path.join(scratch(), 'Natural.pdb');
+    const out = path.join(scratch(t), 'Natural.pdb');
     const built = runTool(['build', '--kind', 'large', '-o', out, '--high-dir', dirs.high, '--low-dir', dirs.low]);
     assert.equal(built.status, 0, built.stderr);
     await withPage(async (page) => {
@@ -92,7 +97,7 @@ describe('byte identity with sigilwork-pack build', () => {
   });
 
   test('pictures dropped onto their slots or pasted into them make the pack the inputs make', async () => {
-    const pack = packTable()[0].pack;
+    const pack = table[0].pack;
     const expected = buildWithTool('small', pack);
     await withPage(async (page) => {
       await user.chooseKind(page, 'small');
@@ -109,9 +114,9 @@ describe('byte identity with sigilwork-pack build', () => {
   });
 });
 
-// A pack of every slot from the tool, for the page to open.
-function toolPack(kind) {
-  const dir = scratch();
+// A pack of every slot from the tool, for the page to open; gone after the test T.
+function toolPack(t, kind) {
+  const dir = scratch(t);
   const args = ['build', '--kind', kind, '-o', path.join(dir, 'Opened.pdb'), '--transparent-all', '#FFFFFF', '--fit'];
   for (let slot = 1; slot <= 15; ++slot) {
     args.push('--high', `${slot}=${writePng(dir, `h${slot}.png`, randomPicture(40 + slot, 30, slot))}`);
@@ -124,9 +129,9 @@ function toolPack(kind) {
 
 describe('a pack opened and generated again', () => {
   for (const kind of kinds) {
-    test(`${kind}: unchanged it is the same pack; with slot 3 changed only slot 3's record differs`, () =>
+    test(`${kind}: unchanged it is the same pack; with slot 3 changed only slot 3's record differs`, (t) =>
       withPage(async (page) => {
-        const file = toolPack(kind);
+        const file = toolPack(t, kind);
         const original = fs.readFileSync(file);
         await user.openPack(page, file);
         const again = await user.generate(page, { name: 'Opened' });
@@ -134,7 +139,7 @@ describe('a pack opened and generated again', () => {
         assert.equal(again.fileName, 'Opened.pdb');
         assert.equal(packDifference(again.pack, original), 'same');
 
-        const replacement = writePng(scratch(), 'new.png', randomPicture(44, 44, 999));
+        const replacement = writePng(scratch(t), 'new.png', randomPicture(44, 44, 999));
         await user.setPicture(page, 3, 'high', replacement);
         const changed = await user.generate(page, { name: 'Opened' });
         const before = records(original), now = records(changed.pack);
@@ -146,11 +151,11 @@ describe('a pack opened and generated again', () => {
       }));
   }
 
-  test('Ctrl+Z takes a change back and Ctrl+Y and Ctrl+Shift+Z make it again', () =>
+  test('Ctrl+Z takes a change back and Ctrl+Y and Ctrl+Shift+Z make it again', (t) =>
     withPage(async (page) => {
-      const file = toolPack('small');
+      const file = toolPack(t, 'small');
       await user.openPack(page, file);
-      await user.setPicture(page, 3, 'high', writePng(scratch(), 'new.png', randomPicture(30, 18, 5)));
+      await user.setPicture(page, 3, 'high', writePng(scratch(t), 'new.png', randomPicture(30, 18, 5)));
       const changed = await user.generate(page, { name: 'Opened' });
       for (const [keys, expected] of [['Control+z', fs.readFileSync(file)], ['Control+y', changed.pack],
         ['Control+z', fs.readFileSync(file)], ['Control+Shift+z', changed.pack]]) {
@@ -161,9 +166,9 @@ describe('a pack opened and generated again', () => {
       }
     }));
 
-  test('a pack dropped anywhere on the page opens', () =>
+  test('a pack dropped anywhere on the page opens', (t) =>
     withPage(async (page) => {
-      const file = toolPack('category');
+      const file = toolPack(t, 'category');
       await user.dropFiles(page, page.locator('body'), [file]);
       const again = await user.generate(page, { name: 'Opened' });
       assert.equal(packDifference(again.pack, fs.readFileSync(file)), 'same');
@@ -185,12 +190,12 @@ describe('the preview', () => {
       }));
   };
 
-  test('follows every slot change, undo and redo among them', () =>
+  test('follows every slot change, undo and redo among them', (t) =>
     withPage(async (page) => {
-      await user.openPack(page, toolPack('large'));
+      await user.openPack(page, toolPack(t, 'large'));
       const opened = await shown(page);
       assert.ok(opened.length >= 2, 'a panel for each density');
-      await user.setPicture(page, 3, 'high', writePng(scratch(), 'new.png', randomPicture(44, 44, 4)));
+      await user.setPicture(page, 3, 'high', writePng(scratch(t), 'new.png', randomPicture(44, 44, 4)));
       const changed = await shown(page);
       assert.notDeepEqual(changed, opened);
       await page.locator('body').press('Control+z');
@@ -275,9 +280,9 @@ describe('damaged files', () => {
     }],
   ];
   for (const [what, damage] of openedWithProblems) {
-    test(`a pack ${what} opens with its problems listed as the tool lists them`, () =>
+    test(`a pack ${what} opens with its problems listed as the tool lists them`, (t) =>
       withPage(async (page) => {
-        const file = path.join(scratch(), 'Odd pack.pdb');
+        const file = path.join(scratch(t), 'Odd pack.pdb');
         fs.writeFileSync(file, damage(Buffer.from(fs.readFileSync(path.join(golden, 'large.pdb')))));
         const problems = [...runTool(['inspect', file]).stdout.matchAll(/^ {2}(offset \d+: .*)$/gm)].map((m) => m[1]);
         assert.ok(problems.length > 0, 'the tool finds problems');
@@ -289,24 +294,24 @@ describe('damaged files', () => {
   }
 
   for (const [what, damage] of damagedPacks) {
-    test(`a pack ${what} is refused by name and changes nothing`, () =>
+    test(`a pack ${what} is refused by name and changes nothing`, (t) =>
       withPage(async (page) => {
-        await user.openPack(page, toolPack('large'));
-        const file = path.join(scratch(), 'Damaged pack.pdb');
+        await user.openPack(page, toolPack(t, 'large'));
+        const file = path.join(scratch(t), 'Damaged pack.pdb');
         fs.writeFileSync(file, damage(fs.readFileSync(path.join(golden, 'large.pdb'))));
         await refused(page, file, (f) => user.openPack(page, f));
       }));
   }
 
   for (const [what, damage, extension, toolsMessage] of damagedPictures) {
-    test(`${what} is refused by name${toolsMessage ? " with the tool's message" : ''} and changes nothing`, () =>
+    test(`${what} is refused by name${toolsMessage ? " with the tool's message" : ''} and changes nothing`, (t) =>
       withPage(async (page) => {
-        await user.openPack(page, toolPack('large'));
-        const file = path.join(scratch(), `damaged picture.${extension}`);
+        await user.openPack(page, toolPack(t, 'large'));
+        const file = path.join(scratch(t), `damaged picture.${extension}`);
         fs.writeFileSync(file, damage());
         const message = await refused(page, file, (f) => user.setPicture(page, 3, 'high', f));
         if (!toolsMessage) return;
-        const built = runTool(['build', '--kind', 'large', '-o', path.join(scratch(), 'x.pdb'), '--high', `3=${file}`]);
+        const built = runTool(['build', '--kind', 'large', '-o', path.join(scratch(t), 'x.pdb'), '--high', `3=${file}`]);
         assert.equal(built.status, 1);
         const expected = user.normalise(built.stderr.replace(/^sigilwork-pack: /, ''));
         assert.equal(message, expected);
@@ -318,7 +323,7 @@ describe('how the page starts', () => {
   // The slots are there to see while the core's WebAssembly is on its way, "Generate Icon Pack"
   // is disabled till the core works; and a host that sends the WebAssembly under another type,
   // which streaming compilation refuses, still gets a page that makes the tool's packs.
-  test('the slots show before the core arrives, and a WebAssembly sent as another type still works', async () => {
+  test('the slots show before the core arrives, and a WebAssembly sent as another type still works', async (t) => {
     // No service worker, so that every request of the page is the route's.
     const context = await browser.newContext({ acceptDownloads: true, serviceWorkers: 'block' });
     context.setDefaultTimeout(30000);
@@ -338,7 +343,7 @@ describe('how the page starts', () => {
       assert.equal(await page.getByRole('button', { name: 'Generate Icon Pack', exact: true }).isDisabled(), true);
       release();
       await user.ready(page);
-      const pack = packTable()[0].pack;
+      const pack = packTable(scratch(t))[0].pack;
       const made = await buildOnPage(page, 'large', pack);
       assert.equal(packDifference(made.pack, buildWithTool('large', pack).pack), 'same');
       assert.deepEqual(errors, [], 'errors the page did not catch');
@@ -349,7 +354,7 @@ describe('how the page starts', () => {
 });
 
 describe('offline', () => {
-  test('after one visit the page loads and makes packs with the server gone', async () => {
+  test('after one visit the page loads and makes packs with the server gone', async (t) => {
     const own = await serve();
     const context = await browser.newContext({ acceptDownloads: true });
     try {
@@ -361,15 +366,38 @@ describe('offline', () => {
       const asked = own.requests.length;
       await page.reload();
       await user.ready(page);
-      const pack = packTable()[0].pack;
+      const pack = packTable(scratch(t))[0].pack;
       const expected = buildWithTool('category', pack);
       const made = await buildOnPage(page, 'category', pack);
       assert.equal(packDifference(made.pack, expected.pack), 'same');
       assert.equal(own.requests.length, asked);
     } finally {
       await context.close();
+      await own.close();
     }
   });
+});
+
+describe('the layout', () => {
+  // Every caption on one line, at a laptop's size and a phone's, also where the only fonts are
+  // the Liberation ones and fontconfig's first face for any family is Liberation Mono.
+  for (const viewport of [{ width: 1366, height: 768 }, { width: 390, height: 844 }]) {
+    test(`no caption of a button shown wraps at ${viewport.width} × ${viewport.height}`, () =>
+      withPage(async (page) => {
+        const wrapped = await page.evaluate(() =>
+          [...document.querySelectorAll('button, .button')].filter((element) => {
+            const lines = new Set();
+            const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
+            for (let text = walker.nextNode(); text; text = walker.nextNode()) {
+              const range = document.createRange();
+              range.selectNodeContents(text);
+              for (const box of range.getClientRects()) if (box.width > 0) lines.add(Math.round(box.bottom));
+            }
+            return lines.size > 1;
+          }).map((element) => element.textContent.trim().replace(/\s+/g, ' ')));
+        assert.deepEqual(wrapped, []);
+      }, { viewport }));
+  }
 });
 
 describe('accessibility', () => {
@@ -430,7 +458,8 @@ describe('accessibility', () => {
 
   // axe-core's serious and critical findings on the page as it is now.
   async function seriousViolations(page) {
-    await page.addScriptTag({ content: axeSource });
+    // Evaluated from outside, as the page's policy refuses an inline script tag.
+    await page.evaluate(axeSource);
     const violations = await page.evaluate(async () => (await window.axe.run(document)).violations);
     return violations
       .filter((v) => v.impact === 'serious' || v.impact === 'critical')
@@ -438,10 +467,10 @@ describe('accessibility', () => {
   }
 
   for (const viewport of [{ width: 1366, height: 768 }, { width: 390, height: 844 }]) {
-    test(`axe-core finds nothing serious at ${viewport.width} × ${viewport.height}, empty and filled`, () =>
+    test(`axe-core finds nothing serious at ${viewport.width} × ${viewport.height}, empty and filled`, (t) =>
       withPage(async (page) => {
         assert.deepEqual(await seriousViolations(page), []);
-        await user.openPack(page, toolPack('large'));
+        await user.openPack(page, toolPack(t, 'large'));
         assert.deepEqual(await seriousViolations(page), []);
       }, { viewport }));
   }

@@ -9,7 +9,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const pageDir = process.env.SIGILWORK_WEB_PAGE ?? path.join(root, 'build-web');
-const { History } = await import(pathToFileURL(path.join(pageDir, 'undo.js')));
+const { History } = await import(pathToFileURL(path.join(pageDir, 'undo.mjs')));
 
 const picture = (...values) => ({ width: 1, height: 1, data: new Uint8ClampedArray(values) });
 const empty = () => ({ high: null, low: null, transparent: false, colour: '#ffffff' });

@@ -8,11 +8,11 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { decodePicture, encodePng, randomPicture } from './pictures.mjs';
+import { scratch, withToolEnvironment } from './scratch.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const coreDir = process.env.SIGILWORK_WEB_CORE ?? path.join(root, 'build-web-core');
@@ -21,7 +21,7 @@ const golden = path.join(root, 'tests/data/golden');
 const kPalmEpochOffset = 2082844800;
 const kGoldenMoment = 1600000000; // the golden packs' clock: 2020-09-13 12:26:40 UTC
 
-const { default: createCore } = await import(pathToFileURL(path.join(coreDir, 'sigilwork-core.js')));
+const { default: createCore } = await import(pathToFileURL(path.join(coreDir, 'sigilwork-core.mjs')));
 // The module is built for pages; under node it is handed its WebAssembly instead of fetching it.
 const core = await createCore({ wasmBinary: fs.readFileSync(path.join(coreDir, 'sigilwork-core.wasm')) });
 
@@ -102,7 +102,7 @@ for (const [name, kind, options] of goldenPacks) {
 function inspect(file) {
   let out;
   try {
-    out = execFileSync(tool, ['inspect', file], { encoding: 'utf8' });
+    out = withToolEnvironment((env) => execFileSync(tool, ['inspect', file], { encoding: 'utf8', env }));
   } catch (failed) {
     out = failed.stdout;
   }
@@ -128,9 +128,9 @@ const damages = [
 ];
 
 for (const [what, damage] of damages) {
-  test(`a pack ${what} has the problems the tool finds`, withTool, () => {
+  test(`a pack ${what} has the problems the tool finds`, withTool, (t) => {
     const bytes = damage(Buffer.from(fs.readFileSync(path.join(golden, 'large.pdb'))));
-    const file = path.join(fs.mkdtempSync(path.join(os.tmpdir(), 'sigilwork-web-')), 'damaged.pdb');
+    const file = path.join(scratch(t, 'sigilwork-web-'), 'damaged.pdb');
     fs.writeFileSync(file, bytes);
     const pack = core.readPack(bytes);
     const expected = inspect(file);
@@ -150,8 +150,8 @@ test('the slots read back are those the tool shows', withTool, () => {
 });
 
 for (const kind of ['large', 'small', 'category']) {
-  test(`a ${kind} pack from PNGs is the tool's, missing pictures white`, withTool, () => {
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilwork-web-'));
+  test(`a ${kind} pack from PNGs is the tool's, missing pictures white`, withTool, (t) => {
+    const dir = scratch(t, 'sigilwork-web-');
     const high = { 1: randomPicture(37, 23, 1), 2: randomPicture(50, 41, 2, { opaque: true }), 3: randomPicture(5, 3, 3) };
     const low = { 1: randomPicture(9, 13, 4), 4: randomPicture(22, 22, 5) };
     const args = ['build', '--kind', kind, '-o', path.join(dir, 'Café Noir.pdb'), '--yes', '--fit',
@@ -163,7 +163,7 @@ for (const kind of ['large', 'small', 'category']) {
         args.push(`--${density}`, `${number}=${file}`);
       }
     }
-    execFileSync(tool, args, { stdio: 'pipe' });
+    withToolEnvironment((env) => execFileSync(tool, args, { stdio: 'pipe', env }));
     const expected = fs.readFileSync(path.join(dir, 'Café Noir.pdb'));
 
     const slots = fill(kind, { high, low, fit: true, matte: '#ffee00', transparentAll: '#102030', transparent: { 2: '#00ff00' } });

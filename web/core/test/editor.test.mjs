@@ -10,7 +10,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const coreDir = process.env.SIGILWORK_WEB_CORE ?? path.join(root, 'build-web-core');
-const { default: createCore } = await import(pathToFileURL(path.join(coreDir, 'sigilwork-core.js')));
+const { default: createCore } = await import(pathToFileURL(path.join(coreDir, 'sigilwork-core.mjs')));
 const core = await createCore({ wasmBinary: fs.readFileSync(path.join(coreDir, 'sigilwork-core.wasm')) });
 
 const sorted = (names) => core.naturalOrder(names).map((index) => names[index]);

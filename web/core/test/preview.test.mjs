@@ -7,18 +7,18 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { decodePng, randomPicture } from './pictures.mjs';
+import { scratch, withToolEnvironment } from './scratch.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 const coreDir = process.env.SIGILWORK_WEB_CORE ?? path.join(root, 'build-web-core');
 const tool = process.env.SIGILWORK_PACK ?? path.join(root, 'build-test/cli/sigilwork-pack');
 const withTool = { skip: fs.existsSync(tool) ? false : `no ${tool}` };
 
-const { default: createCore } = await import(pathToFileURL(path.join(coreDir, 'sigilwork-core.js')));
+const { default: createCore } = await import(pathToFileURL(path.join(coreDir, 'sigilwork-core.mjs')));
 const core = await createCore({ wasmBinary: fs.readFileSync(path.join(coreDir, 'sigilwork-core.wasm')) });
 
 // Where the tool's sheet puts the panels: a margin of 8, 24 between them.
@@ -52,7 +52,7 @@ function firstDifference(a, b) {
 
 // Full slots and empty ones (white in the pack), keyed pixels, and a background other than white.
 for (const [kind, background] of [['large', '#203040'], ['small', '#ffffff'], ['category', '#00ff00']]) {
-  test(`the ${kind} preview's panels are those the tool draws`, withTool, () => {
+  test(`the ${kind} preview's panels are those the tool draws`, withTool, (t) => {
     const slots = slotsOf(kind, {
       high: { 1: randomPicture(44, 44, 1, { keyEvery: 7 }), 2: randomPicture(17, 9, 2, { opaque: true, keyEvery: 7 }), 7: randomPicture(60, 31, 3, { keyEvery: 7 }) },
       low: { 1: randomPicture(22, 22, 4, { keyEvery: 7 }), 3: randomPicture(5, 30, 5, { opaque: true, keyEvery: 7 }) },
@@ -63,9 +63,10 @@ for (const [kind, background] of [['large', '#203040'], ['small', '#ffffff'], ['
     assert.deepEqual([panels.low.width, panels.low.height], [5 * width + 4 * kGap, 3 * height + 2 * kGap]);
     assert.deepEqual([panels.high.width, panels.high.height], [panels.low.width, panels.low.height]);
 
-    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilwork-preview-'));
+    const dir = scratch(t, 'sigilwork-preview-');
     fs.writeFileSync(path.join(dir, 'p.pdb'), core.encodePack({ kind, name: 'p', date: 0, slots }));
-    execFileSync(tool, ['preview', path.join(dir, 'p.pdb'), '-o', path.join(dir, 'p.png'), '--background', background], { stdio: 'pipe' });
+    const args = ['preview', path.join(dir, 'p.pdb'), '-o', path.join(dir, 'p.png'), '--background', background];
+    withToolEnvironment((env) => execFileSync(tool, args, { stdio: 'pipe', env }));
     const sheet = decodePng(fs.readFileSync(path.join(dir, 'p.png')));
     const low = cut(sheet, kGap, kGap, panels.low.width, panels.low.height);
     const high = cut(sheet, kGap + panels.low.width + kPanelGap, kGap, panels.high.width, panels.high.height);

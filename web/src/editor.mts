@@ -2,14 +2,14 @@
 // form each, the kind chooser showing one of them; an editor is made when its kind is first
 // shown, and the slots' view is shared by them all. Every rule of the slots is the core's; this
 // holds the view, its events and the order of the work.
-import type { Core, DensityName, Kind, Slot } from './core.js';
-import { Questions } from './dialog.js';
-import { PictureMenu } from './menu.js';
-import type { MenuAction } from './menu.js';
-import { decodePictureFile } from './pictures.js';
-import type { Picture } from './pictures.js';
-import { Preview } from './preview.js';
-import { History } from './undo.js';
+import type { Core, DensityName, Kind, Slot } from './core.mjs';
+import { Questions } from './dialog.mjs';
+import { PictureMenu } from './menu.mjs';
+import type { MenuAction } from './menu.mjs';
+import { decodePictureFile } from './pictures.mjs';
+import type { Picture } from './pictures.mjs';
+import { Preview } from './preview.mjs';
+import { History } from './undo.mjs';
 
 export const kSlotCount = 15;
 // What pictures with alpha are shown and flattened over: the desktop slot set's own.

@@ -1,6 +1,6 @@
 // The pack as the handheld shows it. The core draws both panels from the pack the slots make
 // now, exactly as a generation would make it; the page only magnifies and shows them.
-import type { Picture } from './pictures.js';
+import type { Picture } from './pictures.mjs';
 
 type PreviewSlot = { high: Picture | null; low: Picture | null; transparent: boolean; colour: string };
 

@@ -1,7 +1,7 @@
 // "Generate Icon Pack": the desktop's questions about missing pictures, the pack encoded by the
 // core with the clock's date, and downloaded under the name the desktop would write it as.
-import type { Slot } from './core.js';
-import type { EditorPage } from './editor.js';
+import type { Slot } from './core.mjs';
+import type { EditorPage } from './editor.mjs';
 
 // The name a browser saves the pack under: the core's file name for the field's text, without
 // any folders typed into it.

@@ -1,17 +1,17 @@
 // The page's start: the slots shown at once, the core instantiated meanwhile from the
-// WebAssembly that index.html began compiling, the editor wired to it, and "Generate Icon Pack"
+// WebAssembly that core-start.js began compiling, the editor wired to it, and "Generate Icon Pack"
 // enabled once both are there (body[data-ready] then says so to scripts driving the page).
-import createSigilworkCore from './sigilwork-core.js';
-import type { Core } from './core.js';
-import { EditorPage, buildSlotViews } from './editor.js';
-import { generatePack } from './generate.js';
+import createSigilworkCore from './sigilwork-core.mjs';
+import type { Core } from './core.mjs';
+import { EditorPage, buildSlotViews } from './editor.mjs';
+import { generatePack } from './generate.mjs';
 
 declare global {
-  // Begun by index.html's inline script; undefined where the browser cannot stream.
+  // Begun by core-start.js; undefined where the browser cannot stream.
   var sigilworkWasm: Promise<WebAssembly.Module> | undefined;
 }
 
-// The module index.html's script compiles; if streaming failed (a host that sends the file as
+// The module core-start.js compiles; if streaming failed (a host that sends the file as
 // another type, say), the bytes are fetched again and compiled whole.
 function compiledCore(): Promise<WebAssembly.Module> {
   const url = new URL('sigilwork-core.wasm', import.meta.url);

@@ -1,7 +1,7 @@
 // The undo history of one editor's slots, as the desktop keeps it: each action that changes
 // slots is one step, which keeps the slots it changed as they were before and after it; an
 // action that changes nothing is no step. A generated or opened pack marks the clean state.
-import type { Picture } from './pictures.js';
+import type { Picture } from './pictures.mjs';
 
 export interface SlotState {
   high: Picture | null;

@@ -1,6 +1,6 @@
 // The shapes of the WebAssembly core's bindings (web/core/bindings.cpp). Every binding checks
 // what it is given and answers null when it cannot take it.
-import type { Picture } from './pictures.js';
+import type { Picture } from './pictures.mjs';
 
 export type DensityName = 'high' | 'low';
 
