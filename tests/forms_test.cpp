@@ -872,6 +872,42 @@ TEST_F(FormsTest, SlotControlsHaveAccessibleNamesAndDescriptionsThatFollowTheSlo
     EXPECT_EQ(told("CheckBox3", QAccessible::Description), "on, #FF00FF");
 }
 
+// What a screen reader is told, as Qt tells it: the interfaces that its desktop bridge reads.
+class AccessibleTree {
+public:
+    static QAccessibleInterface* Of(QObject* object) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(object);
+        EXPECT_NE(control, nullptr) << object->objectName().toStdString();
+        return control;
+    }
+    static QString Text(QObject* object, QAccessible::Text text) {
+        QAccessibleInterface* control = Of(object);
+        return control ? control->text(text) : QString();
+    }
+    static QAccessible::Role Role(QObject* object) {
+        QAccessibleInterface* control = Of(object);
+        return control ? control->role() : QAccessible::NoRole;
+    }
+};
+
+TEST_F(FormsTest, EveryWindowIsAWindowToAssistiveTools) {
+    large.show();
+    Find<QPushButton>(&large, "PreviewBtn")->click();
+    Find<QPushButton>(&large, "HelpBtn")->click();
+    ASSERT_NE(large.preview(), nullptr);
+    for (QWidget* window : std::initializer_list<QWidget*>{&first, &large, &small, &category,
+                                                           &instructions, large.preview()}) {
+        // A plain widget would be a "client", which the desktop's bridge calls a filler.
+        EXPECT_EQ(AccessibleTree::Role(window), QAccessible::Window)
+            << window->objectName().toStdString();
+        EXPECT_EQ(AccessibleTree::Text(window, QAccessible::Name), window->windowTitle());
+    }
+    // Its widgets are still what Qt makes of them.
+    EXPECT_EQ(AccessibleTree::Role(Find<QWidget>(&large, "SaveBtn")), QAccessible::Button);
+    EXPECT_EQ(AccessibleTree::Role(Find<QWidget>(&large, "CheckBox1")), QAccessible::CheckBox);
+    EXPECT_EQ(AccessibleTree::Role(Find<QWidget>(&large, "GroupBox3")), QAccessible::Grouping);
+}
+
 TEST_F(FormsTest, ReturnAndEnterPressTheFocusedButton) {
     QWidget* chooser = &windows.first();
     std::vector<QPushButton*> buttons;
