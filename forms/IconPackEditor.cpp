@@ -239,6 +239,14 @@ QGroupBox* IconPackEditor::BuildPictureBox(SlotWidgets& slot, int tag, Resolutio
     box->setAccessibleName(
         QString("Slot %1 %2-density picture").arg(number).arg(high ? "high" : "low"));
     box->installEventFilter(this);
+    // A screen reader's Press, as a click.
+    connect(box, &PictureBox::pressed, this, [this, box, high] {
+        if (high) {
+            GroupBoxLargeClick(box);
+        } else {
+            GroupBoxSmallClick(box);
+        }
+    });
     QLabel*& image = high ? slot.highImage : slot.lowImage;
     image = MakeSlotControl<QLabel>(box, QString("Image%1").arg(high ? 2 * number - 1 : 2 * number),
                                     tag, high ? spec_.highImage : spec_.lowImage);

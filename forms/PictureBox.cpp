@@ -7,6 +7,10 @@ namespace sigil {
 
 PictureBox::PictureBox(QWidget* parent) : QGroupBox(parent) { setFocusPolicy(Qt::StrongFocus); }
 
+void PictureBox::Press() {
+    QMetaObject::invokeMethod(this, &PictureBox::pressed, Qt::QueuedConnection);
+}
+
 void PictureBox::paintEvent(QPaintEvent* event) {
     QGroupBox::paintEvent(event);
     // A group box draws no focus of its own: it usually passes the focus to its children.

@@ -908,6 +908,44 @@ TEST_F(FormsTest, EveryWindowIsAWindowToAssistiveTools) {
     EXPECT_EQ(AccessibleTree::Role(Find<QWidget>(&large, "GroupBox3")), QAccessible::Grouping);
 }
 
+TEST_F(FormsTest, ScreenReadersPressPictureBoxesAndNameTheChoosersPicturesAndTheInstructions) {
+    large.show();
+    // Press loads, as a click does, once the screen reader has its answer.
+    SlotFiles files(kLargeAppIcons);
+    for (const char* boxName : {"GroupBox8", "GroupBox9"}) {
+        QAccessibleInterface* box = AccessibleTree::Of(Find<QWidget>(&large, boxName));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->role(), QAccessible::Button);
+        QAccessibleActionInterface* actions = box->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        const QString path = files.Write(
+            QString("%1.bmp").arg(boxName), 3,
+            std::string_view(boxName) == "GroupBox8" ? Resolution::High : Resolution::Low);
+        dialogs.pictureAnswers.push_back(path);
+        const qsizetype asked = dialogs.titles.size();
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(dialogs.titles.size(), asked) << "not while the screen reader waits";
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dialogs.titles.size(), asked + 1);
+        EXPECT_EQ(dialogs.titles.back(), "Open an image");
+    }
+    const IconSlot& slot = large.slotSet().slotAt(2);
+    EXPECT_FALSE(slot.highPicture.isNull());
+    EXPECT_FALSE(slot.lowPicture.isNull());
+
+    // The chooser's pictures and the instructions' text.
+    for (const char* sample : {"Image1", "Image2", "Image3"}) {
+        EXPECT_FALSE(
+            AccessibleTree::Text(Find<QLabel>(&first, sample), QAccessible::Name).isEmpty());
+    }
+    EXPECT_EQ(AccessibleTree::Text(Find<QLabel>(&first, "Image2"), QAccessible::Name),
+              "Small App Icons sample");
+    instructions.show();
+    EXPECT_EQ(AccessibleTree::Text(Find<QPlainTextEdit>(&instructions, "Memo1"), QAccessible::Name),
+              "Instructions");
+}
+
 TEST_F(FormsTest, ReturnAndEnterPressTheFocusedButton) {
     QWidget* chooser = &windows.first();
     std::vector<QPushButton*> buttons;
