@@ -946,6 +946,35 @@ TEST_F(FormsTest, ScreenReadersPressPictureBoxesAndNameTheChoosersPicturesAndThe
               "Instructions");
 }
 
+TEST_F(FormsTest, ThePreviewTellsScreenReadersItsZoomPicturesAndBackground) {
+    large.show();
+    Find<QPushButton>(&large, "PreviewBtn")->click();
+    PreviewWindow* preview = large.preview();
+    ASSERT_NE(preview, nullptr);
+    QAccessibleInterface* zoom = AccessibleTree::Of(Find<QComboBox>(preview, "ZoomBox"));
+    ASSERT_NE(zoom, nullptr);
+    QStringList labels;
+    for (const auto& [label, relation] : zoom->relations(QAccessible::Label)) {
+        labels << label->text(QAccessible::Name);
+    }
+    EXPECT_EQ(labels, QStringList{"Zoom:"});
+    EXPECT_FALSE(AccessibleTree::Text(Find<QScrollArea>(preview, "PanelsArea"), QAccessible::Name)
+                     .isEmpty());
+    auto* low = Find<QLabel>(preview, "LowPanel");
+    auto* high = Find<QLabel>(preview, "HighPanel");
+    auto* background = Find<QPushButton>(preview, "BackgroundBtn");
+    EXPECT_EQ(AccessibleTree::Text(low, QAccessible::Description),
+              "The low-density icons of the pack as the handheld shows them, at 1x, on #FFFFFF");
+    EXPECT_EQ(AccessibleTree::Text(background, QAccessible::Name), "Background...");
+    EXPECT_EQ(AccessibleTree::Text(background, QAccessible::Description), "Set: #FFFFFF");
+    preview->SetZoom(2);
+    dialogs.colourAnswers.push_back(TColor{0x00336699});
+    background->click();
+    EXPECT_EQ(AccessibleTree::Text(high, QAccessible::Description),
+              "The high-density icons of the pack as the handheld shows them, at 2x, on #996633");
+    EXPECT_EQ(AccessibleTree::Text(background, QAccessible::Description), "Set: #996633");
+}
+
 TEST_F(FormsTest, ReturnAndEnterPressTheFocusedButton) {
     QWidget* chooser = &windows.first();
     std::vector<QPushButton*> buttons;
