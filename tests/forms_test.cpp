@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTest>
@@ -906,6 +907,29 @@ TEST_F(FormsTest, EveryWindowIsAWindowToAssistiveTools) {
     EXPECT_EQ(AccessibleTree::Role(Find<QWidget>(&large, "SaveBtn")), QAccessible::Button);
     EXPECT_EQ(AccessibleTree::Role(Find<QWidget>(&large, "CheckBox1")), QAccessible::CheckBox);
     EXPECT_EQ(AccessibleTree::Role(Find<QWidget>(&large, "GroupBox3")), QAccessible::Grouping);
+}
+
+TEST_F(FormsTest, SlotsAndTheirPicturesHaveNamesOfTheirOwnForScreenReaders) {
+    large.show();
+    QSet<QString> imageNames;
+    for (int number = 1; number <= kSlotCount; ++number) {
+        auto* outer =
+            Find<QGroupBox>(&large, QString("GroupBox%1").arg(number == 1 ? 3 : 3 * number - 2));
+        EXPECT_EQ(outer->title(), QString::number(number)) << "the caption on screen stays";
+        EXPECT_EQ(AccessibleTree::Text(outer, QAccessible::Name), QString("Slot %1").arg(number));
+        for (const int image : {2 * number - 1, 2 * number}) {
+            const QString name = AccessibleTree::Text(
+                Find<QLabel>(&large, QString("Image%1").arg(image)), QAccessible::Name);
+            EXPECT_FALSE(name.isEmpty());
+            EXPECT_NE(name, "44x44");
+            imageNames.insert(name);
+        }
+    }
+    EXPECT_EQ(imageNames.size(), 2 * kSlotCount) << "each picture named apart";
+    EXPECT_EQ(AccessibleTree::Text(Find<QLabel>(&large, "Image5"), QAccessible::Name),
+              "Slot 3 high-density image");
+    EXPECT_EQ(AccessibleTree::Text(Find<QLabel>(&large, "Image5"), QAccessible::Description),
+              "44x44, empty");
 }
 
 TEST_F(FormsTest, ScreenReadersPressPictureBoxesAndNameTheChoosersPicturesAndTheInstructions) {
