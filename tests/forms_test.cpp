@@ -19,6 +19,8 @@
 #include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
@@ -57,6 +59,7 @@ using testing::SlotFiles;
 class FormsTest : public ::testing::Test {
 protected:
     FormsTest() : windows(dialogs) {
+        ApplyApplicationStyle();
         large.CreateComponents();
         small.CreateComponents();
         category.CreateComponents();
@@ -743,6 +746,55 @@ TEST_F(FormsTest, TheFocusMarkShowsOnEveryColourOfTheBox) {
         // Well over half a ring around the 44 x 44 picture.
         EXPECT_GE(standingOut, 2 * 44) << std::hex << colour;
     }
+}
+
+// Pixels of a widget that its focus changed to something far from the colour around them.
+int StandingOut(QWidget* widget, QWidget* elsewhere, QRgb around) {
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b));
+    };
+    elsewhere->setFocus();
+    const QImage unfocused = widget->grab().toImage();
+    widget->setFocus();
+    EXPECT_TRUE(widget->hasFocus()) << widget->objectName().toStdString();
+    const QImage focused = widget->grab().toImage();
+    int standingOut = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            if (focused.pixel(x, y) != unfocused.pixel(x, y) &&
+                distance(focused.pixel(x, y), around) >= 3 * 100) {
+                ++standingOut;
+            }
+        }
+    }
+    return standingOut;
+}
+
+// Buttons and check boxes carry the picture boxes' mark, also when the focus came by a click,
+// in the desktop's style and in the one of another desktop.
+TEST_F(FormsTest, ButtonsAndCheckBoxesMarkTheFocusAsPictureBoxesDo) {
+    large.show();
+    QApplication::setActiveWindow(&large);
+    const QRgb face = large.palette().color(QPalette::Button).rgb();
+    QWidget* elsewhere = Find<QWidget>(&large, "GroupBox1");
+    const std::vector<QWidget*> marked = {Find<QWidget>(&large, "SaveBtn"),
+                                          Find<QWidget>(&large, "CheckBox4"),
+                                          Find<QWidget>(&large, "FitBox")};
+    for (const char* styleName : {"Fusion", "Windows"}) {
+        const std::unique_ptr<QStyle> style = FocusMarksOver(QStyleFactory::create(styleName));
+        for (QWidget* widget : marked) widget->setStyle(style.get());
+        // Well over a ring's half around the text of each.
+        EXPECT_GE(StandingOut(marked[0], elsewhere, face), 150) << styleName;
+        EXPECT_GE(StandingOut(marked[1], elsewhere, face), 80) << styleName;
+        EXPECT_GE(StandingOut(marked[2], elsewhere, face), 80) << styleName;
+        for (QWidget* widget : marked) widget->setStyle(nullptr);
+    }
+    // And so with the application's style.
+    QApplication::setActiveWindow(&first);
+    EXPECT_GE(StandingOut(Find<QWidget>(&first, "LargeBtn"), Find<QWidget>(&first, "CatBtn"),
+                          first.palette().color(QPalette::Button).rgb()),
+              100);
 }
 
 TEST_F(FormsTest, PictureBoxesTakeKeysPasteCopyClearAndHaveAMenu) {
