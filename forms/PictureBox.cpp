@@ -1,6 +1,7 @@
 #include "PictureBox.h"
 
-#include <QPainter>
+#include <QStyleOptionGroupBox>
+#include <QStylePainter>
 
 #include "FormStyle.h"
 
@@ -12,12 +13,16 @@ void PictureBox::Press() {
     QMetaObject::invokeMethod(this, &PictureBox::pressed, Qt::QueuedConnection);
 }
 
-void PictureBox::paintEvent(QPaintEvent* event) {
-    QGroupBox::paintEvent(event);
+void PictureBox::paintEvent(QPaintEvent*) {
+    QStylePainter painter(this);
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    // Some styles (Windows) mark a focused group box's title; with the mark below that made two.
+    option.state &= ~QStyle::State_HasFocus;
+    painter.drawComplexControl(QStyle::CC_GroupBox, option);
     // A group box draws no focus of its own: it usually passes the focus to its children.
     if (!hasFocus()) return;
     // Just around the picture, which would cover a mark inside it.
-    QPainter painter(this);
     const QRect picture = childrenRect().isEmpty() ? contentsRect() : childrenRect();
     DrawFocusMark(painter, picture.adjusted(-2, -2, 2, 2) & rect().adjusted(1, 1, -1, -1));
 }

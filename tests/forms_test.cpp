@@ -771,6 +771,34 @@ int StandingOut(QWidget* widget, QWidget* elsewhere, QRgb around) {
     return standingOut;
 }
 
+// The picture box's own mark is its only one: some styles mark a focused group box's title.
+TEST_F(FormsTest, AFocusedPictureBoxShowsOneMarkInEveryStyle) {
+    large.show();
+    QApplication::setActiveWindow(&large);
+    auto* box = Find<QWidget>(&large, "GroupBox1");
+    auto* other = Find<QWidget>(&large, "GroupBox2");
+    const QRect mark = box->childrenRect().adjusted(-2, -2, 2, 2);
+    for (const char* styleName : {"Fusion", "Windows"}) {
+        const std::unique_ptr<QStyle> style(QStyleFactory::create(styleName));
+        ASSERT_NE(style, nullptr) << styleName;
+        box->setStyle(style.get());
+        other->setFocus();
+        const QImage unfocused = box->grab().toImage();
+        box->setFocus();
+        const QImage focused = box->grab().toImage();
+        int inMark = 0, elsewhere = 0;
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x) {
+                if (focused.pixel(x, y) == unfocused.pixel(x, y)) continue;
+                ++(mark.contains(x, y) ? inMark : elsewhere);
+            }
+        }
+        EXPECT_GE(inMark, 2 * 44) << styleName;
+        EXPECT_EQ(elsewhere, 0) << styleName << ": a mark around the title";
+        box->setStyle(nullptr);
+    }
+}
+
 // Buttons and check boxes carry the picture boxes' mark, also when the focus came by a click,
 // in the desktop's style and in the one of another desktop.
 TEST_F(FormsTest, ButtonsAndCheckBoxesMarkTheFocusAsPictureBoxesDo) {
