@@ -7,6 +7,7 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleOption>
+#include <QToolTip>
 #include <QWidget>
 
 namespace sigil {
@@ -75,9 +76,13 @@ void ApplyFormStyle(QWidget* form) {
 }
 
 void ApplyApplicationStyle() {
-    if (dynamic_cast<FocusMarkStyle*>(QApplication::style())) return;
-    // The proxy takes the chosen style over, so that -style still decides the look.
-    QApplication::setStyle(FocusMarksOver(QApplication::style()).release());  // the application's
+    if (!dynamic_cast<FocusMarkStyle*>(QApplication::style())) {
+        // The proxy takes the chosen style over, so that -style still decides the look.
+        QApplication::setStyle(FocusMarksOver(QApplication::style()).release());  // the app's
+    }
+    // Tooltips are windows of their own, which take the desktop's font and not their control's.
+    // After the style, which took the tooltips back to the theme's font when set later.
+    QToolTip::setFont(FormFont());
 }
 
 std::unique_ptr<QStyle> FocusMarksOver(QStyle* base) {

@@ -23,9 +23,9 @@ QFont FormFont();
 // The form font, and the face colour of buttons as the background.
 void ApplyFormStyle(QWidget* form);
 
-// What the windows share beyond their own widgets, for the whole application: buttons and
-// check boxes that mark their focus as the picture boxes do, in every style. Call once the
-// application exists, before the windows are made.
+// What the windows share beyond their own widgets, for the whole application: tooltips in the
+// form font, and buttons and check boxes that mark their focus as the picture boxes do, in
+// every style. Call once the application exists, before the windows are made.
 void ApplyApplicationStyle();
 
 // base with those focus marks; the style returned owns base.

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEnterEvent>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -24,6 +25,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
@@ -823,6 +825,24 @@ TEST_F(FormsTest, ButtonsAndCheckBoxesMarkTheFocusAsPictureBoxesDo) {
     EXPECT_GE(StandingOut(Find<QWidget>(&first, "LargeBtn"), Find<QWidget>(&first, "CatBtn"),
                           first.palette().color(QPalette::Button).rgb()),
               100);
+}
+
+// Tooltips and menus are windows of their own, which would take the desktop's font.
+TEST_F(FormsTest, TooltipsAndTheBoxesMenuHaveTheWindowsFont) {
+    large.show();
+    QWidget* box = Find<QWidget>(&large, "GroupBox8");
+    QToolTip::showText(box->mapToGlobal(QPoint(10, 10)), box->toolTip(), box);
+    QWidget* tip = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QTipLabel") && window->isVisible()) tip = window;
+    }
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(QFontInfo(tip->font()).family(), QFontInfo(large.font()).family());
+    EXPECT_EQ(QFontInfo(tip->font()).pixelSize(), QFontInfo(large.font()).pixelSize());
+    QToolTip::hideText();
+    const std::unique_ptr<QMenu> menu = large.pictureActions().Menu({2, Resolution::High});
+    EXPECT_EQ(menu->font(), large.font());
+    EXPECT_EQ(large.font(), FormFont());
 }
 
 TEST_F(FormsTest, PictureBoxesTakeKeysPasteCopyClearAndHaveAMenu) {
