@@ -218,7 +218,18 @@ void IconPackEditor::setVisible(bool visible) {
         // A hint or message of the last showing means nothing now.
         ShowMessage(QString());
     }
+    // The preview is a window of its own, which Qt leaves open: it goes and comes back with
+    // its editor.
+    const bool previewShown = preview_ && preview_->isVisible();
     QWidget::setVisible(visible);
+    if (!preview_) return;
+    if (!visible && previewShown) {
+        previewReturns_ = true;
+        preview_->hide();
+    } else if (visible && previewReturns_) {
+        previewReturns_ = false;
+        preview_->show();
+    }
 }
 
 QGroupBox* IconPackEditor::BuildPictureBox(SlotWidgets& slot, int tag, Resolution resolution) {

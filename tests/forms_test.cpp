@@ -1314,6 +1314,31 @@ TEST_F(FormsTest, PreviewShowsThePacksPixelsAndFollowsTheSlots) {
               QSize(4 * (5 * 44 + 4 * 8), 4 * (3 * 44 + 2 * 8)));
 }
 
+// "Close form" hides the editor's preview too, and showing the editor again brings it back.
+TEST_F(FormsTest, ThePreviewGoesAndComesBackWithItsEditor) {
+    large.show();
+    Find<QPushButton>(&large, "PreviewBtn")->click();
+    PreviewWindow* preview = large.preview();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->isVisible());
+    Find<QPushButton>(&large, "CloseBtn")->click();
+    EXPECT_FALSE(large.isVisible());
+    EXPECT_FALSE(preview->isVisible());
+    Find<QPushButton>(&first, "LargeBtn")->click();
+    EXPECT_TRUE(large.isVisible());
+    EXPECT_TRUE(preview->isVisible());
+    // A preview closed by itself stays closed.
+    preview->close();
+    Find<QPushButton>(&large, "CloseBtn")->click();
+    large.show();
+    EXPECT_FALSE(preview->isVisible());
+    // Nor does another editor's closing touch it.
+    Find<QPushButton>(&large, "PreviewBtn")->click();
+    small.show();
+    Find<QPushButton>(&small, "CloseBtn")->click();
+    EXPECT_TRUE(preview->isVisible());
+}
+
 // After every zoom change the preview takes the size its panels need: larger and smaller
 // again, without scroll bars while the screen has room.
 TEST_F(FormsTest, PreviewTakesTheSizeItsPanelsNeedAtEachZoom) {
