@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "AppWindows.h"
+#include "FormStyle.h"
 #include "FreedMemory.h"
 #include "PackFiles.h"
 #include "PackOpening.h"
@@ -101,6 +102,8 @@ int Run(int argc, char** argv) {
     ScopedPackOutputService packFileGuard(packFiles);
     QtDialogs dialogs;
 
+    // What the windows share beyond their own widgets, before they are made.
+    ApplyApplicationStyle();
     AppWindows windows(dialogs);
     {
         // Qt reads a picture of a named format by first asking every image plugin whether it

@@ -1,5 +1,6 @@
 #include "AppWindows.h"
 
+#include "Accessibility.h"
 #include "ScreenPlacement.h"
 
 namespace sigil {
@@ -12,6 +13,8 @@ IconPackEditor* EditorForKind(const PackKind& kind) {
     }
     return nullptr;
 }
+
+AppWindows::Described::Described() { DescribeFormsToAssistiveTools(); }
 
 AppWindows::AppWindows(Dialogs& dialogs) : large_(dialogs), small_(dialogs), category_(dialogs) {
     FirstForm = &first_;

@@ -37,6 +37,10 @@ public:
     void ShowChooser();
 
 private:
+    // Before any window: a window tells assistive tools of itself as soon as it has a title.
+    struct Described {
+        Described();
+    } described_;
     TFirstForm first_;
     TLargeAppForm large_;
     TSmallAppForm small_;

@@ -68,11 +68,16 @@ TFirstForm::TFirstForm(QWidget* parent)
     const struct {
         QLabel* image;
         const PackKind& kind;
-    } samples[] = {{ui_->Image1, kLargeAppIcons},
-                   {ui_->Image2, kSmallAppIcons},
-                   {ui_->Image3, kCategoryIcons}};
+        const char* name;
+    } samples[] = {{ui_->Image1, kLargeAppIcons, "Large App Icons sample"},
+                   {ui_->Image2, kSmallAppIcons, "Small App Icons sample"},
+                   {ui_->Image3, kCategoryIcons, "Category Icons sample"}};
     for (const auto& sample : samples) {
         sample.image->setPixmap(RenderPackSample(sample.kind, sample.image->width()));
+        // A picture alone has no name for a screen reader.
+        sample.image->setAccessibleName(QString::fromLatin1(sample.name));
+        sample.image->setAccessibleDescription(
+            QStringLiteral("A few icons of the kind at their real size; a click opens its editor"));
         sample.image->installEventFilter(this);
     }
     connect(ui_->LargeBtn, &QPushButton::clicked, this, &TFirstForm::LargeBtnClick);

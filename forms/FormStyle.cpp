@@ -1,12 +1,62 @@
 #include "FormStyle.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleOption>
+#include <QToolTip>
 #include <QWidget>
 
 namespace sigil {
+
+namespace {
+
+// The style the user chose, with the picture boxes' focus mark on buttons and check boxes
+// instead of the style's own: Fusion marks a focused button with a faint tint and a check box
+// only after a key was pressed, which keyboard users hardly see.
+class FocusMarkStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+        const SubElement focusRect = element == CE_PushButton    ? SE_PushButtonFocusRect
+                                     : element == CE_CheckBox    ? SE_CheckBoxFocusRect
+                                     : element == CE_RadioButton ? SE_RadioButtonFocusRect
+                                                                 : SE_CustomBase;
+        const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option);
+        if (focusRect == SE_CustomBase || !button || !painter ||
+            !(button->state & State_HasFocus)) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        QStyleOptionButton unfocused = *button;
+        unfocused.state &= ~State_HasFocus;
+        QProxyStyle::drawControl(element, &unfocused, painter, widget);
+        // The style's rectangles hug the text, which the rings would touch: a button's go just
+        // inside its bevel, a check box's one pixel further out.
+        const QRect around =
+            element == CE_PushButton
+                ? button->rect.adjusted(3, 3, -3, -3)
+                : subElementRect(focusRect, button, widget).adjusted(-1, -1, 1, 1) & button->rect;
+        DrawFocusMark(*painter, around);
+    }
+
+    // Laid-out buttons as wide as their text and margins would have the rings on their text.
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override {
+        const QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        return type == CT_PushButton ? size + QSize(2 * kMarkRoom, 0) : size;
+    }
+
+private:
+    static constexpr int kMarkRoom = 3;
+};
+
+}  // namespace
 
 QFont FormFont() {
     QFont font(QStringLiteral("MS Sans Serif"));
@@ -23,6 +73,39 @@ void ApplyFormStyle(QWidget* form) {
     QPalette palette = form->palette();
     palette.setColor(QPalette::Window, palette.color(QPalette::Button));
     form->setPalette(palette);
+}
+
+void ApplyApplicationStyle() {
+    if (!dynamic_cast<FocusMarkStyle*>(QApplication::style())) {
+        // The proxy takes the chosen style over, so that -style still decides the look.
+        QApplication::setStyle(FocusMarksOver(QApplication::style()).release());  // the app's
+    }
+    // Tooltips are windows of their own, which take the desktop's font and not their control's.
+    // After the style, which took the tooltips back to the theme's font when set later.
+    QToolTip::setFont(FormFont());
+}
+
+std::unique_ptr<QStyle> FocusMarksOver(QStyle* base) {
+    return std::make_unique<FocusMarkStyle>(base);
+}
+
+void DrawFocusMark(QPainter& painter, const QRect& around) {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setBrush(Qt::NoBrush);
+    const QRect mark = around.adjusted(0, 0, -1, -1);  // a pen's pixels go right of and below
+    for (const int inset : {0, 1}) {
+        const QRect ring = mark.adjusted(inset, inset, -inset, -inset);
+        painter.setPen(QPen(Qt::white, 0));
+        painter.drawRect(ring);
+        QPen dashes(Qt::black, 0, Qt::CustomDashLine);
+        dashes.setDashPattern({2, 2});
+        // The inner ring's dashes lie beside the outer ring's gaps: a checkerboard.
+        dashes.setDashOffset(2 * inset);
+        painter.setPen(dashes);
+        painter.drawRect(ring);
+    }
+    painter.restore();
 }
 
 QIcon GlyphIcon(Glyph glyph) {

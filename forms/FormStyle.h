@@ -4,10 +4,13 @@
 #include <QFont>
 #include <QIcon>
 #include <QString>
+#include <memory>
 
-class QWidget;
-
+class QPainter;
 class QPushButton;
+class QRect;
+class QStyle;
+class QWidget;
 
 namespace sigil {
 
@@ -19,6 +22,18 @@ QFont FormFont();
 
 // The form font, and the face colour of buttons as the background.
 void ApplyFormStyle(QWidget* form);
+
+// What the windows share beyond their own widgets, for the whole application: tooltips in the
+// form font, and buttons and check boxes that mark their focus as the picture boxes do, in
+// every style. Call once the application exists, before the windows are made.
+void ApplyApplicationStyle();
+
+// base with those focus marks; the style returned owns base.
+std::unique_ptr<QStyle> FocusMarksOver(QStyle* base);
+
+// The focus mark of picture boxes, buttons and check boxes, just inside `around`: two rings of
+// black dashes on white, so that one of them shows on any colour under them.
+void DrawFocusMark(QPainter& painter, const QRect& around);
 
 // The small pictures of the editors' buttons.
 enum class Glyph { Folder, OpenPack, Transparency, Save, Close, Help, Preview };

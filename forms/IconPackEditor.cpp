@@ -218,7 +218,18 @@ void IconPackEditor::setVisible(bool visible) {
         // A hint or message of the last showing means nothing now.
         ShowMessage(QString());
     }
+    // The preview is a window of its own, which Qt leaves open: it goes and comes back with
+    // its editor.
+    const bool previewShown = preview_ && preview_->isVisible();
     QWidget::setVisible(visible);
+    if (!preview_) return;
+    if (!visible && previewShown) {
+        previewReturns_ = true;
+        preview_->hide();
+    } else if (visible && previewReturns_) {
+        previewReturns_ = false;
+        preview_->show();
+    }
 }
 
 QGroupBox* IconPackEditor::BuildPictureBox(SlotWidgets& slot, int tag, Resolution resolution) {
@@ -236,13 +247,23 @@ QGroupBox* IconPackEditor::BuildPictureBox(SlotWidgets& slot, int tag, Resolutio
     SetHint(box, kPictureHint);
     // Screen readers and automation tell the boxes apart by these; the description follows
     // the slot (see ShowSlot).
-    box->setAccessibleName(
-        QString("Slot %1 %2-density picture").arg(number).arg(high ? "high" : "low"));
+    const QString density = high ? QStringLiteral("high") : QStringLiteral("low");
+    box->setAccessibleName(QString("Slot %1 %2-density picture").arg(number).arg(density));
     box->installEventFilter(this);
+    // A screen reader's Press, as a click.
+    connect(box, &PictureBox::pressed, this, [this, box, high] {
+        if (high) {
+            GroupBoxLargeClick(box);
+        } else {
+            GroupBoxSmallClick(box);
+        }
+    });
     QLabel*& image = high ? slot.highImage : slot.lowImage;
     image = MakeSlotControl<QLabel>(box, QString("Image%1").arg(high ? 2 * number - 1 : 2 * number),
                                     tag, high ? spec_.highImage : spec_.lowImage);
     image->setAlignment(Qt::AlignCenter);
+    // Else Qt names it after the box's title, and fifteen images are all "44x44".
+    image->setAccessibleName(QString("Slot %1 %2-density image").arg(number).arg(density));
     image->installEventFilter(this);
     return box;
 }
@@ -257,6 +278,8 @@ void IconPackEditor::BuildSlots() {
             MakeSlotControl<QGroupBox>(this, QString("GroupBox%1").arg(BoxNumbersOf(number).outer),
                                        tag, QRect(outerAt, kOuterBoxSize));
         slot.outerBox->setTitle(QString::number(number));
+        // The bare number on screen; a screen reader says what it numbers.
+        slot.outerBox->setAccessibleName(QString("Slot %1").arg(number));
         slot.highBox = BuildPictureBox(slot, tag, Resolution::High);
         slot.lowBox = BuildPictureBox(slot, tag, Resolution::Low);
 
@@ -474,10 +497,12 @@ void IconPackEditor::ShowSlot(int tag) {
     PaintBackground(widgets.lowBox, slot->transparentColour);
     for (QGroupBox* box : {widgets.highBox, widgets.lowBox}) {
         const bool high = box == widgets.highBox;
-        box->setAccessibleDescription(
+        const QString description =
             box->title() + (slot->picture(high ? Resolution::High : Resolution::Low).isNull()
                                 ? QStringLiteral(", empty")
-                                : QStringLiteral(", loaded")));
+                                : QStringLiteral(", loaded"));
+        box->setAccessibleDescription(description);
+        (high ? widgets.highImage : widgets.lowImage)->setAccessibleDescription(description);
     }
     widgets.checkBox->setAccessibleDescription(
         slot->transparent

@@ -137,6 +137,7 @@ private:
     QString message_;
     QString messagePath_;               // shown after message_
     PreviewWindow* preview_ = nullptr;  // a child window, made when first asked for
+    bool previewReturns_ = false;       // hidden with the editor, shown again with it
     DroppedFiles dragged_;              // of the drag over the form
 };
 

@@ -112,6 +112,8 @@ void TInstructionsForm::CreateComponents() {
     ui_ = std::make_unique<Ui::TInstructionsForm>();
     ui_->setupUi(this);
     ui_->Memo1->setPlainText(InstructionLines().join('\n'));
+    // The window's only widget: a screen reader names it, as the title names the window.
+    ui_->Memo1->setAccessibleName(QStringLiteral("Instructions"));
     ui_->Memo1->viewport()->installEventFilter(this);
     FitMemoFont();
 }

@@ -90,6 +90,8 @@ void PictureActions::Copy(PictureRef target) const {
 
 std::unique_ptr<QMenu> PictureActions::Menu(PictureRef target) {
     auto menu = std::make_unique<QMenu>(&window_);
+    // A menu is a window of its own: it would take the desktop's font, not the editor's.
+    menu->setFont(window_.font());
     const IconSlot* slot = slotSet_.SlotByTag(target.tag);
     const bool holdsPicture = slot && !slot->picture(target.resolution).isNull();
     const QMimeData* clipboard = QGuiApplication::clipboard()->mimeData();

@@ -73,21 +73,24 @@ PreviewWindow::PreviewWindow(IconSlotSet& slotSet, const QString& kindTitle, Dia
     ApplyFormStyle(this);
 
     auto* controls = new QHBoxLayout;
-    controls->addWidget(new QLabel(FromText(text::kPreviewZoom)));
+    auto* zoomLabel = new QLabel(FromText(text::kPreviewZoom));
+    controls->addWidget(zoomLabel);
     zoomBox_ = new QComboBox;
     zoomBox_->setObjectName(QStringLiteral("ZoomBox"));
+    // What a screen reader says the box is for: a label's buddy is labelled by it.
+    zoomLabel->setBuddy(zoomBox_);
     for (const int zoom : kPreviewZooms) {
         zoomBox_->addItem(QString::number(zoom) + FromText(text::kPreviewZoomTimes), zoom);
     }
     connect(zoomBox_, &QComboBox::currentIndexChanged, this,
             [this](int index) { SetZoom(zoomBox_->itemData(index).toInt()); });
     controls->addWidget(zoomBox_);
-    auto* backgroundButton = new QPushButton(FromText(text::kPreviewBackground));
-    backgroundButton->setObjectName(QStringLiteral("BackgroundBtn"));
-    backgroundButton->setToolTip(FromText(text::kPreviewBackgroundTip));
-    connect(backgroundButton, &QPushButton::clicked, this, &PreviewWindow::ChooseBackground);
-    PressedByReturn(backgroundButton);
-    controls->addWidget(backgroundButton);
+    backgroundButton_ = new QPushButton(FromText(text::kPreviewBackground));
+    backgroundButton_->setObjectName(QStringLiteral("BackgroundBtn"));
+    backgroundButton_->setToolTip(FromText(text::kPreviewBackgroundTip));
+    connect(backgroundButton_, &QPushButton::clicked, this, &PreviewWindow::ChooseBackground);
+    PressedByReturn(backgroundButton_);
+    controls->addWidget(backgroundButton_);
     controls->addStretch();
 
     auto* panels = new QWidget;
@@ -101,6 +104,8 @@ PreviewWindow::PreviewWindow(IconSlotSet& slotSet, const QString& kindTitle, Dia
     scroller->setWidget(panels);
     scroller->setWidgetResizable(true);
     scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setObjectName(QStringLiteral("PanelsArea"));
+    scroller->setAccessibleName(QStringLiteral("Icons as the handheld shows them"));
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(controls);
@@ -143,6 +148,18 @@ void PreviewWindow::Refresh() {
         Magnified(RenderPreviewPanel(pack, PreviewDensity::Low, background_), zoom_)));
     highPanel_->setPixmap(QPixmap::fromImage(
         Magnified(RenderPreviewPanel(pack, PreviewDensity::High, background_), zoom_)));
+    Describe();
+}
+
+void PreviewWindow::Describe() {
+    // What the pictures show, for those who cannot see them; Qt names each after its box.
+    const QString background = QColor(background_).name().toUpper();
+    const QString shown = QString(" icons of the pack as the handheld shows them, at %1x, on %2")
+                              .arg(zoom_)
+                              .arg(background);
+    lowPanel_->setAccessibleDescription(QStringLiteral("The low-density") + shown);
+    highPanel_->setAccessibleDescription(QStringLiteral("The high-density") + shown);
+    backgroundButton_->setAccessibleDescription(QStringLiteral("Set: ") + background);
 }
 
 QImage PreviewWindow::Panel(PreviewDensity density) const {

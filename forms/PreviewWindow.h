@@ -11,6 +11,7 @@
 
 class QComboBox;
 class QLabel;
+class QPushButton;
 
 namespace sigil {
 
@@ -38,6 +39,8 @@ protected:
 
 private:
     void ChooseBackground();
+    // The panels' and the background button's descriptions, for the zoom and colour now.
+    void Describe();
     // As large as the panels need at the zoom, up to what the screen can show.
     void FitToPanels();
 
@@ -46,6 +49,7 @@ private:
     QLabel* lowPanel_;
     QLabel* highPanel_;
     QComboBox* zoomBox_;
+    QPushButton* backgroundButton_;
     QTimer pendingRefresh_;
     QRgb background_ = qRgb(255, 255, 255);
     int zoom_ = 1;

@@ -15,6 +15,13 @@ std::string Joined(const std::vector<std::string>& names, std::size_t from, std:
     return joined;
 }
 
+// "Slot 3", "Slots 3 and 4", "Slots 3 to 7": "to" over two slots reads oddly.
+std::string SlotSpan(int first, int last) {
+    if (first == last) return "Slot " + std::to_string(first);
+    return "Slots " + std::to_string(first) + (last == first + 1 ? " and " : " to ") +
+           std::to_string(last);
+}
+
 }  // namespace
 
 std::string QuotedName(std::string_view fileName) {
@@ -26,10 +33,10 @@ std::string QuotedName(std::string_view fileName) {
 
 std::string StoppedLoading(const std::vector<std::string>& names, int failed) {
     const auto at = static_cast<std::size_t>(failed < 0 ? 0 : failed);
-    const std::string loaded = at == 0   ? std::string("No picture was loaded.")
-                               : at == 1 ? "Slot 1 was loaded (" + Joined(names, 0, 1) + ")."
-                                         : "Slots 1 to " + std::to_string(at) + " were loaded (" +
-                                               Joined(names, 0, at) + ").";
+    const std::string loaded = at == 0 ? std::string("No picture was loaded.")
+                                       : SlotSpan(1, static_cast<int>(at)) +
+                                             (at == 1 ? " was loaded (" : " were loaded (") +
+                                             Joined(names, 0, at) + ").";
     return loaded + " Not loaded: " + Joined(names, at, names.size()) + ".";
 }
 
@@ -43,9 +50,10 @@ std::string TooManyFiles(int chosenCount, int firstNumber) {
                std::to_string(kSlotCount) + " of the " + std::to_string(chosenCount) +
                " chosen files were loaded. " + notLoaded + " not loaded.";
     }
-    return "Slots " + std::to_string(firstNumber) + " to " + std::to_string(kSlotCount) +
-           " of the pack take only the first " + std::to_string(room) + " of the " +
-           std::to_string(chosenCount) + " files. " + notLoaded + " not loaded.";
+    const std::string first = room == 1 ? std::string("first") : "first " + std::to_string(room);
+    return SlotSpan(firstNumber, kSlotCount) + " of the pack " + (room == 1 ? "takes" : "take") +
+           " only the " + first + " of the " + std::to_string(chosenCount) + " files. " +
+           notLoaded + " not loaded.";
 }
 
 std::string MissingPicturesMade(int made) {

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEnterEvent>
+#include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -16,11 +17,15 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleFactory>
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+#include <QToolTip>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
@@ -56,6 +61,7 @@ using testing::SlotFiles;
 class FormsTest : public ::testing::Test {
 protected:
     FormsTest() : windows(dialogs) {
+        ApplyApplicationStyle();
         large.CreateComponents();
         small.CreateComponents();
         category.CreateComponents();
@@ -744,6 +750,101 @@ TEST_F(FormsTest, TheFocusMarkShowsOnEveryColourOfTheBox) {
     }
 }
 
+// Pixels of a widget that its focus changed to something far from the colour around them.
+int StandingOut(QWidget* widget, QWidget* elsewhere, QRgb around) {
+    const auto distance = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+               std::abs(qBlue(a) - qBlue(b));
+    };
+    elsewhere->setFocus();
+    const QImage unfocused = widget->grab().toImage();
+    widget->setFocus();
+    EXPECT_TRUE(widget->hasFocus()) << widget->objectName().toStdString();
+    const QImage focused = widget->grab().toImage();
+    int standingOut = 0;
+    for (int y = 0; y < focused.height(); ++y) {
+        for (int x = 0; x < focused.width(); ++x) {
+            if (focused.pixel(x, y) != unfocused.pixel(x, y) &&
+                distance(focused.pixel(x, y), around) >= 3 * 100) {
+                ++standingOut;
+            }
+        }
+    }
+    return standingOut;
+}
+
+// The picture box's own mark is its only one: some styles mark a focused group box's title.
+TEST_F(FormsTest, AFocusedPictureBoxShowsOneMarkInEveryStyle) {
+    large.show();
+    QApplication::setActiveWindow(&large);
+    auto* box = Find<QWidget>(&large, "GroupBox1");
+    auto* other = Find<QWidget>(&large, "GroupBox2");
+    const QRect mark = box->childrenRect().adjusted(-2, -2, 2, 2);
+    for (const char* styleName : {"Fusion", "Windows"}) {
+        const std::unique_ptr<QStyle> style(QStyleFactory::create(styleName));
+        ASSERT_NE(style, nullptr) << styleName;
+        box->setStyle(style.get());
+        other->setFocus();
+        const QImage unfocused = box->grab().toImage();
+        box->setFocus();
+        const QImage focused = box->grab().toImage();
+        int inMark = 0, elsewhere = 0;
+        for (int y = 0; y < focused.height(); ++y) {
+            for (int x = 0; x < focused.width(); ++x) {
+                if (focused.pixel(x, y) == unfocused.pixel(x, y)) continue;
+                ++(mark.contains(x, y) ? inMark : elsewhere);
+            }
+        }
+        EXPECT_GE(inMark, 2 * 44) << styleName;
+        EXPECT_EQ(elsewhere, 0) << styleName << ": a mark around the title";
+        box->setStyle(nullptr);
+    }
+}
+
+// Buttons and check boxes carry the picture boxes' mark, also when the focus came by a click,
+// in the desktop's style and in the one of another desktop.
+TEST_F(FormsTest, ButtonsAndCheckBoxesMarkTheFocusAsPictureBoxesDo) {
+    large.show();
+    QApplication::setActiveWindow(&large);
+    const QRgb face = large.palette().color(QPalette::Button).rgb();
+    QWidget* elsewhere = Find<QWidget>(&large, "GroupBox1");
+    const std::vector<QWidget*> marked = {Find<QWidget>(&large, "SaveBtn"),
+                                          Find<QWidget>(&large, "CheckBox4"),
+                                          Find<QWidget>(&large, "FitBox")};
+    for (const char* styleName : {"Fusion", "Windows"}) {
+        const std::unique_ptr<QStyle> style = FocusMarksOver(QStyleFactory::create(styleName));
+        for (QWidget* widget : marked) widget->setStyle(style.get());
+        // Well over a ring's half around the text of each.
+        EXPECT_GE(StandingOut(marked[0], elsewhere, face), 150) << styleName;
+        EXPECT_GE(StandingOut(marked[1], elsewhere, face), 80) << styleName;
+        EXPECT_GE(StandingOut(marked[2], elsewhere, face), 80) << styleName;
+        for (QWidget* widget : marked) widget->setStyle(nullptr);
+    }
+    // And so with the application's style.
+    QApplication::setActiveWindow(&first);
+    EXPECT_GE(StandingOut(Find<QWidget>(&first, "LargeBtn"), Find<QWidget>(&first, "CatBtn"),
+                          first.palette().color(QPalette::Button).rgb()),
+              100);
+}
+
+// Tooltips and menus are windows of their own, which would take the desktop's font.
+TEST_F(FormsTest, TooltipsAndTheBoxesMenuHaveTheWindowsFont) {
+    large.show();
+    QWidget* box = Find<QWidget>(&large, "GroupBox8");
+    QToolTip::showText(box->mapToGlobal(QPoint(10, 10)), box->toolTip(), box);
+    QWidget* tip = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->inherits("QTipLabel") && window->isVisible()) tip = window;
+    }
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(QFontInfo(tip->font()).family(), QFontInfo(large.font()).family());
+    EXPECT_EQ(QFontInfo(tip->font()).pixelSize(), QFontInfo(large.font()).pixelSize());
+    QToolTip::hideText();
+    const std::unique_ptr<QMenu> menu = large.pictureActions().Menu({2, Resolution::High});
+    EXPECT_EQ(menu->font(), large.font());
+    EXPECT_EQ(large.font(), FormFont());
+}
+
 TEST_F(FormsTest, PictureBoxesTakeKeysPasteCopyClearAndHaveAMenu) {
     SlotFiles files(kSmallAppIcons);
     small.show();
@@ -870,6 +971,132 @@ TEST_F(FormsTest, SlotControlsHaveAccessibleNamesAndDescriptionsThatFollowTheSlo
     EXPECT_EQ(told("GroupBox8", QAccessible::Description), "44x44, loaded");
     EXPECT_EQ(told("GroupBox9", QAccessible::Description), "22x22, empty");
     EXPECT_EQ(told("CheckBox3", QAccessible::Description), "on, #FF00FF");
+}
+
+// What a screen reader is told, as Qt tells it: the interfaces that its desktop bridge reads.
+class AccessibleTree {
+public:
+    static QAccessibleInterface* Of(QObject* object) {
+        QAccessibleInterface* control = QAccessible::queryAccessibleInterface(object);
+        EXPECT_NE(control, nullptr) << object->objectName().toStdString();
+        return control;
+    }
+    static QString Text(QObject* object, QAccessible::Text text) {
+        QAccessibleInterface* control = Of(object);
+        return control ? control->text(text) : QString();
+    }
+    static QAccessible::Role Role(QObject* object) {
+        QAccessibleInterface* control = Of(object);
+        return control ? control->role() : QAccessible::NoRole;
+    }
+};
+
+TEST_F(FormsTest, EveryWindowIsAWindowToAssistiveTools) {
+    large.show();
+    Find<QPushButton>(&large, "PreviewBtn")->click();
+    Find<QPushButton>(&large, "HelpBtn")->click();
+    ASSERT_NE(large.preview(), nullptr);
+    for (QWidget* window : std::initializer_list<QWidget*>{&first, &large, &small, &category,
+                                                           &instructions, large.preview()}) {
+        // A plain widget would be a "client", which the desktop's bridge calls a filler.
+        EXPECT_EQ(AccessibleTree::Role(window), QAccessible::Window)
+            << window->objectName().toStdString();
+        EXPECT_EQ(AccessibleTree::Text(window, QAccessible::Name), window->windowTitle());
+    }
+    // Its widgets are still what Qt makes of them.
+    EXPECT_EQ(AccessibleTree::Role(Find<QWidget>(&large, "SaveBtn")), QAccessible::Button);
+    EXPECT_EQ(AccessibleTree::Role(Find<QWidget>(&large, "CheckBox1")), QAccessible::CheckBox);
+    EXPECT_EQ(AccessibleTree::Role(Find<QWidget>(&large, "GroupBox3")), QAccessible::Grouping);
+}
+
+TEST_F(FormsTest, SlotsAndTheirPicturesHaveNamesOfTheirOwnForScreenReaders) {
+    large.show();
+    QSet<QString> imageNames;
+    for (int number = 1; number <= kSlotCount; ++number) {
+        auto* outer =
+            Find<QGroupBox>(&large, QString("GroupBox%1").arg(number == 1 ? 3 : 3 * number - 2));
+        EXPECT_EQ(outer->title(), QString::number(number)) << "the caption on screen stays";
+        EXPECT_EQ(AccessibleTree::Text(outer, QAccessible::Name), QString("Slot %1").arg(number));
+        for (const int image : {2 * number - 1, 2 * number}) {
+            const QString name = AccessibleTree::Text(
+                Find<QLabel>(&large, QString("Image%1").arg(image)), QAccessible::Name);
+            EXPECT_FALSE(name.isEmpty());
+            EXPECT_NE(name, "44x44");
+            imageNames.insert(name);
+        }
+    }
+    EXPECT_EQ(imageNames.size(), 2 * kSlotCount) << "each picture named apart";
+    EXPECT_EQ(AccessibleTree::Text(Find<QLabel>(&large, "Image5"), QAccessible::Name),
+              "Slot 3 high-density image");
+    EXPECT_EQ(AccessibleTree::Text(Find<QLabel>(&large, "Image5"), QAccessible::Description),
+              "44x44, empty");
+}
+
+TEST_F(FormsTest, ScreenReadersPressPictureBoxesAndNameTheChoosersPicturesAndTheInstructions) {
+    large.show();
+    // Press loads, as a click does, once the screen reader has its answer.
+    SlotFiles files(kLargeAppIcons);
+    for (const char* boxName : {"GroupBox8", "GroupBox9"}) {
+        QAccessibleInterface* box = AccessibleTree::Of(Find<QWidget>(&large, boxName));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->role(), QAccessible::Button);
+        QAccessibleActionInterface* actions = box->actionInterface();
+        ASSERT_NE(actions, nullptr);
+        EXPECT_TRUE(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        const QString path = files.Write(
+            QString("%1.bmp").arg(boxName), 3,
+            std::string_view(boxName) == "GroupBox8" ? Resolution::High : Resolution::Low);
+        dialogs.pictureAnswers.push_back(path);
+        const qsizetype asked = dialogs.titles.size();
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        EXPECT_EQ(dialogs.titles.size(), asked) << "not while the screen reader waits";
+        QCoreApplication::processEvents();
+        ASSERT_EQ(dialogs.titles.size(), asked + 1);
+        EXPECT_EQ(dialogs.titles.back(), "Open an image");
+    }
+    const IconSlot& slot = large.slotSet().slotAt(2);
+    EXPECT_FALSE(slot.highPicture.isNull());
+    EXPECT_FALSE(slot.lowPicture.isNull());
+
+    // The chooser's pictures and the instructions' text.
+    for (const char* sample : {"Image1", "Image2", "Image3"}) {
+        EXPECT_FALSE(
+            AccessibleTree::Text(Find<QLabel>(&first, sample), QAccessible::Name).isEmpty());
+    }
+    EXPECT_EQ(AccessibleTree::Text(Find<QLabel>(&first, "Image2"), QAccessible::Name),
+              "Small App Icons sample");
+    instructions.show();
+    EXPECT_EQ(AccessibleTree::Text(Find<QPlainTextEdit>(&instructions, "Memo1"), QAccessible::Name),
+              "Instructions");
+}
+
+TEST_F(FormsTest, ThePreviewTellsScreenReadersItsZoomPicturesAndBackground) {
+    large.show();
+    Find<QPushButton>(&large, "PreviewBtn")->click();
+    PreviewWindow* preview = large.preview();
+    ASSERT_NE(preview, nullptr);
+    QAccessibleInterface* zoom = AccessibleTree::Of(Find<QComboBox>(preview, "ZoomBox"));
+    ASSERT_NE(zoom, nullptr);
+    QStringList labels;
+    for (const auto& [label, relation] : zoom->relations(QAccessible::Label)) {
+        labels << label->text(QAccessible::Name);
+    }
+    EXPECT_EQ(labels, QStringList{"Zoom:"});
+    EXPECT_FALSE(AccessibleTree::Text(Find<QScrollArea>(preview, "PanelsArea"), QAccessible::Name)
+                     .isEmpty());
+    auto* low = Find<QLabel>(preview, "LowPanel");
+    auto* high = Find<QLabel>(preview, "HighPanel");
+    auto* background = Find<QPushButton>(preview, "BackgroundBtn");
+    EXPECT_EQ(AccessibleTree::Text(low, QAccessible::Description),
+              "The low-density icons of the pack as the handheld shows them, at 1x, on #FFFFFF");
+    EXPECT_EQ(AccessibleTree::Text(background, QAccessible::Name), "Background...");
+    EXPECT_EQ(AccessibleTree::Text(background, QAccessible::Description), "Set: #FFFFFF");
+    preview->SetZoom(2);
+    dialogs.colourAnswers.push_back(TColor{0x00336699});
+    background->click();
+    EXPECT_EQ(AccessibleTree::Text(high, QAccessible::Description),
+              "The high-density icons of the pack as the handheld shows them, at 2x, on #996633");
+    EXPECT_EQ(AccessibleTree::Text(background, QAccessible::Description), "Set: #996633");
 }
 
 TEST_F(FormsTest, ReturnAndEnterPressTheFocusedButton) {
@@ -1085,6 +1312,31 @@ TEST_F(FormsTest, PreviewShowsThePacksPixelsAndFollowsTheSlots) {
     zoom->setCurrentIndex(2);
     EXPECT_EQ(preview->Panel(PreviewDensity::Low).size(),
               QSize(4 * (5 * 44 + 4 * 8), 4 * (3 * 44 + 2 * 8)));
+}
+
+// "Close form" hides the editor's preview too, and showing the editor again brings it back.
+TEST_F(FormsTest, ThePreviewGoesAndComesBackWithItsEditor) {
+    large.show();
+    Find<QPushButton>(&large, "PreviewBtn")->click();
+    PreviewWindow* preview = large.preview();
+    ASSERT_NE(preview, nullptr);
+    ASSERT_TRUE(preview->isVisible());
+    Find<QPushButton>(&large, "CloseBtn")->click();
+    EXPECT_FALSE(large.isVisible());
+    EXPECT_FALSE(preview->isVisible());
+    Find<QPushButton>(&first, "LargeBtn")->click();
+    EXPECT_TRUE(large.isVisible());
+    EXPECT_TRUE(preview->isVisible());
+    // A preview closed by itself stays closed.
+    preview->close();
+    Find<QPushButton>(&large, "CloseBtn")->click();
+    large.show();
+    EXPECT_FALSE(preview->isVisible());
+    // Nor does another editor's closing touch it.
+    Find<QPushButton>(&large, "PreviewBtn")->click();
+    small.show();
+    Find<QPushButton>(&small, "CloseBtn")->click();
+    EXPECT_TRUE(preview->isVisible());
 }
 
 // After every zoom change the preview takes the size its panels need: larger and smaller

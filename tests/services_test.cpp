@@ -2,6 +2,7 @@
 
 #include <QAbstractProxyModel>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
@@ -15,6 +16,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -231,6 +234,51 @@ TEST(QtDialogsTest, DialogsStartInTheFolderChosenLastOfTheirKind) {
     dialogs.AskSavePath(nullptr, QStringLiteral("Save Icon Set"), QString());
     EXPECT_EQ(began, packs.dir.path());
     EXPECT_EQ(QSettings().value(QStringLiteral("folders/packs")).toString(), packs.dir.path());
+    QSettings().clear();
+}
+
+// Each filter's text fits its box; the patterns, too many for it, are in the tooltips.
+TEST(QtDialogsTest, FileTypesAreNamedWholeAndTheirPatternsInTheirTooltips) {
+    QSettings().clear();
+    QtDialogs dialogs;
+    for (const bool pictures : {true, false}) {
+        QStringList texts, tips;
+        bool fits = true;
+        QString currentTip;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            QStyleOptionComboBox option;
+            option.initFrom(types);
+            const QRect room = types->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                              QStyle::SC_ComboBoxEditField, types);
+            for (int index = 0; index < types->count(); ++index) {
+                texts << types->itemText(index);
+                tips << types->itemData(index, Qt::ToolTipRole).toString();
+                fits = fits && types->fontMetrics().horizontalAdvance(types->itemText(index)) <=
+                                   room.width();
+            }
+            currentTip = types->toolTip();
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+        if (pictures) {
+            dialogs.OpenPictures(nullptr, QStringLiteral("Open 15 images"));
+            EXPECT_EQ(texts, QStringList({"Pictures", "Bitmaps", "All files"}));
+            ASSERT_EQ(tips.size(), 3);
+            for (const char* pattern : {"*.bmp", "*.png", "*.svg", "*.webp", "*.tiff"}) {
+                EXPECT_TRUE(tips[0].contains(pattern)) << pattern;
+            }
+            EXPECT_EQ(tips[1], "Bitmaps (*.bmp)");
+        } else {
+            dialogs.OpenPack(nullptr, QStringLiteral("Open Icon Pack"));
+            EXPECT_EQ(texts, QStringList({"Icon packs", "All files"}));
+            EXPECT_EQ(tips, QStringList({"Icon packs (*.pdb)", "All files (*)"}));
+        }
+        EXPECT_TRUE(fits) << texts.join(", ").toStdString();
+        EXPECT_EQ(currentTip, tips.value(0));
+    }
     QSettings().clear();
 }
 

@@ -103,7 +103,7 @@ TEST(IconSlotSetTest, FailingFileStopsLoadAllAndKeepsThatSlotsPicture) {
     const QStringList names = {QFileInfo(paths[0]).fileName(), QFileInfo(paths[1]).fileName(),
                                QFileInfo(paths[3]).fileName(), QFileInfo(paths[4]).fileName()};
     EXPECT_TRUE(outcome.errors[0].endsWith(
-        QString("\n\nSlots 1 to 2 were loaded (%1, %2). Not loaded: broken.bmp, %3, %4.")
+        QString("\n\nSlots 1 and 2 were loaded (%1, %2). Not loaded: broken.bmp, %3, %4.")
             .arg(names[0], names[1], names[2], names[3])))
         << outcome.errors[0].toStdString();
     EXPECT_EQ(StoppedLoadingMessage({"a.png", "b.png"}, 0),
@@ -111,6 +111,40 @@ TEST(IconSlotSetTest, FailingFileStopsLoadAllAndKeepsThatSlotsPicture) {
     EXPECT_EQ(StoppedLoadingMessage({"/x/a.png", "b.png"}, 1),
               "Slot 1 was loaded (a.png). Not loaded: b.png.");
     EXPECT_TRUE(errors.shown.isEmpty()) << "the set tells nobody; its outcome says it";
+}
+
+// One slot, two and more each read as English has them; the page shows the same texts.
+TEST(IconSlotSetTest, LoadingTextsNameOneTwoAndMoreSlotsAsTheyRead) {
+    const QStringList names = {"a.png", "b.png", "c.png", "d.png"};
+    const struct {
+        int failed;
+        const char* text;
+    } stopped[] = {
+        {0, "No picture was loaded. Not loaded: a.png, b.png, c.png, d.png."},
+        {1, "Slot 1 was loaded (a.png). Not loaded: b.png, c.png, d.png."},
+        {2, "Slots 1 and 2 were loaded (a.png, b.png). Not loaded: c.png, d.png."},
+        {3, "Slots 1 to 3 were loaded (a.png, b.png, c.png). Not loaded: d.png."},
+    };
+    for (const auto& stop : stopped) {
+        EXPECT_EQ(StoppedLoadingMessage(names, stop.failed), stop.text) << stop.failed;
+    }
+    const struct {
+        int chosen, first;
+        const char* text;
+    } tooMany[] = {
+        {13, 5,
+         "Slots 5 to 15 of the pack take only the first 11 of the 13 files. The last 2 files "
+         "were not loaded."},
+        {5, 14,
+         "Slots 14 and 15 of the pack take only the first 2 of the 5 files. The last 3 files "
+         "were not loaded."},
+        {2, 15,
+         "Slot 15 of the pack takes only the first of the 2 files. The last file was not "
+         "loaded."},
+    };
+    for (const auto& many : tooMany) {
+        EXPECT_EQ(TooManyFilesMessage(many.chosen, many.first), many.text) << many.first;
+    }
 }
 
 TEST(IconSlotSetTest, TransparencyOnOffAndForAll) {

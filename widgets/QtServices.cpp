@@ -248,18 +248,25 @@ QString SizeKey(const QString& folderKey) {
 }
 
 // What every file dialog of a kind shares: Qt's own dialog, with the windows' font, at the
-// size it had when it was closed last, or else wide enough for its columns.
+// size it had when it was closed last, or else wide enough for its columns. Its name filters
+// are set before.
 void PrepareFileDialog(QFileDialog& dialog, const QString& folderKey) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     TakeWindowFont(dialog);
     const QSize remembered = QSettings().value(SizeKey(folderKey)).toSize();
     if (remembered.isValid()) dialog.resize(remembered.boundedTo(RoomFor(dialog)));
     new FileColumnsFit(dialog, !remembered.isValid());  // owned by the dialog
+    // The pictures' patterns are far too many for the box, which cut them after "*.svg": it
+    // shows the filters' names, and their tooltips the patterns.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     if (auto* filters = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"))) {
-        // A long filter is cut at the box's end.
-        QObject::connect(filters, &QComboBox::currentTextChanged, filters,
-                         [filters](const QString& text) { filters->setToolTip(text); });
-        filters->setToolTip(filters->currentText());
+        const QStringList whole = dialog.nameFilters();
+        for (int index = 0; index < filters->count() && index < whole.size(); ++index) {
+            filters->setItemData(index, whole[index], Qt::ToolTipRole);
+        }
+        const auto tell = [filters, whole](int index) { filters->setToolTip(whole.value(index)); };
+        QObject::connect(filters, &QComboBox::currentIndexChanged, filters, tell);
+        tell(filters->currentIndex());
     }
 }
 

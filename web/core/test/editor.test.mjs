@@ -40,7 +40,7 @@ test('equal names keep the order they came in', () => {
 test('the texts of Load all, of making pictures and of opening packs are the desktop\'s', () => {
   assert.equal(core.stoppedLoading(['a.png', 'b.png'], 0), 'No picture was loaded. Not loaded: a.png, b.png.');
   assert.equal(core.stoppedLoading(['a.png', 'b.png'], 1), 'Slot 1 was loaded (a.png). Not loaded: b.png.');
-  assert.equal(core.stoppedLoading(['a', 'b', 'c'], 2), 'Slots 1 to 2 were loaded (a, b). Not loaded: c.');
+  assert.equal(core.stoppedLoading(['a', 'b', 'c'], 2), 'Slots 1 and 2 were loaded (a, b). Not loaded: c.');
   assert.equal(core.tooManyFiles(16, 1),
     'An icon pack has 15 slots, so only the first 15 of the 16 chosen files were loaded. The last file was not loaded.');
   assert.equal(core.tooManyFiles(13, 5),
