@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "PictureTexts.h"
 
@@ -114,6 +115,270 @@ bool EndsWithNoCase(std::string_view text, std::string_view word) {
     return text.size() >= word.size() && StartsWithNoCase(text, text.size() - word.size(), word);
 }
 
+void AppendUtf8(std::string& text, std::uint32_t code) {
+    if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
+    if (code < 0x80) {
+        text += static_cast<char>(code);
+    } else if (code < 0x800) {
+        text += static_cast<char>(0xC0 | (code >> 6));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+        text += static_cast<char>(0xE0 | (code >> 12));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        text += static_cast<char>(0xF0 | (code >> 18));
+        text += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+        text += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        text += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lowered;
+}
+
+bool IsNameChar(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.' ||
+           c == ':' || static_cast<unsigned char>(c) >= 0x80;
+}
+
+// What each node of a graph stands for when every reference in it is replaced by what it
+// refers to: its own weight and those of what it refers to, as many times as it does, and the
+// longest chain of references below it. Both saturate at their caps, and so does a loop,
+// which expands without end. Iterative, since a chain may be as long as the file allows.
+struct Expanded {
+    std::vector<std::int64_t> sizes;
+    std::vector<int> heights;
+};
+Expanded Expand(const std::vector<std::int64_t>& own, const std::vector<std::vector<int>>& refers,
+                std::int64_t sizeCap, int heightCap) {
+    const std::size_t count = own.size();
+    Expanded expanded{std::vector<std::int64_t>(count, 0), std::vector<int>(count, 0)};
+    enum State : char { kNew, kOpen, kDone };
+    std::vector<State> state(count, kNew);
+    std::vector<std::pair<int, std::size_t>> stack;  // node, next reference to visit
+    for (std::size_t root = 0; root < count; ++root) {
+        if (state[root] != kNew) continue;
+        stack.emplace_back(static_cast<int>(root), 0);
+        state[root] = kOpen;
+        while (!stack.empty()) {
+            auto& [node, next] = stack.back();
+            const auto& mine = refers[static_cast<std::size_t>(node)];
+            if (next < mine.size()) {
+                const int child = mine[next++];
+                if (state[static_cast<std::size_t>(child)] == kNew) {
+                    state[static_cast<std::size_t>(child)] = kOpen;
+                    stack.emplace_back(child, 0);
+                } else if (state[static_cast<std::size_t>(child)] == kOpen) {
+                    expanded.sizes[static_cast<std::size_t>(child)] = sizeCap;
+                    expanded.heights[static_cast<std::size_t>(child)] = heightCap;
+                }
+                continue;
+            }
+            const auto at = static_cast<std::size_t>(node);
+            std::int64_t size = std::max(own[at], expanded.sizes[at]);
+            int height = std::max(1, expanded.heights[at]);
+            for (const int child : mine) {
+                const auto c = static_cast<std::size_t>(child);
+                size = std::min(sizeCap, size + expanded.sizes[c]);
+                height = std::min(heightCap, std::max(height, expanded.heights[c] + 1));
+            }
+            expanded.sizes[at] = size;
+            expanded.heights[at] = height;
+            state[at] = kDone;
+            stack.pop_back();
+        }
+    }
+    return expanded;
+}
+
+// A quoted literal at `at`: its text and where it ends, or nothing when it is not one.
+std::optional<std::pair<std::string_view, std::size_t>> QuotedAt(std::string_view text,
+                                                                 std::size_t at) {
+    if (at >= text.size() || (text[at] != '"' && text[at] != '\'')) return std::nullopt;
+    const std::size_t end = text.find(text[at], at + 1);
+    if (end == std::string_view::npos) return std::nullopt;
+    return std::pair{text.substr(at + 1, end - at - 1), end + 1};
+}
+
+std::size_t NameEnd(std::string_view text, std::size_t at) {
+    while (at < text.size() && IsNameChar(text[at])) ++at;
+    return at;
+}
+
+// The entities a document type's internal subset declares, the references each makes to the
+// others, and where the declaration ends; or why the drawing is refused. Declarations it cannot
+// read are left to the XML reader, which finds the damage.
+struct Subset {
+    std::vector<std::string> names;
+    std::vector<std::int64_t> own;  // characters of the value besides its references
+    std::vector<std::vector<int>> refers;
+    std::size_t end = 0;
+    std::string problem;
+};
+
+// The references to declared entities in text, and the characters besides them.
+std::int64_t EntityReferences(std::string_view text,
+                              const std::unordered_map<std::string, int>& ids,
+                              std::vector<int>& refers) {
+    std::int64_t own = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == '&') {
+            const std::size_t end = NameEnd(text, at + 1);
+            if (end < text.size() && text[end] == ';') {
+                const auto found = ids.find(std::string(text.substr(at + 1, end - at - 1)));
+                if (found != ids.end()) {
+                    refers.push_back(found->second);
+                    at = end;
+                    continue;
+                }
+            }
+        }
+        ++own;
+    }
+    return own;
+}
+
+Subset ReadSubset(std::string_view xml) {
+    Subset subset;
+    const std::size_t doctype = xml.find("<!DOCTYPE");
+    const std::size_t firstElement = [&] {
+        for (std::size_t at = xml.find('<'); at != std::string_view::npos;
+             at = xml.find('<', at + 1)) {
+            if (at + 1 < xml.size() && xml[at + 1] != '!' && xml[at + 1] != '?') return at;
+        }
+        return xml.size();
+    }();
+    if (doctype == std::string_view::npos || doctype > firstElement) return subset;
+    std::size_t at = doctype + 9;
+    // The name and the external identifier, whose literals may hold [ and >.
+    while (at < xml.size() && xml[at] != '[' && xml[at] != '>') {
+        const auto quoted = QuotedAt(xml, at);
+        at = quoted ? quoted->second : at + 1;
+    }
+    subset.end = at;
+    if (at >= xml.size() || xml[at] != '[') return subset;
+    std::unordered_map<std::string, int> ids;
+    std::vector<std::string_view> values;
+    for (++at;;) {
+        at = SkipSpaces(xml, at);
+        subset.end = at;
+        if (at >= xml.size() || xml[at] == ']') break;
+        const std::string_view rest = xml.substr(at);
+        if (rest.starts_with("<!--")) {
+            const std::size_t end = xml.find("-->", at + 4);
+            if (end == std::string_view::npos) break;
+            at = end + 3;
+        } else if (rest.starts_with("<?")) {
+            const std::size_t end = xml.find("?>", at + 2);
+            if (end == std::string_view::npos) break;
+            at = end + 2;
+        } else if (rest.starts_with('%')) {
+            subset.problem = text::kParameterEntities;
+            return subset;
+        } else if (rest.starts_with("<!ENTITY")) {
+            at = SkipSpaces(xml, at + 8);
+            if (at < xml.size() && xml[at] == '%') {
+                subset.problem = text::kParameterEntities;
+                return subset;
+            }
+            const std::size_t nameEnd = NameEnd(xml, at);
+            const std::string name(xml.substr(at, nameEnd - at));
+            at = SkipSpaces(xml, nameEnd);
+            const auto value = QuotedAt(xml, at);
+            if (!value) {
+                // SYSTEM or PUBLIC: the entity is another file.
+                const std::size_t literal = xml.find_first_of("\"'", at);
+                const auto external =
+                    literal == std::string_view::npos ? std::nullopt : QuotedAt(xml, literal);
+                subset.problem = text::RefersToAnotherFile(
+                    ShownReference(external ? external->first : std::string_view(name)));
+                return subset;
+            }
+            if (value->first.find('%') != std::string_view::npos) {
+                subset.problem = text::kParameterEntities;
+                return subset;
+            }
+            // The first declaration binds, as XML has it.
+            if (ids.emplace(name, static_cast<int>(values.size())).second) {
+                subset.names.push_back(name);
+                values.push_back(value->first);
+            }
+            const std::size_t close = xml.find('>', value->second);
+            if (close == std::string_view::npos) break;
+            at = close + 1;
+        } else if (rest.starts_with("<!")) {
+            // ELEMENT, ATTLIST or NOTATION, whose literals may hold >.
+            for (at += 2; at < xml.size() && xml[at] != '>';) {
+                const auto quoted = QuotedAt(xml, at);
+                at = quoted ? quoted->second : at + 1;
+            }
+            if (at >= xml.size()) break;
+            ++at;
+        } else {
+            break;
+        }
+    }
+    subset.refers.resize(values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        subset.own.push_back(EntityReferences(values[i], ids, subset.refers[i]));
+    }
+    const std::size_t close = xml.find('>', subset.end);
+    subset.end = close == std::string_view::npos ? xml.size() : close + 1;
+    return subset;
+}
+
+// The start tags after `at`, counted up to just past the element limit, and how deep they nest
+// up to just past the depth limit, passing over comments, CDATA sections, processing
+// instructions and declarations. Outside those every '<' begins a tag, since XML allows it
+// nowhere else, so a drawing of too many elements is refused before the XML reader, which costs
+// far more an element, reads them all. Elements that entities expand to are not seen here; the
+// structure counts those.
+std::string TagsProblem(std::string_view xml, std::size_t at) {
+    int tags = 0, depth = 0;
+    const auto skipPast = [&](std::string_view end) {
+        const std::size_t found = xml.find(end, at);
+        at = found == std::string_view::npos ? xml.size() : found + end.size();
+    };
+    while ((at = xml.find('<', at)) != std::string_view::npos) {
+        const std::string_view rest = xml.substr(at);
+        if (rest.starts_with("<!--")) {
+            skipPast("-->");
+        } else if (rest.starts_with("<![CDATA[")) {
+            skipPast("]]>");
+        } else if (rest.starts_with("<?")) {
+            skipPast("?>");
+        } else if (rest.starts_with("<!")) {
+            skipPast(">");
+        } else if (rest.starts_with("</")) {
+            --depth;
+            skipPast(">");
+        } else {
+            if (++tags > kMaxSvgElements) return text::TooManyElements();
+            // To the tag's end, past the attributes' quoted values, which may hold '>'.
+            for (++at; at < xml.size() && xml[at] != '>';) {
+                const auto quoted = QuotedAt(xml, at);
+                at = quoted ? quoted->second : at + 1;
+            }
+            if (at >= xml.size() || xml[at - 1] != '/') ++depth;
+            if (depth > kMaxSvgDepth) return text::NestedElementsTooDeep();
+        }
+    }
+    return {};
+}
+
+// A <set> or an animation, which may give an attribute of its target other values.
+bool IsAnimation(std::string_view name) {
+    return name == "set" || name == "animate" || name == "animateColor" ||
+           name == "animateMotion" || name == "animateTransform";
+}
+
+// Elements whose href the desktop's renderer loads as a picture file.
+bool TakesPicture(std::string_view name) { return name == "image" || name == "feImage"; }
+
 }  // namespace
 
 int HexDigitValue(char c) {
@@ -123,7 +388,42 @@ int HexDigitValue(char c) {
     return -1;
 }
 
-std::vector<std::string> CssReferences(std::string_view css) {
+std::string CssUnescaped(std::string_view css) {
+    std::string plain;
+    plain.reserve(css.size());
+    for (std::size_t at = 0; at < css.size(); ++at) {
+        if (css[at] != '\\' || at + 1 == css.size()) {
+            plain += css[at];
+            continue;
+        }
+        std::size_t end = at + 1;
+        std::uint32_t code = 0;
+        while (end < css.size() && end - at <= 6 && HexDigitValue(css[end]) >= 0) {
+            code = code * 16 + static_cast<std::uint32_t>(HexDigitValue(css[end++]));
+        }
+        if (end > at + 1) {
+            // One white space after the digits ends the escape and is part of it.
+            if (end < css.size() && css.substr(end, 2) == "\r\n") {
+                end += 2;
+            } else if (end < css.size() && IsSpace(css[end])) {
+                ++end;
+            }
+            AppendUtf8(plain, code);
+            at = end - 1;
+        } else if (css[at + 1] != '\n') {
+            plain += css[++at];
+        } else {
+            ++at;  // a line continued within a string
+        }
+    }
+    return plain;
+}
+
+std::vector<std::string> CssReferences(std::string_view written) {
+    if (written.find('\\') != std::string_view::npos) {
+        return CssReferences(std::string_view(CssUnescaped(written)));
+    }
+    const std::string_view css = written;
     std::vector<std::string> found;
     for (std::size_t at = 0; at < css.size();) {
         auto match = UrlAt(css, at);
@@ -136,6 +436,191 @@ std::vector<std::string> CssReferences(std::string_view css) {
         at = match->second;
     }
     return found;
+}
+
+std::vector<std::string> FontDeclarations(std::string_view written) {
+    const std::string css = Lowered(CssUnescaped(written));
+    std::vector<std::string> found;
+    for (std::size_t at = css.find("font"); at != std::string::npos;
+         at = css.find("font", at + 1)) {
+        if (at > 0 && (IsNameChar(css[at - 1]))) continue;
+        std::size_t colon = at + 4;
+        if (css.compare(colon, 7, "-family") == 0) colon += 7;
+        colon = SkipSpaces(css, colon);
+        if (colon >= css.size() || css[colon] != ':') continue;
+        const std::size_t end = css.find_first_of(";}!", colon + 1);
+        const std::string_view value = Trimmed(std::string_view(css).substr(
+            colon + 1, (end == std::string::npos ? css.size() : end) - colon - 1));
+        if (!value.empty()) found.emplace_back(value);
+    }
+    return found;
+}
+
+std::string SvgTextProblem(std::string_view xml) {
+    const Subset subset = ReadSubset(xml);
+    if (!subset.problem.empty()) return subset.problem;
+    if (!subset.names.empty()) {
+        constexpr auto kCap = static_cast<std::int64_t>(kMaxSvgBytes) + 1;
+        const Expanded entities =
+            Expand(subset.own, subset.refers, kCap, std::numeric_limits<int>::max());
+        // The document's own characters, and in place of every reference what it expands to.
+        std::unordered_map<std::string, int> ids;
+        for (std::size_t i = 0; i < subset.names.size(); ++i) {
+            ids.emplace(subset.names[i], static_cast<int>(i));
+        }
+        std::vector<int> references;
+        std::int64_t total = EntityReferences(xml.substr(subset.end), ids, references) +
+                             static_cast<std::int64_t>(subset.end);
+        for (const int entity : references) {
+            total = std::min(kCap, total + entities.sizes[static_cast<std::size_t>(entity)]);
+        }
+        for (const std::int64_t size : entities.sizes) {
+            if (size > kMaxSvgEntityCharacters) return text::EntityTooLarge();
+        }
+        if (total > static_cast<std::int64_t>(kMaxSvgBytes)) return text::EntitiesTooLarge();
+    }
+    return TagsProblem(xml, subset.end);
+}
+
+bool SvgStructure::Refuse(std::string problem) {
+    problem_ = std::move(problem);
+    return false;
+}
+
+// picture: the reference names what an <image> shows, which must be a picture it holds.
+bool SvgStructure::Follow(std::string_view reference, bool picture) {
+    if (!problem_.empty()) return false;
+    const std::string_view trimmed = Trimmed(reference);
+    FollowedReference followed = FollowReference(trimmed);
+    if (!followed.problem.empty()) return Refuse(std::move(followed.problem));
+    // The desktop's renderer would read "#..." as a file's name.
+    if (picture && !followed.embedded) {
+        return Refuse(text::ImageNotEmbedded(ShownReference(trimmed)));
+    }
+    if (followed.embedded) embedded_.push_back(std::move(*followed.embedded));
+    return true;
+}
+
+bool SvgStructure::FollowCss(std::string_view css) {
+    // Few values name anything, and unescaping costs more than looking.
+    if (css.find('(') == std::string_view::npos && css.find('@') == std::string_view::npos) {
+        return true;
+    }
+    for (const std::string& target : CssReferences(css)) {
+        if (!Follow(target, false)) return false;
+    }
+    return true;
+}
+
+bool SvgStructure::CountFamily(std::string family) {
+    families_.insert(std::move(family));
+    if (families_.size() > static_cast<std::size_t>(kMaxSvgFontFamilies)) {
+        return Refuse(text::TooManyFontFamilies());
+    }
+    return true;
+}
+
+bool SvgStructure::Start(std::string_view localName, const Attributes& attributes) {
+    if (!problem_.empty()) return false;
+    if (copies_.size() >= static_cast<std::size_t>(kMaxSvgElements)) {
+        return Refuse(text::TooManyElements());
+    }
+    if (open_.size() >= static_cast<std::size_t>(kMaxSvgDepth)) {
+        return Refuse(text::NestedElementsTooDeep());
+    }
+    // HTML inside a drawing, which browsers draw through other rules than the rest, and the
+    // desktop not at all.
+    if (localName == "foreignObject") return Refuse(std::string(text::kForeignObject));
+    const int element = static_cast<int>(copies_.size());
+    copies_.emplace_back();
+    if (!open_.empty()) copies_[static_cast<std::size_t>(open_.back())].push_back(element);
+    open_.push_back(element);
+    openStyles_.push_back(localName == "style");
+    if (openStyles_.back()) ++styles_;
+
+    // An animation that gives an href other values names what they are, maybe an image's.
+    bool animatesHref = false;
+    if (IsAnimation(localName)) {
+        for (const auto& [name, value] : attributes) {
+            if (name == "attributeName") animatesHref = EndsWithNoCase(Trimmed(value), "href");
+        }
+    }
+    for (const auto& [name, value] : attributes) {
+        if (name == "href") {
+            if (!Follow(value, TakesPicture(localName))) return false;
+            const std::string_view target = Trimmed(value);
+            if (localName == "use" && target.starts_with('#')) {
+                uses_.emplace_back(element, std::string(target.substr(1)));
+            }
+            continue;
+        }
+        if (animatesHref && (name == "to" || name == "from" || name == "by" || name == "values")) {
+            for (std::size_t at = 0; at <= value.size();) {
+                const std::size_t end = std::min(value.find(';', at), value.size());
+                const std::string_view one = Trimmed(std::string_view(value).substr(at, end - at));
+                if (!one.empty() && !Follow(one, true)) return false;
+                at = end + 1;
+            }
+            continue;
+        }
+        if (name == "id") ids_.emplace(Trimmed(value), element);
+        if (name == "font-family" && !CountFamily(Lowered(Trimmed(value)))) return false;
+        if (!FollowCss(value)) return false;
+        if (name == "style") {
+            for (std::string& family : FontDeclarations(value)) {
+                if (!CountFamily(std::move(family))) return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool SvgStructure::End() {
+    if (!problem_.empty()) return false;
+    if (open_.empty()) return true;
+    open_.pop_back();
+    const bool style = openStyles_.back();
+    openStyles_.pop_back();
+    // The sheet read whole, text of child elements and CDATA sections and all, so that no
+    // reference can be split across what the reader gives in pieces.
+    if (style && --styles_ == 0) {
+        const std::string sheet = std::move(sheet_);
+        sheet_.clear();
+        if (!FollowCss(sheet)) return false;
+        for (std::string& family : FontDeclarations(sheet)) {
+            if (!CountFamily(std::move(family))) return false;
+        }
+    }
+    return true;
+}
+
+bool SvgStructure::Text(std::string_view text) {
+    if (!problem_.empty()) return false;
+    if (styles_ > 0) sheet_ += text;
+    return true;
+}
+
+bool SvgStructure::Instruction(std::string_view target, std::string_view data) {
+    if (!problem_.empty()) return false;
+    // <?xml-stylesheet href="..."?> names a style sheet file.
+    if (target != "xml-stylesheet") return true;
+    const std::optional<std::string> sheet = StylesheetReference(data);
+    return !sheet || Follow(*sheet, false);
+}
+
+bool SvgStructure::Finish() {
+    if (!problem_.empty()) return false;
+    if (copies_.empty()) return true;
+    for (const auto& [use, id] : uses_) {
+        const auto found = ids_.find(id);
+        if (found != ids_.end()) copies_[static_cast<std::size_t>(use)].push_back(found->second);
+    }
+    const std::vector<std::int64_t> own(copies_.size(), 1);
+    const Expanded expanded = Expand(own, copies_, kMaxSvgElements + 1, kMaxSvgDepth + 1);
+    // Every element hangs from the first, the document's own.
+    if (expanded.sizes[0] > kMaxSvgElements) return Refuse(text::TooManyElements());
+    if (expanded.heights[0] > kMaxSvgDepth) return Refuse(text::NestedElementsTooDeep());
+    return true;
 }
 
 std::optional<std::string> StylesheetReference(std::string_view data) {
@@ -203,8 +688,28 @@ std::string PictureInsideRefused(std::string_view reason) {
 std::string SvgTooLarge() {
     return "the drawing is larger than " + std::to_string(kMaxSvgBytes / 1024) + " KB of text.";
 }
+std::string NestedElementsTooDeep() {
+    return "the drawing nests its elements more than " + std::to_string(kMaxSvgDepth) +
+           " deep (a <use> counting as one more than what it copies).";
+}
+std::string EntitiesTooLarge() {
+    return "its entities expand the drawing to more than " + std::to_string(kMaxSvgBytes / 1024) +
+           " KB of text.";
+}
+std::string EntityTooLarge() {
+    return "an entity in it expands to more than " + std::to_string(kMaxSvgEntityCharacters) +
+           " characters.";
+}
+std::string TooManyFontFamilies() {
+    return "the drawing names more than " + std::to_string(kMaxSvgFontFamilies) + " font families.";
+}
+std::string ImageNotEmbedded(std::string_view shownReference) {
+    return "an image in it names " + std::string(shownReference) +
+           ", where a drawing's pictures must be data: URIs inside it.";
+}
 std::string TooManyElements() {
-    return "the drawing has more than " + std::to_string(kMaxSvgElements) + " elements.";
+    return "the drawing has more than " + std::to_string(kMaxSvgElements) +
+           " elements (a <use> counting as many as it copies).";
 }
 std::string SvgInflatesTooLarge() {
     return "the compressed drawing inflates to more than " + std::to_string(kMaxSvgBytes / 1024) +
