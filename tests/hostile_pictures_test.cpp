@@ -33,6 +33,34 @@ struct HostileCase {
     QByteArray reason;  // empty when the picture is taken
 };
 
+// A drawing of exactly `total` elements once every <use> is expanded: the root, a group of ten
+// (a <defs> around it) and as many copies of the group as fit, each 11 with its <use>, then
+// single rectangles to make up the rest.
+QByteArray Copies(int total) {
+    const int uses = (total - 12) / 11, rest = (total - 12) % 11;
+    return Svg("<defs><g id=\"a\">" + QByteArray("<rect width=\"4\" height=\"4\"/>").repeated(9) +
+               "</g></defs>" + QByteArray("<use href=\"#a\"/>").repeated(uses) +
+               QByteArray("<rect/>").repeated(rest));
+}
+
+// A drawing `depth` deep once its <use>s are expanded: thirty groups that each copy the one
+// before, which adds two levels a group, beside a first group of depth - 62 levels.
+QByteArray CopiesOfCopies(int depth) {
+    const int first = depth - 62;
+    QByteArray body = "<g id=\"l0\">" + QByteArray("<g>").repeated(first - 1) +
+                      "<rect width=\"4\" height=\"4\"/>" + QByteArray("</g>").repeated(first);
+    for (int level = 1; level <= 30; ++level) {
+        body += "<g id=\"l" + QByteArray::number(level) + "\"><use href=\"#l" +
+                QByteArray::number(level - 1) + "\"/></g>";
+    }
+    return Svg(body);
+}
+
+QByteArray Nested(int depth) {
+    return Svg(QByteArray("<g>").repeated(depth - 2) + "<rect width=\"4\" height=\"4\"/>" +
+               QByteArray("</g>").repeated(depth - 2));
+}
+
 class HostilePicturesTest : public ::testing::Test {
 protected:
     QString Write(const QString& name, const QByteArray& bytes) {
@@ -120,6 +148,29 @@ TEST_F(HostilePicturesTest, BombsAreRefusedBeforeTheyAreInflatedOrWalked) {
         {"many.icns", Icns(manyEntries), "more than 100 entries"},
         {"overlong.icns", Icns("ic07" + Be32(1 << 30)), "an entry claims more bytes"},
         {"overlong.ico", Ico(kPng, 1 << 30), "an image in its directory claims more bytes"},
+    };
+    for (const HostileCase& test : cases) Expect(test);
+}
+
+TEST_F(HostilePicturesTest, UsesCountAsWhatTheyCopyAndAsALevel) {
+    const char* elements = "more than 20000 elements (a <use> counting as many as it copies)";
+    const char* deep = "nests its elements more than 64 deep";
+    // Ten copies a level, five levels: a hundred thousand elements from 52.
+    QByteArray bomb = "<g id=\"c0\"><rect width=\"4\" height=\"4\"/></g>";
+    for (int level = 1; level <= 5; ++level) {
+        bomb += "<g id=\"c" + QByteArray::number(level) + "\">" +
+                ("<use href=\"#c" + QByteArray::number(level - 1) + "\"/>").repeated(10) + "</g>";
+    }
+    const HostileCase cases[] = {
+        {"copies-20000.svg", Copies(20000), nullptr},
+        {"copies-20001.svg", Copies(20001), elements},
+        {"copies-of-copies.svg", Svg(bomb), elements},
+        {"loop.svg", Svg("<g id=\"x\"><use href=\"#x\"/></g>"), elements},
+        {"deep-64.svg", CopiesOfCopies(64), nullptr},
+        {"deep-65.svg", CopiesOfCopies(65), deep},
+        {"nested-64.svg", Nested(64), nullptr},
+        {"nested-65.svg", Nested(65), deep},
+        {"nested-5000.svg", Nested(5000), deep},
     };
     for (const HostileCase& test : cases) Expect(test);
 }
