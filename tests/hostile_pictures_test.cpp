@@ -61,6 +61,24 @@ QByteArray Nested(int depth) {
                QByteArray("</g>").repeated(depth - 2));
 }
 
+// Entities of ten times the one before, `levels` of them, the last used once.
+QByteArray Entities(int levels) {
+    QByteArray subset = "<!ENTITY e0 \"0123456789\">";
+    for (int level = 1; level < levels; ++level) {
+        subset += "<!ENTITY e" + QByteArray::number(level) + " \"" +
+                  ("&e" + QByteArray::number(level - 1) + ";").repeated(10) + "\">";
+    }
+    return "<?xml version=\"1.0\"?><!DOCTYPE svg [" + subset + "]>" +
+           Svg("<desc>&e" + QByteArray::number(levels - 1) + ";</desc>");
+}
+
+// An entity of `characters` made of one of half as many, used `uses` times.
+QByteArray Entity(int characters, int uses) {
+    return "<!DOCTYPE svg [<!ENTITY h \"" + QByteArray(characters / 2, 'x') +
+           "\"><!ENTITY e \"&h;&h;" + QByteArray(characters % 2, 'y') + "\">]>" +
+           Svg("<desc>" + QByteArray("&e;").repeated(uses) + "</desc>");
+}
+
 class HostilePicturesTest : public ::testing::Test {
 protected:
     QString Write(const QString& name, const QByteArray& bytes) {
@@ -171,6 +189,38 @@ TEST_F(HostilePicturesTest, UsesCountAsWhatTheyCopyAndAsALevel) {
         {"nested-64.svg", Nested(64), nullptr},
         {"nested-65.svg", Nested(65), deep},
         {"nested-5000.svg", Nested(5000), deep},
+    };
+    for (const HostileCase& test : cases) Expect(test);
+}
+
+TEST_F(HostilePicturesTest, EntitiesAreMeasuredBeforeTheyAreExpanded) {
+    // As drawing programs export drawings: the namespaces as entities.
+    const QByteArray namespaces =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" "
+        "\"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n"
+        "\t<!ENTITY ns_extend \"http://ns.adobe.com/Extensibility/1.0/\">\n"
+        "\t<!ENTITY ns_svg \"http://www.w3.org/2000/svg\">\n"
+        "\t<!ENTITY ns_xlink \"http://www.w3.org/1999/xlink\">\n]>\n"
+        "<svg xmlns:x=\"&ns_extend;\" xmlns=\"&ns_svg;\" xmlns:xlink=\"&ns_xlink;\" width=\"44\" "
+        "height=\"44\"><rect width=\"40\" height=\"40\" fill=\"#08f\"/></svg>\n";
+    const char* expands = "its entities expand the drawing to more than 1024 KB of text";
+    const char* entity = "an entity in it expands to more than 4096 characters";
+    // The text besides the references, and as many as fit within 1 MB with it.
+    const auto mostUses = static_cast<int>((1024 * 1024 - Entity(4096, 0).size()) / 4096);
+    const HostileCase cases[] = {
+        {"namespaces.svg", namespaces, nullptr},
+        {"entity-4096.svg", Entity(4096, 1), nullptr},
+        {"entity-4097.svg", Entity(4097, 1), entity},
+        {"entities-1m.svg", Entity(4096, mostUses), nullptr},
+        {"entities-over-1m.svg", Entity(4096, mostUses + 1), expands},
+        {"entities-10g.svg", Entities(10), entity},
+        {"parameter.svg", "<!DOCTYPE svg [<!ENTITY % p \"<!ENTITY e 'x'>\"> %p;]>" + Svg("<rect/>"),
+         "declares parameter entities"},
+        {"external.svg", "<!DOCTYPE svg [<!ENTITY e SYSTEM \"/etc/passwd\">]>" + Svg("&e;"),
+         "it refers to another file (/etc/passwd)"},
+        {"hidden-url.svg",
+         "<!DOCTYPE svg [<!ENTITY u \"url(other.svg#p)\">]>" + Svg("<rect fill=\"&u;\"/>"),
+         "it refers to another file (other.svg#p)"},
     };
     for (const HostileCase& test : cases) Expect(test);
 }
