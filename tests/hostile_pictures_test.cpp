@@ -225,6 +225,37 @@ TEST_F(HostilePicturesTest, EntitiesAreMeasuredBeforeTheyAreExpanded) {
     for (const HostileCase& test : cases) Expect(test);
 }
 
+TEST_F(HostilePicturesTest, EveryReferenceIsCheckedHoweverItIsWritten) {
+    const QByteArray outside = "it refers to another file (other.svg#p)";
+    const QByteArray local = Write("secret.png", kPng).toUtf8();
+    const HostileCase cases[] = {
+        {"escaped.svg", Svg("<style>rect { fill: u\\72l(other.svg#p) }</style><rect/>"), outside},
+        {"escaped-attribute.svg", Svg("<rect style=\"fill: \\75 rl('other.svg#p')\"/>"), outside},
+        {"after-child.svg",
+         Svg("<style>rect { }<g/>rect { fill: url(other.svg#p) }</style><rect/>"), outside},
+        {"split.svg", Svg("<style>rect { fill: u<![CDATA[rl(other.svg#p)]]> }</style><rect/>"),
+         outside},
+        {"set.svg",
+         Svg("<image width=\"44\" height=\"44\"><set attributeName=\"href\" to=\"" + local +
+             "\"/></image>"),
+         "it refers to another file (" + local + ")"},
+        {"animate.svg",
+         Svg("<image width=\"44\" height=\"44\"><animate attributeName=\"xlink:href\" "
+             "dur=\"1s\" values=\"data:,;#secret.png\"/></image>"),
+         "an image in it names #secret.png, where a drawing's pictures must be data: URIs"},
+        {"foreign.svg",
+         Svg("<foreignObject width=\"44\" height=\"44\"><p xmlns=\"http://www.w3.org/1999/xhtml\""
+             ">x</p></foreignObject>"),
+         "holds a foreign object (<foreignObject>), which Sigilwork does not draw"},
+        // Inside the drawing, animations and styles that name nothing outside it are taken.
+        {"animated.svg",
+         Svg("<style>rect { fill: url(#g) }</style><linearGradient id=\"g\"/><rect width=\"9\" "
+             "height=\"9\"><set attributeName=\"width\" to=\"20\"/></rect>"),
+         nullptr},
+    };
+    for (const HostileCase& test : cases) Expect(test);
+}
+
 TEST_F(HostilePicturesTest, EachSideIsHeldTo2048FromTheHeaderAndTheDecodedPicture) {
     const QByteArray wide = Image(QImage(4096, 1024, QImage::Format_RGB32), "PNG");
     const QByteArray hugePng = Image(QImage(4096, 4096, QImage::Format_RGB32), "PNG");
