@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QImageWriter>
 #include <QTemporaryDir>
@@ -252,6 +253,30 @@ TEST_F(HostilePicturesTest, EveryReferenceIsCheckedHoweverItIsWritten) {
          Svg("<style>rect { fill: url(#g) }</style><linearGradient id=\"g\"/><rect width=\"9\" "
              "height=\"9\"><set attributeName=\"width\" to=\"20\"/></rect>"),
          nullptr},
+    };
+    for (const HostileCase& test : cases) Expect(test);
+}
+
+TEST_F(HostilePicturesTest, AnImageTakesOnlyAPictureItHolds) {
+    // A folder named "#" in the current one, which the renderer would read "#/..." from.
+    struct BackInPlace {
+        ~BackInPlace() { QDir::setCurrent(folder); }
+        QString folder = QDir::currentPath();
+    } back;
+    ASSERT_TRUE(QDir(folder.dir.path()).mkpath("#"));
+    Write("#secret.png", kPng);
+    Write("#/secret.png", kPng);
+    ASSERT_TRUE(QDir::setCurrent(folder.dir.path()));
+    const QByteArray where = "where a drawing's pictures must be data: URIs inside it";
+    const HostileCase cases[] = {
+        {"hash.svg", Svg("<image width=\"44\" height=\"44\" href=\"#secret.png\"/>"),
+         "an image in it names #secret.png, " + where},
+        {"hash-folder.svg",
+         Svg("<image width=\"44\" height=\"44\" xlink:href=\"#/../#secret.png\"/>"),
+         "an image in it names #/../#secret.png, " + where},
+        {"filter.svg", Svg("<filter id=\"f\"><feImage href=\"#secret.png\"/></filter>"),
+         "an image in it names #secret.png"},
+        {"held.svg", DataImage("image/png", kPng), nullptr},
     };
     for (const HostileCase& test : cases) Expect(test);
 }
