@@ -62,6 +62,28 @@ QByteArray Nested(int depth) {
                QByteArray("</g>").repeated(depth - 2));
 }
 
+// Text in `families` font families, one a <tspan>.
+QByteArray Families(int families) {
+    QByteArray spans;
+    for (int i = 0; i < families; ++i) {
+        spans += "<tspan " +
+                 (i % 2 ? "font-family=\"Face " + QByteArray::number(i) + "\""
+                        : "style=\"font-family: 'Face " + QByteArray::number(i) + "'\"") +
+                 ">x</tspan>";
+    }
+    return Svg("<text y=\"20\" font-family=\"face 1\">" + spans + "</text>");
+}
+
+// A style sheet of `families` font families, in both declarations.
+QByteArray Sheet(int families) {
+    QByteArray rules;
+    for (int i = 0; i < families; ++i) {
+        rules += ".c" + QByteArray::number(i) + (i % 2 ? "{font: 8px 'C" : "{font-family:\"C") +
+                 QByteArray::number(i) + (i % 2 ? "'}" : "\"}");
+    }
+    return rules;
+}
+
 // Entities of ten times the one before, `levels` of them, the last used once.
 QByteArray Entities(int levels) {
     QByteArray subset = "<!ENTITY e0 \"0123456789\">";
@@ -277,6 +299,16 @@ TEST_F(HostilePicturesTest, AnImageTakesOnlyAPictureItHolds) {
         {"filter.svg", Svg("<filter id=\"f\"><feImage href=\"#secret.png\"/></filter>"),
          "an image in it names #secret.png"},
         {"held.svg", DataImage("image/png", kPng), nullptr},
+    };
+    for (const HostileCase& test : cases) Expect(test);
+}
+
+TEST_F(HostilePicturesTest, FontFamiliesAreCountedBeforeTheTextIsDrawn) {
+    const HostileCase cases[] = {
+        {"families-16.svg", Families(16), nullptr},
+        {"families-17.svg", Families(17), "the drawing names more than 16 font families"},
+        {"sheet.svg", Svg("<style>" + Sheet(17) + "</style><text y=\"20\">x</text>"),
+         "more than 16 font families"},
     };
     for (const HostileCase& test : cases) Expect(test);
 }
