@@ -373,6 +373,7 @@ TEST_F(HostilePicturesTest, MessagesSayWhatTheFileIs) {
     const HostileCase cases[] = {
         {"empty.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
          "the drawing has no size or content"},
+        {"deep.svg", Nested(5000), "the drawing nests its elements more than 64 deep"},
         {"x.tga", tga, "not a picture in any format Sigilwork reads"},
     };
     for (const HostileCase& test : cases) Expect(test);
