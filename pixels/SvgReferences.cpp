@@ -184,7 +184,7 @@ Expanded Expand(const std::vector<std::int64_t>& own, const std::vector<std::vec
             for (const int child : mine) {
                 const auto c = static_cast<std::size_t>(child);
                 size = std::min(sizeCap, size + expanded.sizes[c]);
-                height = std::min(heightCap, std::max(height, expanded.heights[c] + 1));
+                height = std::max(height, std::min(heightCap - 1, expanded.heights[c]) + 1);
             }
             expanded.sizes[at] = size;
             expanded.heights[at] = height;
