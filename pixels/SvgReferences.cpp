@@ -615,6 +615,7 @@ bool SvgStructure::Finish() {
         const auto found = ids_.find(id);
         if (found != ids_.end()) copies_[static_cast<std::size_t>(use)].push_back(found->second);
     }
+    uses_.clear();  // resolved once, should more elements follow
     const std::vector<std::int64_t> own(copies_.size(), 1);
     const Expanded expanded = Expand(own, copies_, kMaxSvgElements + 1, kMaxSvgDepth + 1);
     // Every element hangs from the first, the document's own.
