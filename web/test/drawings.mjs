@@ -63,8 +63,7 @@ export function hostileDrawings() {
     ['namespaces.svg', namespaces],
     ['entity-4096.svg', entity(4096, 1)],
     ['entity-4097.svg', entity(4097, 1)],
-    // Exactly 1 MB is left out: libxml2, where a browser builds on it, may refuse an expansion
-    // of more than a million bytes on its own, and would say so in its own words.
+    ['entities-1m.svg', entity(4096, mostUses)],
     ['entities-over-1m.svg', entity(4096, mostUses + 1)],
     ['entities-10g.svg', entities(10)],
     ['parameter.svg', `<!DOCTYPE svg [<!ENTITY % p "<!ENTITY e 'x'>"> %p;]>` + svg('<rect/>')],
