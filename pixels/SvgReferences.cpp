@@ -259,7 +259,7 @@ Subset ReadSubset(std::string_view xml) {
         const auto quoted = QuotedAt(xml, at);
         at = quoted ? quoted->second : at + 1;
     }
-    subset.end = at;
+    subset.end = std::min(at + 1, xml.size());
     if (at >= xml.size() || xml[at] != '[') return subset;
     std::unordered_map<std::string, int> ids;
     std::vector<std::string_view> values;
@@ -369,6 +369,231 @@ std::string TagsProblem(std::string_view xml, std::size_t at) {
     }
     return {};
 }
+
+// Where XML text first breaks a rule of well-formedness, found by walking its markup as XML
+// has it; each reason in the same words whichever reader found the damage first.
+class DamageFinder {
+public:
+    DamageFinder(std::string_view xml, const Subset& subset)
+        : xml_(xml), declared_(subset.names.begin(), subset.names.end()) {
+        start_ = subset.end;
+    }
+
+    std::optional<XmlDamage> Find() {
+        std::size_t at = start_;
+        if (at == 0 && xml_.starts_with("\xEF\xBB\xBF")) at = 3;
+        while (at < xml_.size()) {
+            const std::size_t open = xml_.find('<', at);
+            const std::size_t textEnd = open == std::string_view::npos ? xml_.size() : open;
+            if (auto damage = CheckText(at, textEnd)) return damage;
+            if (open == std::string_view::npos) break;
+            const std::string_view rest = xml_.substr(open);
+            std::optional<std::size_t> next;
+            if (rest.starts_with("<!--")) {
+                next = Past(open, "-->", "a comment is not closed");
+            } else if (rest.starts_with("<![CDATA[")) {
+                if (names_.empty())
+                    return Damage(open, "a CDATA section lies outside the root element");
+                next = Past(open, "]]>", "a CDATA section is not closed");
+            } else if (rest.starts_with("<?")) {
+                next = Past(open, "?>", "a processing instruction is not closed");
+            } else if (rest.starts_with("<!")) {
+                if (!rest.starts_with("<!DOCTYPE") || seenRoot_) {
+                    return Damage(open, "a declaration is out of place");
+                }
+                next = Past(open, ">", "a declaration is not closed");
+            } else if (rest.starts_with("</")) {
+                next = EndTag(open);
+            } else {
+                next = StartTag(open);
+            }
+            if (!next) return damage_;
+            at = *next;
+        }
+        if (!names_.empty()) {
+            return Damage(xml_.size(), "the element <" + names_.back().first + "> opened at line " +
+                                           std::to_string(LineOf(names_.back().second)) +
+                                           " is not closed");
+        }
+        if (!seenRoot_) return Damage(xml_.size(), "it holds no element");
+        return std::nullopt;
+    }
+
+private:
+    std::optional<XmlDamage> Damage(std::size_t at, std::string reason) {
+        damage_ = XmlDamage{LineOf(at), std::move(reason)};
+        return damage_;
+    }
+
+    std::int64_t LineOf(std::size_t at) const {
+        const std::string_view before = xml_.substr(0, std::min(at, xml_.size()));
+        return 1 + static_cast<std::int64_t>(std::count(before.begin(), before.end(), '\n'));
+    }
+
+    std::optional<std::size_t> Past(std::size_t at, std::string_view end, const char* reason) {
+        const std::size_t found = xml_.find(end, at + 2);
+        if (found == std::string_view::npos) {
+            Damage(at, reason);
+            return std::nullopt;
+        }
+        return found + end.size();
+    }
+
+    // Every & begins a reference to a character or a declared entity.
+    std::optional<XmlDamage> CheckReferences(std::size_t from, std::size_t to) {
+        for (std::size_t at = xml_.find('&', from); at < to; at = xml_.find('&', at + 1)) {
+            const std::size_t end = xml_.find(';', at);
+            if (end == std::string_view::npos || end >= to) {
+                return Damage(at, "an & begins no reference (write &amp; for the character)");
+            }
+            const std::string_view name = xml_.substr(at + 1, end - at - 1);
+            if (name.starts_with('#')) {
+                const bool hex = name.size() > 1 && name[1] == 'x';
+                const std::string_view digits = name.substr(hex ? 2 : 1);
+                const bool sound =
+                    !digits.empty() && std::all_of(digits.begin(), digits.end(), [&](char c) {
+                        return hex ? HexDigitValue(c) >= 0 : (c >= '0' && c <= '9');
+                    });
+                if (!sound) return Damage(at, "a character reference is malformed");
+                continue;
+            }
+            if (name.empty() || NameEnd(name, 0) != name.size()) {
+                return Damage(at, "an & begins no reference (write &amp; for the character)");
+            }
+            static constexpr std::string_view kPredefined[] = {"lt", "gt", "amp", "apos", "quot"};
+            if (std::find(std::begin(kPredefined), std::end(kPredefined), name) ==
+                    std::end(kPredefined) &&
+                !declared_.contains(std::string(name))) {
+                return Damage(at, "the entity &" + std::string(name) + "; is not declared");
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::optional<XmlDamage> CheckText(std::size_t from, std::size_t to) {
+        if (names_.empty()) {
+            for (std::size_t at = from; at < to; ++at) {
+                if (!IsSpace(xml_[at])) {
+                    return Damage(at, "text lies outside the root element");
+                }
+            }
+            return std::nullopt;
+        }
+        return CheckReferences(from, to);
+    }
+
+    std::optional<std::size_t> StartTag(std::size_t open) {
+        if (seenRoot_ && names_.empty()) {
+            Damage(open, "an element follows the root element");
+            return std::nullopt;
+        }
+        std::size_t at = NameEnd(xml_, open + 1);
+        const std::string name(xml_.substr(open + 1, at - open - 1));
+        if (name.empty()) {
+            Damage(open, "a < begins no tag (write &lt; for the character)");
+            return std::nullopt;
+        }
+        std::set<std::string> attributes;
+        for (;;) {
+            const std::size_t spaced = SkipSpaces(xml_, at);
+            if (spaced >= xml_.size()) {
+                Damage(open, "the tag <" + name + "> is not closed");
+                return std::nullopt;
+            }
+            if (xml_[spaced] == '>' || xml_.substr(spaced, 2) == "/>") {
+                std::vector<std::string> prefixes;
+                for (const std::string& attribute : attributes) {
+                    if (attribute.starts_with("xmlns:")) prefixes.push_back(attribute.substr(6));
+                }
+                prefixes_.push_back(std::move(prefixes));
+                for (const std::string& named : attributes) {
+                    if (!PrefixDeclared(named, true)) {
+                        Damage(open, "the prefix of " + named + " in <" + name +
+                                         "> names no namespace declared");
+                        return std::nullopt;
+                    }
+                }
+                if (!PrefixDeclared(name, false)) {
+                    Damage(open, "the prefix of <" + name + "> names no namespace declared");
+                    return std::nullopt;
+                }
+                seenRoot_ = true;
+                if (xml_[spaced] == '>') {
+                    names_.emplace_back(name, open);
+                } else {
+                    prefixes_.pop_back();
+                }
+                return spaced + (xml_[spaced] == '>' ? 1 : 2);
+            }
+            const std::size_t nameEnd = NameEnd(xml_, spaced);
+            if (spaced == at || nameEnd == spaced) {
+                Damage(spaced, "the tag <" + name + "> holds something other than attributes");
+                return std::nullopt;
+            }
+            const std::string attribute(xml_.substr(spaced, nameEnd - spaced));
+            if (!attributes.insert(attribute).second) {
+                Damage(spaced, "the attribute " + attribute + " appears twice in <" + name + ">");
+                return std::nullopt;
+            }
+            std::size_t equals = SkipSpaces(xml_, nameEnd);
+            const auto value = equals < xml_.size() && xml_[equals] == '='
+                                   ? QuotedAt(xml_, SkipSpaces(xml_, equals + 1))
+                                   : std::nullopt;
+            if (!value) {
+                Damage(spaced, "the attribute " + attribute + " has no value in quotes");
+                return std::nullopt;
+            }
+            const std::size_t valueStart = value->second - value->first.size() - 1;
+            if (const std::size_t lt = value->first.find('<'); lt != std::string_view::npos) {
+                Damage(valueStart + lt, "the value of " + attribute + " holds a <");
+                return std::nullopt;
+            }
+            if (CheckReferences(valueStart, value->second - 1)) return std::nullopt;
+            at = value->second;
+        }
+    }
+
+    std::optional<std::size_t> EndTag(std::size_t open) {
+        const std::size_t nameEnd = NameEnd(xml_, open + 2);
+        const std::string name(xml_.substr(open + 2, nameEnd - open - 2));
+        const std::size_t close = SkipSpaces(xml_, nameEnd);
+        if (close >= xml_.size() || xml_[close] != '>') {
+            Damage(open, "the end tag </" + name + "> is not closed");
+            return std::nullopt;
+        }
+        if (names_.empty()) {
+            Damage(open, "the end tag </" + name + "> ends no element");
+            return std::nullopt;
+        }
+        if (names_.back().first != name) {
+            Damage(open, "the end tag </" + name + "> ends <" + names_.back().first +
+                             ">, opened at line " + std::to_string(LineOf(names_.back().second)));
+            return std::nullopt;
+        }
+        names_.pop_back();
+        prefixes_.pop_back();
+        return close + 1;
+    }
+
+    // A prefix, where the name has one, declared by the element or one around it.
+    bool PrefixDeclared(std::string_view name, bool attribute) const {
+        const std::size_t colon = name.find(':');
+        if (colon == std::string_view::npos) return true;
+        const std::string_view prefix = name.substr(0, colon);
+        if (prefix == "xml" || (attribute && prefix == "xmlns")) return true;
+        return std::any_of(prefixes_.begin(), prefixes_.end(), [&](const auto& declared) {
+            return std::find(declared.begin(), declared.end(), prefix) != declared.end();
+        });
+    }
+
+    std::string_view xml_;
+    std::set<std::string> declared_;
+    std::size_t start_ = 0;
+    std::vector<std::pair<std::string, std::size_t>> names_;  // open elements, where each began
+    std::vector<std::vector<std::string>> prefixes_;          // the prefixes each declares
+    bool seenRoot_ = false;
+    std::optional<XmlDamage> damage_;
+};
 
 // A <set> or an animation, which may give an attribute of its target other values.
 bool IsAnimation(std::string_view name) {
@@ -480,6 +705,11 @@ std::string SvgTextProblem(std::string_view xml) {
         if (total > static_cast<std::int64_t>(kMaxSvgBytes)) return text::EntitiesTooLarge();
     }
     return TagsProblem(xml, subset.end);
+}
+
+std::optional<XmlDamage> FindXmlDamage(std::string_view xml) {
+    const Subset subset = ReadSubset(xml);
+    return DamageFinder(xml, subset).Find();
 }
 
 bool SvgStructure::Refuse(std::string problem) {

@@ -63,6 +63,15 @@ struct FollowedReference {
 };
 FollowedReference FollowReference(std::string_view reference);
 
+// Where and how XML text is not well-formed, in words of our own: what a front end says when
+// its XML reader refuses a drawing, so that the desktop and every browser say the same; nothing
+// when this finds no fault where the reader did.
+struct XmlDamage {
+    std::int64_t line;
+    std::string reason;
+};
+std::optional<XmlDamage> FindXmlDamage(std::string_view xml);
+
 // A drawing's elements as an XML reader gives them (entities expanded), checked as they come:
 // every reference followed, no foreign object; once all are in, the elements counted and
 // their depth measured with every <use> standing for a copy of what it names, and the font
@@ -117,6 +126,7 @@ std::string TooManyFontFamilies();
 std::string ImageNotEmbedded(std::string_view shownReference);
 inline constexpr std::string_view kParameterEntities =
     "the drawing declares parameter entities, which Sigilwork does not read.";
+inline constexpr std::string_view kNotWellFormed = "it is not well-formed XML";
 inline constexpr std::string_view kForeignObject =
     "the drawing holds a foreign object (<foreignObject>), which Sigilwork does not draw.";
 std::string SvgInflatesTooLarge();

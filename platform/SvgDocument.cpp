@@ -78,8 +78,12 @@ SvgDocument ReadSvgDocument(const QByteArray& file) {
     QXmlStreamReader reader(document.xml);
     SvgStructure::Attributes attributes;
     bool taken = true;
-    while (taken && !reader.atEnd()) {
-        switch (reader.readNext()) {
+    // Read to the end once refused all the same: damage is told first, as the page's parser
+    // finds it before any element is checked.
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (!taken) continue;
+        switch (token) {
             case QXmlStreamReader::StartElement:
                 attributes.clear();
                 for (const QXmlStreamAttribute& attribute : reader.attributes()) {
@@ -101,9 +105,13 @@ SvgDocument ReadSvgDocument(const QByteArray& file) {
                 break;
         }
     }
-    if (taken && reader.hasError()) {
+    if (reader.hasError()) {
+        // In the core's words where it finds the fault, which the page gives too.
+        const std::optional<XmlDamage> damage = FindXmlDamage(
+            {document.xml.constData(), static_cast<std::size_t>(document.xml.size())});
         document.problem =
-            FromStd(text::SvgDamagedAt(reader.lineNumber(), reader.errorString().toStdString()));
+            FromStd(damage ? text::SvgDamagedAt(damage->line, damage->reason)
+                           : text::SvgDamagedAt(reader.lineNumber(), text::kNotWellFormed));
         return document;
     }
     if (taken) structure.Finish();

@@ -374,6 +374,12 @@ TEST_F(HostilePicturesTest, MessagesSayWhatTheFileIs) {
         {"empty.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>",
          "the drawing has no size or content"},
         {"deep.svg", Nested(5000), "the drawing nests its elements more than 64 deep"},
+        // Damage in the core's words, which the page gives too, and told before a refusal.
+        {"prefix.svg",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\">\n<image xlink:href=\"data:,\"/></svg>",
+         "damaged at line 2: the prefix of xlink:href in <image> names no namespace declared."},
+        {"damaged-after-refusal.svg", Svg("<foreignObject/>\n<g>"),
+         "damaged at line 2: the end tag </svg> ends <g>, opened at line 2."},
         {"x.tga", tga, "not a picture in any format Sigilwork reads"},
     };
     for (const HostileCase& test : cases) Expect(test);

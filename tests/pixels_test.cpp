@@ -435,5 +435,47 @@ TEST(SvgStructureTest, TheStyleSheetIsReadWholeAndTheEmbeddedPicturesKept) {
     EXPECT_FALSE(structure.Finish());
 }
 
+TEST(FindXmlDamageTest, TheLineAndTheFaultInOurOwnWords) {
+    struct Case {
+        std::string xml;
+        std::int64_t line;
+        std::string_view reason;
+    };
+    const Case cases[] = {
+        {"<svg>\n<g>\n</svg>", 3, "the end tag </svg> ends <g>, opened at line 2"},
+        {"<svg>\n<g>", 2, "the element <g> opened at line 2 is not closed"},
+        {"<svg/>\n</g>", 2, "the end tag </g> ends no element"},
+        {"<svg/><svg/>", 1, "an element follows the root element"},
+        {"<svg/>\nx", 2, "text lies outside the root element"},
+        {"<svg><rect\nwidth=4/></svg>", 2, "the attribute width has no value in quotes"},
+        {"<svg><rect a='1' a='2'/></svg>", 1, "the attribute a appears twice in <rect>"},
+        {"<svg><rect a='<'/></svg>", 1, "the value of a holds a <"},
+        {"<svg>\n\nAT&T</svg>", 3, "an & begins no reference (write &amp; for the character)"},
+        {"<svg>&nbsp;</svg>", 1, "the entity &nbsp; is not declared"},
+        {"<svg>&#x4g;</svg>", 1, "a character reference is malformed"},
+        {"<svg><use xlink:href='#a'/></svg>", 1,
+         "the prefix of xlink:href in <use> names no namespace declared"},
+        {"<svg><x:g/></svg>", 1, "the prefix of <x:g> names no namespace declared"},
+        {"<svg>< g/></svg>", 1, "a < begins no tag (write &lt; for the character)"},
+        {"<svg><!-- x", 1, "a comment is not closed"},
+        {"<svg><rect", 1, "the tag <rect> is not closed"},
+        {"", 1, "it holds no element"},
+    };
+    for (const Case& test : cases) {
+        const std::optional<XmlDamage> damage = FindXmlDamage(test.xml);
+        ASSERT_TRUE(damage) << test.xml;
+        EXPECT_EQ(damage->line, test.line) << test.xml;
+        EXPECT_EQ(damage->reason, test.reason) << test.xml;
+    }
+    // Sound documents, with what XML allows around and inside them.
+    const std::string_view sound[] = {
+        "\xEF\xBB\xBF<?xml version='1.0'?>\n<!DOCTYPE svg>\n<!-- c --><svg/>\n<?pi x?>\n",
+        "<!DOCTYPE svg [<!ENTITY e 'x'>]><svg xmlns:x='u'><x:g x:a='&e;&amp;&#65;&#x41;'/>"
+        "<![CDATA[ <&> ]]></svg>",
+        "<svg><g a = \"1\" b='>'\n/></svg >",
+    };
+    for (const std::string_view xml : sound) EXPECT_FALSE(FindXmlDamage(xml)) << xml;
+}
+
 }  // namespace
 }  // namespace sigil

@@ -662,6 +662,7 @@ EMSCRIPTEN_BINDINGS(sigilwork_preview) {
 //   followReference(reference, name): {} to follow nothing, {embedded: bytes}, or a message.
 //   cssReferences(css), stylesheetReference(data): what a drawing's styles name.
 //   svgTextProblem(bytes, name): null, or {message, reason} for a drawing refused from its text.
+//   svgDamage(bytes, name, line): {message, reason} for a drawing the browser's parser refused.
 //   new SvgStructure(): start(name, [attribute, value, ...]), end(), text(text),
 //     instruction(target, data), each false once refused; finish(name): {embedded: [bytes]}
 //     or {message, reason}; delete() when done.
@@ -868,6 +869,18 @@ val SvgTextProblemJs(const val& bytes, const std::string& name) {
     return problem.empty() ? Null() : Refusal(name, problem);
 }
 
+// Why the browser's parser refused a drawing, in the desktop's words; readerLine where the
+// parser found the fault, for faults the core does not find.
+val SvgDamageJs(const val& bytes, const std::string& name, double readerLine) {
+    if (!IsBytes(bytes)) return Null();
+    const std::vector<std::uint8_t> data = BytesFrom(bytes);
+    const std::optional<XmlDamage> damage =
+        FindXmlDamage({reinterpret_cast<const char*>(data.data()), data.size()});
+    return Refusal(name, damage ? text::SvgDamagedAt(damage->line, damage->reason)
+                                : text::SvgDamagedAt(static_cast<std::int64_t>(readerLine),
+                                                     text::kNotWellFormed));
+}
+
 // The drawing's elements as the browser's parser made them, in document order.
 class SvgStructureJs {
 public:
@@ -977,6 +990,7 @@ EMSCRIPTEN_BINDINGS(sigilwork_pictures) {
     function("cssReferences", &CssReferencesJs);
     function("stylesheetReference", &StylesheetReferenceJs);
     function("svgTextProblem", &SvgTextProblemJs);
+    function("svgDamage", &SvgDamageJs);
     emscripten::class_<SvgStructureJs>("SvgStructure")
         .constructor<>()
         .function("start", &SvgStructureJs::Start)

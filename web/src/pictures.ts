@@ -43,6 +43,7 @@ interface SvgStructure {
 }
 interface PictureCore {
   svgTextProblem(bytes: Bytes, name: string): Refusal | null;
+  svgDamage(bytes: Bytes, name: string, line: number): Refusal;
   SvgStructure: new () => SvgStructure;
   readPicture(bytes: Bytes, name: string): Read | null;
   readEmbedded(bytes: Bytes, name: string): Read | null;
@@ -189,11 +190,11 @@ async function drawing(core: PictureCore, bytes: Bytes, name: string, slot: Slot
   const svg = new DOMParser().parseFromString(text, 'image/svg+xml');
   const error = svg.getElementsByTagName('parsererror')[0];
   if (error) {
-    // The parser's own words are in the error's first <div>, after the headings it adds.
-    const said = (error.querySelector('div') ?? error).textContent ?? '';
-    const line = /line (\d+)/.exec(said);
-    const detail = /line \d+ at column \d+: (.*)/.exec(said);
-    return message(core, name, 'damagedAt', (detail?.[1] ?? said).trim(), line ? Number(line[1]) : 1);
+    // The core says what is wrong, as it does for the desktop; the parser's line, which each
+    // engine words its own way, only where the core finds nothing.
+    const said = error.textContent ?? '';
+    const line = /line(?: number)? (\d+)/i.exec(said);
+    return core.svgDamage(bytes, name, line ? Number(line[1]) : 1);
   }
   const checked = structure(core, svg, name);
   if ('message' in checked) return checked;

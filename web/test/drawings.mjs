@@ -76,5 +76,11 @@ export function hostileDrawings() {
     ['hash.svg', svg('<image width="44" height="44" href="#secret.png"/>')],
     ['families-16.svg', families(16)],
     ['families-17.svg', families(17)],
+    // Damaged, in the core's words on every engine and the desktop, damage told first.
+    ['damaged-mismatch.svg', svg('\n<g>\n<rect/>\n')],
+    ['damaged-prefix.svg', '<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><image x:href="data:,"/></svg>'],
+    ['damaged-entity.svg', svg('<text>AT&T</text>')],
+    ['damaged-twice.svg', svg('<rect width="4" width="5"/>')],
+    ['damaged-after-refusal.svg', svg('<foreignObject/><g>')],
   ];
 }
