@@ -84,6 +84,8 @@ public:
     bool Start(std::string_view localName, const Attributes& attributes);
     bool End();
     bool Text(std::string_view text);
+    // Whether text counts here: only a style sheet's does.
+    bool WantsText() const { return styles_ > 0; }
     bool Instruction(std::string_view target, std::string_view data);
     bool Finish();
 

@@ -92,7 +92,7 @@ SvgDocument ReadSvgDocument(const QByteArray& file) {
                 taken = structure.Start(Std(reader.name()), attributes);
                 break;
             case QXmlStreamReader::Characters:
-                taken = structure.Text(Std(reader.text()));
+                if (structure.WantsText()) taken = structure.Text(Std(reader.text()));
                 break;
             case QXmlStreamReader::EndElement:
                 taken = structure.End();

@@ -229,7 +229,10 @@ function structure(core: PictureCore, svg: Document, name: string): { embedded: 
         }
         return checker.start(element.localName, attributes);
       }
-      if (node.nodeType === Node.TEXT_NODE || node.nodeType === Node.CDATA_SECTION_NODE) return checker.text((node as CharacterData).data);
+      if (node.nodeType === Node.TEXT_NODE || node.nodeType === Node.CDATA_SECTION_NODE) {
+        // Only a style sheet's text counts, and most text is the space between elements.
+        return node.parentElement?.closest('style') ? checker.text((node as CharacterData).data) : true;
+      }
       if (node.nodeType === Node.PROCESSING_INSTRUCTION_NODE) {
         const instruction = node as ProcessingInstruction;
         return checker.instruction(instruction.target, instruction.data);
