@@ -794,7 +794,8 @@ bool SvgStructure::Start(std::string_view localName, const Attributes& attribute
             continue;
         }
         if (name == "id") ids_.emplace(Trimmed(value), element);
-        if (name == "font-family" && !CountFamily(Lowered(Trimmed(value)))) return false;
+        const bool font = name == "font-family" || name == "font";
+        if (font && !CountFamily(Lowered(Trimmed(value)))) return false;
         if (!FollowCss(value)) return false;
         if (name == "style") {
             for (std::string& family : FontDeclarations(value)) {

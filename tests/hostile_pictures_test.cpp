@@ -307,6 +307,13 @@ TEST_F(HostilePicturesTest, FontFamiliesAreCountedBeforeTheTextIsDrawn) {
     const HostileCase cases[] = {
         {"families-16.svg", Families(16), nullptr},
         {"families-17.svg", Families(17), "the drawing names more than 16 font families"},
+        {"font-attribute.svg", Svg([] {
+             QByteArray spans;
+             for (int i = 0; i < 17; ++i)
+                 spans += "<tspan font=\"8px F" + QByteArray::number(i) + "\">x</tspan>";
+             return "<text y=\"20\">" + spans + "</text>";
+         }()),
+         "more than 16 font families"},
         {"sheet.svg", Svg("<style>" + Sheet(17) + "</style><text y=\"20\">x</text>"),
          "more than 16 font families"},
     };
