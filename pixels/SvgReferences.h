@@ -28,9 +28,10 @@ inline constexpr int kMaxSvgDepth = 64;
 // What one entity may expand to: the desktop's XML reader refuses more (its own limit, which
 // its renderer's reader keeps too), and a drawing program's entities name namespaces.
 inline constexpr std::int64_t kMaxSvgEntityCharacters = 4096;
-// Each font family costs the desktop's renderer a font lookup of about a millisecond, which
-// 3 000 <tspan>s of their own families made seconds; real drawings name 2 at most.
-inline constexpr int kMaxSvgFontFamilies = 16;
+// Each font family costs the desktop's renderer a font lookup of a few milliseconds, which
+// 3 000 <tspan>s of their own families made seconds, and 16 doubled the time of a drawing of
+// text; real drawings name 2 at most.
+inline constexpr int kMaxSvgFontFamilies = 8;
 
 // The value of a hexadecimal digit, either case; -1 for any other character.
 int HexDigitValue(char c);

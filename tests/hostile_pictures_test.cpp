@@ -305,17 +305,17 @@ TEST_F(HostilePicturesTest, AnImageTakesOnlyAPictureItHolds) {
 
 TEST_F(HostilePicturesTest, FontFamiliesAreCountedBeforeTheTextIsDrawn) {
     const HostileCase cases[] = {
-        {"families-16.svg", Families(16), nullptr},
-        {"families-17.svg", Families(17), "the drawing names more than 16 font families"},
+        {"families-8.svg", Families(8), nullptr},
+        {"families-9.svg", Families(9), "the drawing names more than 8 font families"},
         {"font-attribute.svg", Svg([] {
              QByteArray spans;
-             for (int i = 0; i < 17; ++i)
+             for (int i = 0; i < 9; ++i)
                  spans += "<tspan font=\"8px F" + QByteArray::number(i) + "\">x</tspan>";
              return "<text y=\"20\">" + spans + "</text>";
          }()),
-         "more than 16 font families"},
-        {"sheet.svg", Svg("<style>" + Sheet(17) + "</style><text y=\"20\">x</text>"),
-         "more than 16 font families"},
+         "more than 8 font families"},
+        {"sheet.svg", Svg("<style>" + Sheet(9) + "</style><text y=\"20\">x</text>"),
+         "more than 8 font families"},
     };
     for (const HostileCase& test : cases) Expect(test);
 }

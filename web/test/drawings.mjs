@@ -74,8 +74,8 @@ export function hostileDrawings() {
     ['animate.svg', svg('<image width="44" height="44"><animate attributeName="xlink:href" dur="1s" values="data:,;#secret.png"/></image>')],
     ['foreign.svg', svg('<foreignObject width="44" height="44"><p xmlns="http://www.w3.org/1999/xhtml">x</p></foreignObject>')],
     ['hash.svg', svg('<image width="44" height="44" href="#secret.png"/>')],
-    ['families-16.svg', families(16)],
-    ['families-17.svg', families(17)],
+    ['families-8.svg', families(8)],
+    ['families-9.svg', families(9)],
     // Damaged, in the core's words on every engine and the desktop, damage told first.
     ['damaged-mismatch.svg', svg('\n<g>\n<rect/>\n')],
     ['damaged-prefix.svg', '<svg xmlns="http://www.w3.org/2000/svg" width="4" height="4"><image x:href="data:,"/></svg>'],
