@@ -49,9 +49,6 @@ interface PictureCore {
   readEmbedded(bytes: Bytes, name: string): Read | null;
   finishPng(bytes: Bytes, inflated: Bytes, name: string): { picture: Picture } | Refusal | null;
   checkDecoded(width: number, height: number, name: string): Refusal | null;
-  followReference(reference: string, name: string): { embedded?: Bytes } | Refusal;
-  cssReferences(css: string): string[];
-  stylesheetReference(data: string): string | null;
   drawingSize(width: number, height: number, slotWidth: number, slotHeight: number): { width: number; height: number } | null;
   pictureMessage(name: string, code: string, detail: string, a: number, b: number): Refusal | null;
   pictureLimits(): Limits;
