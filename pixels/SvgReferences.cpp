@@ -595,6 +595,36 @@ private:
     std::optional<XmlDamage> damage_;
 };
 
+// Where text that should be UTF-8 first is not (an overlong form, a surrogate, past U+10FFFF or
+// cut short), or nothing. A drawing in another encoding is refused, whatever it declares: a
+// browser draws it from its bytes as UTF-8 all the same, and fails. UTF-16, which begins with
+// its byte order mark, is no drawing for the page.
+std::optional<std::size_t> NotUtf8At(std::string_view xml) {
+    if (xml.starts_with("\xFE\xFF") || xml.starts_with("\xFF\xFE")) return std::nullopt;
+    for (std::size_t at = 0; at < xml.size();) {
+        const auto lead = static_cast<unsigned char>(xml[at]);
+        if (lead < 0x80) {
+            ++at;
+            continue;
+        }
+        const std::size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
+                                   : lead >= 0xE0 && lead < 0xF0 ? 3
+                                   : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                                 : 0;
+        if (length == 0 || xml.size() - at < length) return at;
+        std::uint32_t code = lead & (0x7F >> length);
+        for (std::size_t i = 1; i < length; ++i) {
+            const auto next = static_cast<unsigned char>(xml[at + i]);
+            if ((next & 0xC0) != 0x80) return at;
+            code = (code << 6) | (next & 0x3F);
+        }
+        const std::uint32_t least = length == 3 ? 0x800 : length == 4 ? 0x10000 : 0x80;
+        if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return at;
+        at += length;
+    }
+    return std::nullopt;
+}
+
 // A <set> or an animation, which may give an attribute of its target other values.
 bool IsAnimation(std::string_view name) {
     return name == "set" || name == "animate" || name == "animateColor" ||
@@ -682,6 +712,13 @@ std::vector<std::string> FontDeclarations(std::string_view written) {
 }
 
 std::string SvgTextProblem(std::string_view xml) {
+    // Each reader would read such text its own way: one refuses it, one replaces the bytes, and
+    // a browser fails to draw it.
+    if (const std::optional<std::size_t> at = NotUtf8At(xml)) {
+        const std::string_view before = xml.substr(0, *at);
+        return text::SvgDamagedAt(1 + std::count(before.begin(), before.end(), '\n'),
+                                  text::kNotUtf8);
+    }
     const Subset subset = ReadSubset(xml);
     if (!subset.problem.empty()) return subset.problem;
     if (!subset.names.empty()) {

@@ -47,9 +47,9 @@ std::vector<std::string> CssReferences(std::string_view css);
 // trimmed and in lower case.
 std::vector<std::string> FontDeclarations(std::string_view css);
 
-// The checks of a drawing's text before any XML reader reads it: what the entities of its
-// internal subset expand it to, how many elements it starts and how deep they nest. Empty when
-// it passes, else why it is refused.
+// The checks of a drawing's text before any XML reader reads it: that it is UTF-8, what the
+// entities of its internal subset expand it to, how many elements it starts and how deep they nest.
+// Empty when it passes, else why it is refused.
 std::string SvgTextProblem(std::string_view xml);
 
 // The style sheet an <?xml-stylesheet ...?> instruction names (its href, else all its data),
@@ -130,6 +130,8 @@ std::string ImageNotEmbedded(std::string_view shownReference);
 inline constexpr std::string_view kParameterEntities =
     "the drawing declares parameter entities, which Sigilwork does not read.";
 inline constexpr std::string_view kNotWellFormed = "it is not well-formed XML";
+inline constexpr std::string_view kNotUtf8 =
+    "its text is not UTF-8, the one encoding Sigilwork reads drawings in";
 inline constexpr std::string_view kForeignObject =
     "the drawing holds a foreign object (<foreignObject>), which Sigilwork does not draw.";
 std::string SvgInflatesTooLarge();

@@ -347,9 +347,20 @@ TEST(FontDeclarationsTest, FamilyAndFontDeclarationsOnly) {
     EXPECT_TRUE(FontDeclarations("font-size: 8px; font-weight: bold").empty());
 }
 
+std::string NotUtf8(int line) {
+    return "the drawing is damaged at line " + std::to_string(line) +
+           ": its text is not UTF-8, the one encoding Sigilwork reads drawings in.";
+}
+
 TEST(SvgTextProblemTest, EntitiesTagsAndDepthFromTheTextAlone) {
-    const std::pair<std::string, std::string_view> cases[] = {
+    const std::pair<std::string, std::string> cases[] = {
         {"<svg><g/></svg>", ""},
+        // UTF-8 whatever it declares, with the line of the first fault.
+        {"<svg>\n\xF0\x9F\x98\x80\xC3\xA9\n\xC3</svg>", NotUtf8(3)},
+        {"<svg>\xC0\x80</svg>", NotUtf8(1)},
+        {"<svg>\xED\xA0\x80</svg>", NotUtf8(1)},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><svg>\xE9</svg>", NotUtf8(1)},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><svg>e</svg>", ""},
         // Literals may hold ] and >, and what is declared twice binds once.
         {"<!DOCTYPE svg [<!ENTITY a \"]>\"><!ENTITY a \"" + std::string(5000, 'x') +
              "\"><!-- ] --><!ATTLIST svg x CDATA \">\">]><svg>&a;</svg>",

@@ -46,7 +46,7 @@ export const namespaces =
   '\t<!ENTITY ns_xlink "http://www.w3.org/1999/xlink">\n]>\n' +
   '<svg xmlns:x="&ns_extend;" xmlns="&ns_svg;" xmlns:xlink="&ns_xlink;" width="44" height="44"><rect width="40" height="40" fill="#08f"/></svg>\n';
 
-// [file name, text]: each taken or refused alike by the page and the tool.
+// [file name, text or bytes]: each taken or refused alike by the page and the tool.
 export function hostileDrawings() {
   const mostUses = Math.floor((1024 * 1024 - entity(4096, 0).length) / 4096);
   let bomb = '<g id="c0"><rect width="4" height="4"/></g>';
@@ -82,5 +82,9 @@ export function hostileDrawings() {
     ['damaged-entity.svg', svg('<text>AT&T</text>')],
     ['damaged-twice.svg', svg('<rect width="4" width="5"/>')],
     ['damaged-after-refusal.svg', svg('<foreignObject/><g>')],
+    ['damaged-character.svg', svg('\n<text>\x01</text>')],
+    ['damaged-utf8.svg', Buffer.from(svg('\n<text>\u00e9</text>'), 'latin1')],
+    // Latin-1 is refused whatever the drawing declares: the browser would fail to draw it.
+    ['latin1.svg', Buffer.from('<?xml version="1.0" encoding="ISO-8859-1"?>' + svg('<title>\u00e9</title><rect width="4" height="4"/>'), 'latin1')],
   ];
 }
