@@ -175,9 +175,9 @@ function pixelsOf(source: CanvasImageSource, width: number, height: number): Pic
 }
 
 // A drawing: its text checked by the core, read with the browser's XML parser, its elements
-// checked by the core as the desktop's are, every reference it makes followed as the core says (a browser never loads another file for an image, and would draw it incomplete), every
-// picture it holds decoded as a file is, then drawn at the largest size within the slot that
-// keeps its shape.
+// checked by the core as the desktop's are (a browser never loads another file for an image,
+// and would draw it incomplete), every picture it holds decoded as a file is, then drawn at
+// the largest size within the slot that keeps its shape.
 async function drawing(core: PictureCore, bytes: Bytes, name: string, slot: Slot, nesting: number): Promise<Result> {
   const limits = core.pictureLimits();
   if (bytes.length > limits.maxSvgBytes) return message(core, name, 'svgTooLarge');
