@@ -675,10 +675,10 @@ std::string CssUnescaped(std::string_view css) {
 }
 
 std::vector<std::string> CssReferences(std::string_view written) {
-    if (written.find('\\') != std::string_view::npos) {
-        return CssReferences(std::string_view(CssUnescaped(written)));
-    }
-    const std::string_view css = written;
+    // Unescaped once: what an escape stands for is no escape again.
+    const std::string unescaped =
+        written.find('\\') != std::string_view::npos ? CssUnescaped(written) : std::string();
+    const std::string_view css = unescaped.empty() ? written : std::string_view(unescaped);
     std::vector<std::string> found;
     for (std::size_t at = 0; at < css.size();) {
         auto match = UrlAt(css, at);

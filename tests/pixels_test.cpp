@@ -338,6 +338,8 @@ TEST(CssUnescapedTest, EscapesAreTheCharactersTheyStandFor) {
     for (const auto& [css, plain] : cases) EXPECT_EQ(CssUnescaped(css), plain) << css;
     EXPECT_EQ(CssReferences("fill: u\\72l(a.svg); @\\69mport 'b.css';"),
               (std::vector<std::string>{"a.svg", "b.css"}));
+    // An escaped backslash is a backslash, read once: it begins no escape of its own.
+    EXPECT_EQ(CssReferences("u\\\\72l(a.svg) url(b\\\\)"), (std::vector<std::string>{"b\\"}));
 }
 
 TEST(FontDeclarationsTest, FamilyAndFontDeclarationsOnly) {
