@@ -6,7 +6,8 @@
 #   The hostile families, made here: PNGs whose tEXt, zTXt or iTXt chunk, before or after the
 # image data, claims 1.5 GB in a file of about 300 bytes; an SVG holding the first of them as
 # a data: picture; svgz files of 100 KB and 1 MB that inflate to 100 MB and 1 GB; an SVG of
-# 25 000 elements; an ICNS container of 200 000 entries. All are refused. Goal: at most 1.2
+# 25 000 elements; drawings of uses of uses, of entities, of 3 000 font families and of 5 000
+# nested groups; an ICNS container of 200 000 entries. All are refused. Goal: at most 1.2
 # times the ordinary peak memory and 2 times its time.
 #   Beside them, as folders: thirty pictures at the size limit (2048 x 2048 BMPs; goal: at most
 # 3 times the ordinary peak) and thirty 64-byte BMPs that declare 8192 x 8191 pixels (refused;
@@ -86,6 +87,26 @@ svgz("small.svgz", 100_000)
 svgz("large.svgz", 1_000_000)
 write("elements.svg", b'<svg xmlns="http://www.w3.org/2000/svg" width="44" height="44">' +
       b'<rect width="1" height="1"/>' * 25000 + b"</svg>")
+# Drawings that cost in their structure: ten uses a level, five and seven levels deep (1 and
+# 1.4 KB); entities of ten times the one before, ten deep; 3 000 tspans of a font family each;
+# 5 000 nested groups.
+def svg(body):
+    return b'<svg xmlns="http://www.w3.org/2000/svg" width="44" height="44">' + body + b"</svg>"
+
+def uses(levels):
+    body = b'<g id="c0"><rect width="4" height="4"/></g>'
+    for level in range(1, levels + 1):
+        body += b'<g id="c%d">' % level + b'<use href="#c%d"/>' % (level - 1) * 10 + b"</g>"
+    return svg(b"<defs>" + body + b'</defs><use href="#c%d"/>' % levels)
+
+write("uses-5.svg", uses(5))
+write("uses-7.svg", uses(7))
+subset = b'<!ENTITY e0 "0123456789">' + b"".join(
+    b'<!ENTITY e%d "%s">' % (level, b"&e%d;" % (level - 1) * 10) for level in range(1, 10))
+write("entities.svg", b"<!DOCTYPE svg [" + subset + b"]>" + svg(b"<text>&e9;</text>"))
+write("fonts.svg", svg(b"<text>" + b"".join(
+    b'<tspan font-family="Face %d">x</tspan>' % i for i in range(3000)) + b"</text>"))
+write("nested-groups.svg", svg(b"<g>" * 5000 + b"</g>" * 5000))
 entries = 200_000
 write("entries.icns", b"icns" + struct.pack(">I", 8 + 8 * entries) +
       (b"xxxx" + struct.pack(">I", 8)) * entries)
@@ -95,7 +116,10 @@ EOF
 families=("PNG tEXt:text.png:1.2:2" "PNG zTXt:ztxt.png:1.2:2" "PNG iTXt:itxt.png:1.2:2"
           "PNG after IDAT:after-image.png:1.2:2" "SVG of PNG bomb:nested.svg:1.2:2"
           "svgz 100 KB:small.svgz:1.2:2" "svgz 1 MB:large.svgz:1.2:2"
-          "SVG 25000 elems:elements.svg:1.2:2" "ICNS 200000:entries.icns:1.2:2")
+          "SVG 25000 elems:elements.svg:1.2:2" "ICNS 200000:entries.icns:1.2:2"
+          "SVG uses 5 deep:uses-5.svg:1.2:2" "SVG uses 7 deep:uses-7.svg:1.2:2"
+          "SVG entities:entities.svg:1.2:2" "SVG 3000 fonts:fonts.svg:1.2:2"
+          "SVG 5000 groups:nested-groups.svg:1.2:2")
 for family in "${families[@]}"; do
     IFS=: read -r _ file _ _ <<<"$family"
     mkdir -p "$work/folder-$file"/{hi,lo}

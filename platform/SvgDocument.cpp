@@ -51,107 +51,7 @@ bool Inflated(const QByteArray& compressed, QByteArray& xml, QString& problem) {
     return true;
 }
 
-// A reference as a message may show it: control characters and all beyond 60 characters left
-// out, since it comes from the file.
-QString Shown(QStringView reference) {
-    QString shown;
-    for (const QChar c : reference.left(60)) shown += c.isPrint() ? c : QChar(u'?');
-    return reference.size() > 60 ? shown + QStringLiteral("...") : shown;
-}
-
-class ReferenceCheck {
-public:
-    explicit ReferenceCheck(SvgDocument& document) : document_(document) {}
-
-    // A reference within the document ("#id") or a data: URI is followed; any other refuses
-    // the drawing. False once refused.
-    bool Follow(QStringView reference) {
-        reference = reference.trimmed();
-        if (reference.startsWith(u'#')) return true;
-        if (reference.startsWith(QLatin1String("data:"), Qt::CaseInsensitive)) {
-            return Embed(reference.mid(5));
-        }
-        document_.problem = FromStd(text::RefersToAnotherFile(Shown(reference).toStdString()));
-        return false;
-    }
-
-    // Every url(...) and @import in a value or a style sheet.
-    bool FollowCss(QStringView css) {
-        // Few values name anything, and the expression costs more than reading the element.
-        if (!css.contains(QLatin1String("url("), Qt::CaseInsensitive) &&
-            !css.contains(QLatin1String("@import"), Qt::CaseInsensitive)) {
-            return true;
-        }
-        for (const std::string& target : CssReferences(css.toString().toStdString())) {
-            if (!Follow(QString::fromStdString(target))) return false;
-        }
-        return true;
-    }
-
-private:
-    // The part after "data:": [type][;base64],payload.
-    bool Embed(QStringView uri) {
-        const qsizetype comma = uri.indexOf(u',');
-        if (comma < 0) return Refuse(FromStd(text::kNotSoundDataUri));
-        const QStringView header = uri.left(comma);
-        const QByteArray payload = uri.mid(comma + 1).toLatin1();
-        if (header.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive)) {
-            const auto decoded = QByteArray::fromBase64Encoding(
-                payload, QByteArray::Base64Encoding | QByteArray::AbortOnBase64DecodingErrors);
-            if (!decoded) {
-                return Refuse(FromStd(text::kNotBase64));
-            }
-            document_.embedded.push_back(*decoded);
-        } else {
-            document_.embedded.push_back(QByteArray::fromPercentEncoding(payload));
-        }
-        return true;
-    }
-
-    bool Refuse(const QString& problem) {
-        document_.problem = problem;
-        return false;
-    }
-
-    SvgDocument& document_;
-};
-
-// The start tags of XML text, counted up to just past limit, passing over comments, CDATA
-// sections, processing instructions and declarations. Outside those every '<' begins a tag,
-// since XML allows it nowhere else, so a drawing of too many elements is refused before the
-// XML reader, which costs far more an element, reads them all. Elements that entities expand
-// to are not seen here; the reader counts those.
-int StartTags(std::string_view xml, int limit) {
-    int tags = 0;
-    std::size_t at = 0;
-    const auto skipPast = [&](std::string_view end) {
-        const std::size_t found = xml.find(end, at);
-        at = found == std::string_view::npos ? xml.size() : found + end.size();
-    };
-    while (tags <= limit && (at = xml.find('<', at)) != std::string_view::npos) {
-        const std::string_view rest = xml.substr(at);
-        if (rest.starts_with("<!--")) {
-            skipPast("-->");
-        } else if (rest.starts_with("<![CDATA[")) {
-            skipPast("]]>");
-        } else if (rest.starts_with("<?")) {
-            skipPast("?>");
-        } else if (rest.starts_with("<!")) {
-            // A document type declaration may hold its own declarations within [ ].
-            const std::size_t subset = rest.find('['), end = rest.find('>');
-            if (subset < end) skipPast("]");
-            skipPast(">");
-        } else {
-            if (!rest.starts_with("</")) ++tags;
-            ++at;
-        }
-    }
-    return tags;
-}
-
-QString TooManyElements() { return FromStd(text::TooManyElements()); }
-
-bool IsReference(QStringView attribute) { return attribute == QLatin1String("href"); }
+std::string Std(QStringView text) { return text.toString().toStdString(); }
 
 }  // namespace
 
@@ -168,53 +68,60 @@ SvgDocument ReadSvgDocument(const QByteArray& file) {
         document.xml = file;
     }
 
-    if (StartTags({document.xml.constData(), static_cast<std::size_t>(document.xml.size())},
-                  kMaxSvgElements) > kMaxSvgElements) {
-        document.problem = TooManyElements();
+    const std::string problem =
+        SvgTextProblem({document.xml.constData(), static_cast<std::size_t>(document.xml.size())});
+    if (!problem.empty()) {
+        document.problem = FromStd(problem);
         return document;
     }
-    ReferenceCheck references(document);
+    SvgStructure structure;
     QXmlStreamReader reader(document.xml);
-    int elements = 0;
-    bool inStyle = false;
+    SvgStructure::Attributes attributes;
+    bool taken = true;
+    // Read to the end once refused all the same: damage is told first, as the page's parser
+    // finds it before any element is checked.
     while (!reader.atEnd()) {
-        switch (reader.readNext()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (!taken) continue;
+        switch (token) {
             case QXmlStreamReader::StartElement:
-                if (++elements > kMaxSvgElements) {
-                    document.problem = TooManyElements();
-                    return document;
-                }
-                inStyle = reader.name() == QLatin1String("style");
+                attributes.clear();
                 for (const QXmlStreamAttribute& attribute : reader.attributes()) {
-                    const bool followed = IsReference(attribute.name())
-                                              ? references.Follow(attribute.value())
-                                              : references.FollowCss(attribute.value());
-                    if (!followed) return document;
+                    attributes.emplace_back(Std(attribute.name()), Std(attribute.value()));
                 }
+                taken = structure.Start(Std(reader.name()), attributes);
                 break;
             case QXmlStreamReader::Characters:
-                if (inStyle && !references.FollowCss(reader.text())) return document;
+                if (structure.WantsText()) taken = structure.Text(Std(reader.text()));
                 break;
             case QXmlStreamReader::EndElement:
-                inStyle = false;
+                taken = structure.End();
                 break;
             case QXmlStreamReader::ProcessingInstruction:
-                // <?xml-stylesheet href="..."?> names a style sheet file.
-                if (reader.processingInstructionTarget() == QLatin1String("xml-stylesheet")) {
-                    const std::optional<std::string> sheet = StylesheetReference(
-                        reader.processingInstructionData().toString().toStdString());
-                    if (sheet && !references.Follow(QString::fromStdString(*sheet))) {
-                        return document;
-                    }
-                }
+                taken = structure.Instruction(Std(reader.processingInstructionTarget()),
+                                              Std(reader.processingInstructionData()));
                 break;
             default:
                 break;
         }
     }
     if (reader.hasError()) {
+        // In the core's words where it finds the fault, which the page gives too.
+        const std::optional<XmlDamage> damage = FindXmlDamage(
+            {document.xml.constData(), static_cast<std::size_t>(document.xml.size())});
         document.problem =
-            FromStd(text::SvgDamagedAt(reader.lineNumber(), reader.errorString().toStdString()));
+            FromStd(damage ? text::SvgDamagedAt(damage->line, damage->reason)
+                           : text::SvgDamagedAt(reader.lineNumber(), text::kNotWellFormed));
+        return document;
+    }
+    if (taken) structure.Finish();
+    if (!structure.problem().empty()) {
+        document.problem = FromStd(structure.problem());
+        return document;
+    }
+    for (const std::vector<std::uint8_t>& bytes : structure.embedded()) {
+        document.embedded.emplace_back(reinterpret_cast<const char*>(bytes.data()),
+                                       static_cast<qsizetype>(bytes.size()));
     }
     return document;
 }

@@ -9,6 +9,7 @@
 #include "Resampling.h"
 #include "SlotPictures.h"
 #include "SlotRules.h"
+#include "SvgReferences.h"
 
 namespace sigil {
 namespace {
@@ -320,6 +321,173 @@ TEST(EncodedColoursTest, OnlyAPictureWithAlphaIsFlattened) {
         EncodedColours({2, 1, {keyColoured, MakeRgba(0, 0, 0, 0)}}, slot, kWhite);
     EXPECT_EQ(ColorToRGB565(flattened[0]), 0xF83F) << "the key's green gets its lowest bit";
     EXPECT_EQ(flattened[1], key);
+}
+
+TEST(CssUnescapedTest, EscapesAreTheCharactersTheyStandFor) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"u\\72l(", "url("},        {"\\75 rl(", "url("},  // the space ends the escape
+        {"\\000075rl(", "url("},                           // six digits end it too
+        {"\\0000751", "u1"},      // and a seventh is a character of its own
+        {"\\75\r\nrl", "url"},    // CR LF counts as one space
+        {"u\\rl", "url"},         // any other character stands for itself
+        {"a\\\nb", "ab"},         // a line continued
+        {"\\0", "\xEF\xBF\xBD"},  // NUL and surrogates are U+FFFD
+        {"\\D800", "\xEF\xBF\xBD"}, {"\\e9", "\xC3\xA9"}, {"\\1F600", "\xF0\x9F\x98\x80"},
+        {"end\\", "end\\"},
+    };
+    for (const auto& [css, plain] : cases) EXPECT_EQ(CssUnescaped(css), plain) << css;
+    EXPECT_EQ(CssReferences("fill: u\\72l(a.svg); @\\69mport 'b.css';"),
+              (std::vector<std::string>{"a.svg", "b.css"}));
+    // An escaped backslash is a backslash, read once: it begins no escape of its own.
+    EXPECT_EQ(CssReferences("u\\\\72l(a.svg) url(b\\\\)"), (std::vector<std::string>{"b\\"}));
+}
+
+TEST(FontDeclarationsTest, FamilyAndFontDeclarationsOnly) {
+    EXPECT_EQ(FontDeclarations("font-family: 'A', serif; font:8px B !important; fontsize: 3;"
+                               "x-font-family: C; FONT-FAMILY : D}"),
+              (std::vector<std::string>{"'a', serif", "8px b", "d"}));
+    EXPECT_TRUE(FontDeclarations("font-size: 8px; font-weight: bold").empty());
+}
+
+std::string NotUtf8(int line) {
+    return "the drawing is damaged at line " + std::to_string(line) +
+           ": its text is not UTF-8, the one encoding Sigilwork reads drawings in.";
+}
+
+TEST(SvgTextProblemTest, EntitiesTagsAndDepthFromTheTextAlone) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"<svg><g/></svg>", ""},
+        // UTF-8 whatever it declares, with the line of the first fault.
+        {"<svg>\n\xF0\x9F\x98\x80\xC3\xA9\n\xC3</svg>", NotUtf8(3)},
+        {"<svg>\xC0\x80</svg>", NotUtf8(1)},
+        {"<svg>\xED\xA0\x80</svg>", NotUtf8(1)},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><svg>\xE9</svg>", NotUtf8(1)},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><svg>e</svg>", ""},
+        // Literals may hold ] and >, and what is declared twice binds once.
+        {"<!DOCTYPE svg [<!ENTITY a \"]>\"><!ENTITY a \"" + std::string(5000, 'x') +
+             "\"><!-- ] --><!ATTLIST svg x CDATA \">\">]><svg>&a;</svg>",
+         ""},
+        {"<!DOCTYPE svg [<!ENTITY a \"" + std::string(4097, 'x') + "\">]><svg/>",
+         "an entity in it expands to more than 4096 characters."},
+        // Unused, it is measured all the same; a loop expands without end.
+        {"<!DOCTYPE svg [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><svg/>",
+         "an entity in it expands to more than 4096 characters."},
+        {"<!DOCTYPE svg [%p;]><svg/>",
+         "the drawing declares parameter entities, which Sigilwork "
+         "does not read."},
+        {"<!DOCTYPE svg [<!ENTITY e PUBLIC \"-//x\" \"x.ent\">]><svg/>",
+         "it refers to another file (-//x), which Sigilwork does not follow."},
+        // Quoted values may hold '>' and '/>', and close no element.
+        {"<svg>" +
+             [] {
+                 std::string nested;
+                 for (int i = 0; i < kMaxSvgDepth; ++i) nested += "<g a=\"/>\" b='>'>";
+                 return nested;
+             }(),
+         "the drawing nests its elements more than 64 deep (a <use> counting as one more than "
+         "what it copies)."},
+        {"<svg>" +
+             [] {
+                 std::string flat;
+                 for (int i = 1; i < kMaxSvgDepth + 5; ++i) flat += "<g/><g></g>";
+                 return flat;
+             }() +
+             "</svg>",
+         ""},
+    };
+    for (const auto& [xml, problem] : cases) {
+        EXPECT_EQ(SvgTextProblem(xml), problem) << xml.substr(0, 80);
+    }
+}
+
+TEST(SvgStructureTest, UsesExpandOnlyWhatTheyName) {
+    // Uses of an element further on and of no element, then two groups of one id, 6 665
+    // elements each, of which the first binds: 3 + 2 * 6 665 elements, and 6 665 a use.
+    const auto structure = [](int uses) {
+        SvgStructure drawing;
+        EXPECT_TRUE(drawing.Start("svg", {}));
+        for (int i = 0; i < uses; ++i) {
+            EXPECT_TRUE(drawing.Start("use", {{"href", " #later"}}));
+            EXPECT_TRUE(drawing.End());
+        }
+        EXPECT_TRUE(drawing.Start("use", {{"href", "#nowhere"}}));
+        EXPECT_TRUE(drawing.End());
+        for (int group = 0; group < 2; ++group) {
+            EXPECT_TRUE(drawing.Start("g", {{"id", "later"}}));
+            for (int i = 0; i < 6664; ++i) {
+                EXPECT_TRUE(drawing.Start("rect", {}));
+                EXPECT_TRUE(drawing.End());
+            }
+            EXPECT_TRUE(drawing.End());
+        }
+        EXPECT_TRUE(drawing.End());
+        return drawing.Finish() ? std::string() : drawing.problem();
+    };
+    EXPECT_EQ(structure(1), "");  // 2 + 1 + 13 330 + 6 665 = 19 998
+    EXPECT_EQ(structure(2),
+              "the drawing has more than 20000 elements (a <use> counting as many as it copies).");
+}
+
+TEST(SvgStructureTest, TheStyleSheetIsReadWholeAndTheEmbeddedPicturesKept) {
+    SvgStructure structure;
+    EXPECT_TRUE(structure.Start("svg", {}));
+    EXPECT_TRUE(structure.Start("image", {{"href", "data:,abc"}}));
+    EXPECT_TRUE(structure.End());
+    EXPECT_TRUE(structure.Start("style", {}));
+    EXPECT_TRUE(structure.Text("rect { fill: u"));
+    EXPECT_TRUE(structure.Start("style", {}));
+    EXPECT_TRUE(structure.End());
+    EXPECT_TRUE(structure.Text("rl(a.svg) }"));
+    EXPECT_FALSE(structure.End());
+    EXPECT_EQ(structure.problem(),
+              "it refers to another file (a.svg), which Sigilwork does not follow.");
+    ASSERT_EQ(structure.embedded().size(), 1u);
+    EXPECT_EQ(structure.embedded()[0], (std::vector<std::uint8_t>{'a', 'b', 'c'}));
+    // Refused, it stays refused.
+    EXPECT_FALSE(structure.Start("g", {}));
+    EXPECT_FALSE(structure.Finish());
+}
+
+TEST(FindXmlDamageTest, TheLineAndTheFaultInOurOwnWords) {
+    struct Case {
+        std::string xml;
+        std::int64_t line;
+        std::string_view reason;
+    };
+    const Case cases[] = {
+        {"<svg>\n<g>\n</svg>", 3, "the end tag </svg> ends <g>, opened at line 2"},
+        {"<svg>\n<g>", 2, "the element <g> opened at line 2 is not closed"},
+        {"<svg/>\n</g>", 2, "the end tag </g> ends no element"},
+        {"<svg/><svg/>", 1, "an element follows the root element"},
+        {"<svg/>\nx", 2, "text lies outside the root element"},
+        {"<svg><rect\nwidth=4/></svg>", 2, "the attribute width has no value in quotes"},
+        {"<svg><rect a='1' a='2'/></svg>", 1, "the attribute a appears twice in <rect>"},
+        {"<svg><rect a='<'/></svg>", 1, "the value of a holds a <"},
+        {"<svg>\n\nAT&T</svg>", 3, "an & begins no reference (write &amp; for the character)"},
+        {"<svg>&nbsp;</svg>", 1, "the entity &nbsp; is not declared"},
+        {"<svg>&#x4g;</svg>", 1, "a character reference is malformed"},
+        {"<svg><use xlink:href='#a'/></svg>", 1,
+         "the prefix of xlink:href in <use> names no namespace declared"},
+        {"<svg><x:g/></svg>", 1, "the prefix of <x:g> names no namespace declared"},
+        {"<svg>< g/></svg>", 1, "a < begins no tag (write &lt; for the character)"},
+        {"<svg><!-- x", 1, "a comment is not closed"},
+        {"<svg><rect", 1, "the tag <rect> is not closed"},
+        {"", 1, "it holds no element"},
+    };
+    for (const Case& test : cases) {
+        const std::optional<XmlDamage> damage = FindXmlDamage(test.xml);
+        ASSERT_TRUE(damage) << test.xml;
+        EXPECT_EQ(damage->line, test.line) << test.xml;
+        EXPECT_EQ(damage->reason, test.reason) << test.xml;
+    }
+    // Sound documents, with what XML allows around and inside them.
+    const std::string_view sound[] = {
+        "\xEF\xBB\xBF<?xml version='1.0'?>\n<!DOCTYPE svg>\n<!-- c --><svg/>\n<?pi x?>\n",
+        "<!DOCTYPE svg [<!ENTITY e 'x'>]><svg xmlns:x='u'><x:g x:a='&e;&amp;&#65;&#x41;'/>"
+        "<![CDATA[ <&> ]]></svg>",
+        "<svg><g a = \"1\" b='>'\n/></svg >",
+    };
+    for (const std::string_view xml : sound) EXPECT_FALSE(FindXmlDamage(xml)) << xml;
 }
 
 }  // namespace

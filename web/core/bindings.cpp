@@ -661,6 +661,11 @@ EMSCRIPTEN_BINDINGS(sigilwork_preview) {
 //   checkDecoded(width, height, name): null, or {message, reason} for a picture too large.
 //   followReference(reference, name): {} to follow nothing, {embedded: bytes}, or a message.
 //   cssReferences(css), stylesheetReference(data): what a drawing's styles name.
+//   svgTextProblem(bytes, name): null, or {message, reason} for a drawing refused from its text.
+//   svgDamage(bytes, name, line): {message, reason} for a drawing the browser's parser refused.
+//   new SvgStructure(): start(name, [attribute, value, ...]), end(), text(text),
+//     instruction(target, data), each false once refused; finish(name): {embedded: [bytes]}
+//     or {message, reason}; delete() when done.
 //   drawingSize(width, height, slotWidth, slotHeight): a drawing's size within the slot.
 //   pictureMessage(name, code, detail, a, b): the message of a picture refused by the page.
 namespace sigil {
@@ -855,6 +860,60 @@ val FollowReferenceJs(const std::string& reference, const std::string& name) {
     return object;
 }
 
+// The text checks of a drawing, before the browser's XML parser sees it.
+val SvgTextProblemJs(const val& bytes, const std::string& name) {
+    if (!IsBytes(bytes)) return Null();
+    const std::vector<std::uint8_t> data = BytesFrom(bytes);
+    const std::string problem =
+        SvgTextProblem({reinterpret_cast<const char*>(data.data()), data.size()});
+    return problem.empty() ? Null() : Refusal(name, problem);
+}
+
+// Why the browser's parser refused a drawing, in the desktop's words; readerLine where the
+// parser found the fault, for faults the core does not find.
+val SvgDamageJs(const val& bytes, const std::string& name, double readerLine) {
+    if (!IsBytes(bytes)) return Null();
+    const std::vector<std::uint8_t> data = BytesFrom(bytes);
+    const std::optional<XmlDamage> damage =
+        FindXmlDamage({reinterpret_cast<const char*>(data.data()), data.size()});
+    return Refusal(name, damage ? text::SvgDamagedAt(damage->line, damage->reason)
+                                : text::SvgDamagedAt(static_cast<std::int64_t>(readerLine),
+                                                     text::kNotWellFormed));
+}
+
+// The drawing's elements as the browser's parser made them, in document order.
+class SvgStructureJs {
+public:
+    // attributes: [local name, value, local name, value, ...]
+    bool Start(const std::string& name, const val& attributes) {
+        const std::vector<std::string> list = emscripten::vecFromJSArray<std::string>(attributes);
+        SvgStructure::Attributes pairs;
+        for (std::size_t i = 0; i + 1 < list.size(); i += 2)
+            pairs.emplace_back(list[i], list[i + 1]);
+        return structure_.Start(name, pairs);
+    }
+    bool End() { return structure_.End(); }
+    bool Text(const std::string& text) { return structure_.Text(text); }
+    bool Instruction(const std::string& target, const std::string& data) {
+        return structure_.Instruction(target, data);
+    }
+    // {embedded: [bytes, ...]}, or the refusal.
+    val Finish(const std::string& name) {
+        structure_.Finish();
+        if (!structure_.problem().empty()) return Refusal(name, structure_.problem());
+        val list = val::array();
+        for (const std::vector<std::uint8_t>& bytes : structure_.embedded()) {
+            list.call<void>("push", Bytes(bytes));
+        }
+        val object = val::object();
+        object.set("embedded", list);
+        return object;
+    }
+
+private:
+    SvgStructure structure_;
+};
+
 val CssReferencesJs(const std::string& css) {
     val list = val::array();
     for (const std::string& reference : CssReferences(css)) list.call<void>("push", reference);
@@ -930,6 +989,15 @@ EMSCRIPTEN_BINDINGS(sigilwork_pictures) {
     function("followReference", &FollowReferenceJs);
     function("cssReferences", &CssReferencesJs);
     function("stylesheetReference", &StylesheetReferenceJs);
+    function("svgTextProblem", &SvgTextProblemJs);
+    function("svgDamage", &SvgDamageJs);
+    emscripten::class_<SvgStructureJs>("SvgStructure")
+        .constructor<>()
+        .function("start", &SvgStructureJs::Start)
+        .function("end", &SvgStructureJs::End)
+        .function("text", &SvgStructureJs::Text)
+        .function("instruction", &SvgStructureJs::Instruction)
+        .function("finish", &SvgStructureJs::Finish);
     function("drawingSize", &DrawingSize);
     function("pictureMessage", &PictureMessage);
     function("pictureLimits", &PictureLimits);

@@ -33,14 +33,22 @@ interface Limits {
   maxSvgElements: number;
   maxSvgNesting: number;
 }
+interface SvgStructure {
+  start(name: string, attributes: string[]): boolean;
+  end(): boolean;
+  text(text: string): boolean;
+  instruction(target: string, data: string): boolean;
+  finish(name: string): { embedded: Bytes[] } | Refusal;
+  delete(): void;
+}
 interface PictureCore {
+  svgTextProblem(bytes: Bytes, name: string): Refusal | null;
+  svgDamage(bytes: Bytes, name: string, line: number): Refusal;
+  SvgStructure: new () => SvgStructure;
   readPicture(bytes: Bytes, name: string): Read | null;
   readEmbedded(bytes: Bytes, name: string): Read | null;
   finishPng(bytes: Bytes, inflated: Bytes, name: string): { picture: Picture } | Refusal | null;
   checkDecoded(width: number, height: number, name: string): Refusal | null;
-  followReference(reference: string, name: string): { embedded?: Bytes } | Refusal;
-  cssReferences(css: string): string[];
-  stylesheetReference(data: string): string | null;
   drawingSize(width: number, height: number, slotWidth: number, slotHeight: number): { width: number; height: number } | null;
   pictureMessage(name: string, code: string, detail: string, a: number, b: number): Refusal | null;
   pictureLimits(): Limits;
@@ -166,52 +174,28 @@ function pixelsOf(source: CanvasImageSource, width: number, height: number): Pic
   return { width: image.width, height: image.height, data: image.data };
 }
 
-// A drawing: read with the browser's XML parser, every reference it makes followed as the core
-// says (a browser never loads another file for an image, and would draw it incomplete), every
-// picture it holds decoded as a file is, then drawn at the largest size within the slot that
-// keeps its shape.
+// A drawing: its text checked by the core, read with the browser's XML parser, its elements
+// checked by the core as the desktop's are (a browser never loads another file for an image,
+// and would draw it incomplete), every picture it holds decoded as a file is, then drawn at
+// the largest size within the slot that keeps its shape.
 async function drawing(core: PictureCore, bytes: Bytes, name: string, slot: Slot, nesting: number): Promise<Result> {
   const limits = core.pictureLimits();
   if (bytes.length > limits.maxSvgBytes) return message(core, name, 'svgTooLarge');
+  const problem = core.svgTextProblem(bytes, name);
+  if (problem) return problem;
   const text = new TextDecoder().decode(bytes);
   const svg = new DOMParser().parseFromString(text, 'image/svg+xml');
   const error = svg.getElementsByTagName('parsererror')[0];
   if (error) {
-    // The parser's own words are in the error's first <div>, after the headings it adds.
-    const said = (error.querySelector('div') ?? error).textContent ?? '';
-    const line = /line (\d+)/.exec(said);
-    const detail = /line \d+ at column \d+: (.*)/.exec(said);
-    return message(core, name, 'damagedAt', (detail?.[1] ?? said).trim(), line ? Number(line[1]) : 1);
+    // The core says what is wrong, as it does for the desktop; the parser's line, which each
+    // engine words its own way, only where the core finds nothing.
+    const said = error.textContent ?? '';
+    const line = /line(?: number)? (\d+)/i.exec(said);
+    return core.svgDamage(bytes, name, line ? Number(line[1]) : 1);
   }
-  if (svg.getElementsByTagName('*').length > limits.maxSvgElements) return message(core, name, 'tooManyElements');
-
-  const embedded: Bytes[] = [];
-  let refused: Refusal | null = null;
-  const follow = (reference: string): boolean => {
-    const followed = core.followReference(reference, name);
-    if ('message' in followed) {
-      refused = followed;
-      return false;
-    }
-    if (followed.embedded) embedded.push(followed.embedded);
-    return true;
-  };
-  const walker = svg.createTreeWalker(svg, NodeFilter.SHOW_ELEMENT | NodeFilter.SHOW_PROCESSING_INSTRUCTION);
-  for (let node: Node | null = walker.nextNode(); node && !refused; node = walker.nextNode()) {
-    if (node.nodeType === Node.PROCESSING_INSTRUCTION_NODE) {
-      const instruction = node as ProcessingInstruction;
-      const sheet = instruction.target === 'xml-stylesheet' ? core.stylesheetReference(instruction.data) : null;
-      if (sheet !== null) follow(sheet);
-      continue;
-    }
-    const element = node as Element;
-    for (const attribute of Array.from(element.attributes)) {
-      const references = attribute.localName === 'href' ? [attribute.value] : core.cssReferences(attribute.value);
-      if (!references.every(follow)) break;
-    }
-    if (!refused && element.localName === 'style') core.cssReferences(element.textContent ?? '').every(follow);
-  }
-  if (refused) return refused;
+  const checked = structure(core, svg, name);
+  if ('message' in checked) return checked;
+  const embedded = checked.embedded;
   if (embedded.length > 0 && nesting >= limits.maxSvgNesting) return message(core, name, 'nestedTooDeep');
   for (const inner of embedded) {
     const decoded = await decodeBytes(core, inner, name, slot, nesting + 1);
@@ -224,6 +208,61 @@ async function drawing(core: PictureCore, bytes: Bytes, name: string, slot: Slot
   const picture = await drawn(bytes, size.width, size.height);
   if (!picture) return message(core, name, 'cannotBeDecoded', 'SVG');
   return core.checkDecoded(picture.width, picture.height, name) ?? { picture };
+}
+
+const kXmlns = 'http://www.w3.org/2000/xmlns/';
+
+// The document's nodes handed to the core's structure in document order, as the desktop's XML
+// reader hands them over; namespace declarations are no attributes there.
+function structure(core: PictureCore, svg: Document, name: string): { embedded: Bytes[] } | Refusal {
+  const checker = new core.SvgStructure();
+  try {
+    const visit = (node: Node): boolean => {
+      if (node.nodeType === Node.ELEMENT_NODE) {
+        const element = node as Element;
+        const attributes: string[] = [];
+        for (const attribute of Array.from(element.attributes)) {
+          if (attribute.namespaceURI !== kXmlns) attributes.push(attribute.localName, attribute.value);
+        }
+        return checker.start(element.localName, attributes);
+      }
+      if (node.nodeType === Node.TEXT_NODE || node.nodeType === Node.CDATA_SECTION_NODE) {
+        // Only a style sheet's text counts, and most text is the space between elements.
+        return node.parentElement?.closest('style') ? checker.text((node as CharacterData).data) : true;
+      }
+      if (node.nodeType === Node.PROCESSING_INSTRUCTION_NODE) {
+        const instruction = node as ProcessingInstruction;
+        return checker.instruction(instruction.target, instruction.data);
+      }
+      return true;
+    };
+    let node: Node | null = svg.firstChild;
+    let going = true;
+    while (node && going) {
+      going = visit(node);
+      if (going && node.nodeType === Node.ELEMENT_NODE && node.firstChild) {
+        node = node.firstChild;
+        continue;
+      }
+      // Out of the node, and of every element it ends.
+      for (;;) {
+        if (going && node.nodeType === Node.ELEMENT_NODE) going = checker.end();
+        if (node.nextSibling) {
+          node = node.nextSibling;
+          break;
+        }
+        const parent: Node | null = node.parentNode;
+        if (!parent || parent === svg) {
+          node = null;
+          break;
+        }
+        node = parent;
+      }
+    }
+    return checker.finish(name);
+  } finally {
+    checker.delete();
+  }
 }
 
 // Lengths in user units as the desktop's renderer counts them, at 90 to the inch; a

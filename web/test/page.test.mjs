@@ -10,6 +10,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { randomPicture } from '../core/test/pictures.mjs';
+import { hostileDrawings } from './drawings.mjs';
 import { buildOnPage, buildWithTool, golden, packTable, writePng } from './fixtures.mjs';
 import { creationDate, launch, packDifference, questionsAnswered, records, root, runTool, scratch, serve, tool, webDir } from './harness.mjs';
 import * as user from './user.mjs';
@@ -317,6 +318,24 @@ describe('damaged files', () => {
         assert.equal(message, expected);
       }));
   }
+});
+
+describe('hostile drawings', () => {
+  // Each at the edge of a limit or past it, in one page: the page takes what the tool takes and
+  // refuses the rest in the tool's words, before the browser draws it.
+  test('the page takes and refuses each drawing as the tool does', () =>
+    withPage(async (page) => {
+      const dir = scratch();
+      for (const [name, text] of hostileDrawings()) {
+        const file = path.join(dir, name);
+        fs.writeFileSync(file, text);
+        await user.setPicture(page, 3, 'high', file);
+        const message = await user.alertText(page);
+        const built = runTool(['build', '--kind', 'large', '--yes', '-o', path.join(dir, 'x.pdb'), '--high', `3=${file}`]);
+        const expected = built.status === 0 ? '' : user.normalise(built.stderr.replace(/^sigilwork-pack: /, ''));
+        assert.equal(message, expected, name);
+      }
+    }));
 });
 
 describe('how the page starts', () => {

@@ -146,3 +146,39 @@ test('a drawing is recognised, and what it names is followed or refused in the d
   assert.equal(core.pictureMessage('d.svg', 'no such code', '', 0, 0), null);
   assert.equal(core.readPicture(null, 'x'), null);
 });
+
+test('a drawing\'s text and structure are checked by the core as the desktop checks them', async () => {
+  const { entity, entities, namespaces } = await import('../../test/drawings.mjs');
+  assert.equal(core.svgTextProblem(Buffer.from(namespaces), 'n.svg'), null);
+  assert.equal(core.svgTextProblem(Buffer.from(entity(4096, 1)), 'e.svg'), null);
+  assert.equal(core.svgTextProblem(Buffer.from(entity(4097, 1)), 'e.svg').message,
+    'Cannot load the picture "e.svg": an entity in it expands to more than 4096 characters.');
+  assert.equal(core.svgTextProblem(Buffer.from(entities(10)), 'e.svg').reason, 'an entity in it expands to more than 4096 characters.');
+  assert.equal(core.svgTextProblem(Buffer.from('<svg>' + '<g>'.repeat(64)), 'd.svg').reason,
+    'the drawing nests its elements more than 64 deep (a <use> counting as one more than what it copies).');
+
+  // Elements as the page's walk hands them over: a use of a group of 9 991 elements counts
+  // 9 992; the root, the group, an image and a use of it are 19 985, and a second use is over.
+  const structure = new core.SvgStructure();
+  try {
+    assert.equal(structure.start('svg', []), true);
+    assert.equal(structure.start('g', ['id', 'a']), true);
+    for (let i = 0; i < 9990; ++i) assert.equal(structure.start('rect', []) && structure.end(), true);
+    assert.equal(structure.end(), true);
+    assert.equal(structure.start('image', ['href', 'data:,x']) && structure.end(), true);
+    assert.equal(structure.start('use', ['href', '#a']) && structure.end(), true);
+    assert.deepEqual(structure.finish('u.svg').embedded.map((bytes) => [...bytes]), [[0x78]]);
+    assert.equal(structure.start('use', ['href', '#a']) && structure.end(), true);
+    assert.equal(structure.end(), true);
+    assert.equal(structure.finish('u.svg').reason, 'the drawing has more than 20000 elements (a <use> counting as many as it copies).');
+  } finally {
+    structure.delete();
+  }
+  const image = new core.SvgStructure();
+  try {
+    assert.equal(image.start('image', ['href', '#secret.png']), false);
+    assert.equal(image.finish('i.svg').reason, 'an image in it names #secret.png, where a drawing\'s pictures must be data: URIs inside it.');
+  } finally {
+    image.delete();
+  }
+});
