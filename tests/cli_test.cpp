@@ -1065,11 +1065,19 @@ protected:
     QString Write(const QString& name, const QByteArray& bytes) {
         return folder.Write(name, bytes);
     }
-    ToolRun Run(const QStringList& args) {
+    ToolRun Run(const QStringList& args, const QProcessEnvironment& more = {}) {
         QProcess tool;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
             environment.remove(name);
+        }
+        for (const QString& name : more.keys()) {
+            const QString value = more.value(name);
+            if (value.isEmpty()) {
+                environment.remove(name);
+            } else {
+                environment.insert(name, value);
+            }
         }
         tool.setProcessEnvironment(environment);
         tool.start(QStringLiteral(SIGILWORK_PACK_BINARY), args);
@@ -1105,6 +1113,25 @@ TEST_F(ToolProcessTest, TheProgramRefusesUnknownOptionsAndSaysWhenItHasNoDisplay
         const QString said = QString::fromLocal8Bit(program.readAllStandardError());
         EXPECT_TRUE(said.contains(test.says)) << said.toStdString();
         EXPECT_FALSE(said.contains("Reinstalling")) << said.toStdString();
+    }
+}
+
+TEST_F(ToolProcessTest, ASessionWithoutARuntimeFolderKeepsTheTemporaryFolderAsItWas) {
+    const QString text = Write("text.svg", testing::Svg("<text x=\"2\" y=\"30\">Hi</text>"));
+    const QString temporary = folder.Path("temporary");
+    ASSERT_TRUE(QDir().mkpath(temporary));
+    QProcessEnvironment session;
+    session.insert("XDG_RUNTIME_DIR", "");
+    session.insert("TMPDIR", temporary);
+    for (const QStringList& args :
+         {QStringList{"--version"},
+          QStringList{"build", "--kind", "large", "-o", folder.Path("text"), "--high", "1=" + text,
+                      "--derive-low", "--yes"}}) {
+        const ToolRun run = Run(args, session);
+        EXPECT_EQ(run.status, 0) << args.join(' ').toStdString() << ": " << run.err;
+        EXPECT_EQ(QDir(temporary).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList())
+            << args.join(' ').toStdString();
     }
 }
 
