@@ -44,6 +44,10 @@ constexpr std::uint32_t kLongestChunk = 0x7FFFFFFF;  // the format's own limit
 
 // A chunk a decoder must understand: its type begins with a capital letter.
 bool Critical(std::string_view type) { return (type[0] & 0x20) == 0; }
+// The only critical chunks the format has; a decoder stops at any other.
+bool KnownCritical(std::string_view type) {
+    return type == "IHDR" || type == "PLTE" || type == "IDAT" || type == "IEND";
+}
 }  // namespace png
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -116,6 +120,11 @@ StructureCheck CheckPngStructure(PictureBytes file) {
                                        LoadBE32(file, at + 8 + length)) {
             return Problem("the picture is damaged: its " + std::string(type) +
                            " chunk fails its checksum.");
+        }
+        // libpng tells of one on the terminal before it gives up, past every handler.
+        if (png::Critical(type) && !png::KnownCritical(type)) {
+            return Problem("the picture is damaged: it holds a critical chunk, " +
+                           std::string(type) + ", that no PNG decoder knows.");
         }
         if (first) {
             if (type != "IHDR" || length != png::kHeaderDataBytes) {
