@@ -304,8 +304,12 @@ std::optional<Problem> Pictures(const QCommandLineParser& parser, const QCommand
         }
         const std::string dir = parser.value(directory).toStdString();
         std::error_code error;
+        // A folder that cannot be read is a file that cannot be read, not bad usage.
         if (!std::filesystem::is_directory(dir, error)) {
-            return Problem{"directory " + dir + " does not exist"};
+            return Problem{std::filesystem::exists(dir, error)
+                               ? dir + " is not a directory"
+                               : "directory " + dir + " does not exist",
+                           kExitFailed};
         }
         QStringList paths;
         if (auto problem = PicturesIn(dir, paths)) return problem;

@@ -32,10 +32,10 @@ QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Names the file as it was given: its base name alone may be another file's ("zero" for
+// /dev/zero) or tell nothing of where it is.
 LoadedPicture Failure(const QString& path, const QString& reason) {
-    return {QImage(),
-            FromStd(text::PictureLoadFailure(QFileInfo(path).fileName().toStdString(),
-                                             reason.toStdString())),
+    return {QImage(), FromStd(text::PictureLoadFailure(path.toStdString(), reason.toStdString())),
             false, reason};
 }
 
