@@ -123,10 +123,13 @@ std::optional<LoadedPicture> OpenPictureFile(const QString& path, QFile& file) {
 
 bool IsPng(const QByteArray& bytes) { return bytes.startsWith("\x89PNG\r\n\x1a\n"); }
 
-// The picture format of a file's content. Qt's own detection loads every image plugin to ask
-// it first, which costs more than decoding an icon, and takes anything that begins with the
-// zeros of an icon's header (an uncompressed TGA, say) for one; so the formats with a
-// signature are told by it, and the icon's directory must hold an image.
+bool Holds(const QByteArray& head, const char* text) { return head.contains(text); }
+
+// The picture format of a file's content, of those Sigilwork reads (PictureTexts.h lists them);
+// empty for any other. Told by signatures, as the page tells them: Qt's own detection loads
+// every image plugin to ask it, which costs more than decoding an icon, takes anything that
+// begins with the zeros of an icon's header (an uncompressed TGA, say) for one, and would let
+// formats through that are not on the list.
 QByteArray PictureFormat(const QByteArray& bytes) {
     if (bytes.startsWith("BM")) return QByteArrayLiteral("bmp");
     if (IsPng(bytes)) return QByteArrayLiteral("png");
@@ -135,11 +138,22 @@ QByteArray PictureFormat(const QByteArray& bytes) {
     if (bytes.startsWith("icns")) return QByteArrayLiteral("icns");
     if (IsGzip(bytes)) return QByteArrayLiteral("svgz");
     if (LooksLikeIco(AsBytes(bytes))) return QByteArrayLiteral("ico");
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const QByteArray format = QImageReader::imageFormat(&buffer);
-    return format == "ico" || format == "cur" ? QByteArray() : format;
+    if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP") return QByteArrayLiteral("webp");
+    if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4))) {
+        return QByteArrayLiteral("tiff");
+    }
+    if (bytes.size() > 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6' &&
+        QByteArrayView(" \t\r\n#").contains(bytes[2])) {
+        // Qt's reader of each kind: bitmaps, grey maps, pixmaps.
+        return "p" + QByteArray(1, "bgp"[(bytes[1] - '1') % 3]) + "m";
+    }
+    if (bytes.startsWith("/* XPM")) return QByteArrayLiteral("xpm");
+    const QByteArray head = bytes.left(64);
+    if (Holds(head, "<?xml") || Holds(head, "<svg") || Holds(head, "<!--") ||
+        Holds(head, "<!DOCTYPE svg")) {
+        return QByteArrayLiteral("svg");
+    }
+    return {};
 }
 
 StructureCheck CheckStructure(const QByteArray& format, PictureBytes bytes) {
@@ -148,6 +162,10 @@ StructureCheck CheckStructure(const QByteArray& format, PictureBytes bytes) {
     if (format == "jpeg") return CheckJpegStructure(bytes);
     if (format == "ico") return CheckIcoStructure(bytes);
     if (format == "icns") return CheckIcnsStructure(bytes);
+    if (format == "webp") return CheckWebpStructure(bytes);
+    if (format == "tiff") return CheckTiffStructure(bytes);
+    if (format == "pbm" || format == "pgm" || format == "ppm") return CheckPnmStructure(bytes);
+    if (format == "xpm") return CheckXpmStructure(bytes);
     return {};
 }
 
@@ -251,6 +269,39 @@ Checked CheckPicture(const QByteArray& bytes, QByteArray format, const QString& 
     return {std::move(format), std::move(drawing), std::nullopt};
 }
 
+// Of an animated WebP only the first frame is ever shown: it alone is decoded, as a still
+// picture, and put in its place on a see-through canvas. Qt's decoder of the animation would
+// keep the canvas and a frame besides. Nothing for a still picture.
+std::optional<LoadedPicture> FirstFrameOnly(const QByteArray& bytes, const QString& name,
+                                            const DecoderMessages& messages) {
+    const WebpFrame frame = FirstWebpFrame(AsBytes(bytes));
+    if (frame.still.empty()) return std::nullopt;
+    QBuffer still;
+    still.setData(reinterpret_cast<const char*>(frame.still.data()),
+                  static_cast<qsizetype>(frame.still.size()));
+    still.open(QIODevice::ReadOnly);
+    LoadedPicture loaded = Decoded(still, QByteArrayLiteral("webp"), name, {}, messages);
+    const StructureCheck canvas = CheckWebpStructure(AsBytes(bytes));
+    const QSize sides(static_cast<int>(canvas.width), static_cast<int>(canvas.height));
+    if (loaded.image.isNull() || (frame.x == 0 && frame.y == 0 && loaded.image.size() == sides)) {
+        return loaded;
+    }
+    if (frame.x + loaded.image.width() > sides.width() ||
+        frame.y + loaded.image.height() > sides.height()) {
+        return Failure(name, QStringLiteral("the picture is damaged: its first frame does not "
+                                            "fit its canvas."));
+    }
+    QImage placed(sides, QImage::Format_ARGB32);
+    if (placed.isNull()) return Failure(name, kOutOfMemory);
+    placed.fill(Qt::transparent);
+    const QImage picture = loaded.image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        std::memcpy(placed.scanLine(static_cast<int>(frame.y) + y) + 4 * frame.x,
+                    picture.constScanLine(y), 4 * static_cast<std::size_t>(picture.width()));
+    }
+    return SlotReady(placed, name);
+}
+
 LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vectorSize,
                          int nesting) {
     // Whatever the decoders say stays off the terminal; what means damage refuses the picture.
@@ -266,6 +317,11 @@ LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vec
     }
     const Checked checked = CheckPicture(bytes, std::move(format), name, vectorSize, nesting);
     if (checked.refused) return *checked.refused;
+    if (checked.format == "webp") {
+        if (std::optional<LoadedPicture> first = FirstFrameOnly(bytes, name, messages)) {
+            return *first;
+        }
+    }
     QBuffer buffer;
     buffer.setData(IsVectorFormat(checked.format) ? checked.drawing : bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -457,25 +513,26 @@ QImage WhitePicture(int width, int height) {
 
 namespace {
 
-// Asked once: each asking reads every image plugin's metadata again.
-const QList<QByteArray>& PictureSuffixes() {
-    static const QList<QByteArray> suffixes = QImageReader::supportedImageFormats();
-    return suffixes;
-}
+// The names pictures of the formats Sigilwork reads go by (a name only guides a dialog or a
+// folder's listing; the content decides).
+constexpr const char* kPictureSuffixes[] = {"bmp", "dib",  "png",  "jpg", "jpeg", "jpe", "jfif",
+                                            "gif", "webp", "ico",  "cur", "svg",  "svgz", "tif",
+                                            "tiff", "icns", "pbm", "pgm", "ppm",  "pnm",  "xpm"};
 
 }  // namespace
 
 QStringList PictureNamePatterns() {
     QStringList patterns;
-    for (const QByteArray& format : PictureSuffixes()) {
-        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    for (const char* suffix : kPictureSuffixes) {
+        patterns << QStringLiteral("*.") + QString::fromLatin1(suffix);
     }
     return patterns;
 }
 
 bool HasPictureName(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    return !suffix.isEmpty() && PictureSuffixes().contains(suffix.toLatin1());
+    return std::any_of(std::begin(kPictureSuffixes), std::end(kPictureSuffixes),
+                       [&](const char* known) { return suffix == QLatin1String(known); });
 }
 
 namespace {

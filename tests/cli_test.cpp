@@ -1087,6 +1087,19 @@ TEST_F(ToolProcessTest, DrawingsWithTextGiveTheProgramsPixelsAndDecodersStayQuie
                               "incomplete (Corrupt JPEG data: premature end of data segment).\n");
 }
 
+// A 4 x 4 grey TIFF whose one strip lies past the end of the file.
+QByteArray StripPastTheEnd() {
+    const std::pair<std::uint16_t, std::uint32_t> tags[] = {{256, 4}, {257, 4}, {258, 8},
+                                                            {259, 1}, {262, 1}, {273, 5000},
+                                                            {277, 1}, {278, 4}, {279, 16}};
+    QByteArray tiff = QByteArray("II*\0", 4) + testing::Le32(8) + testing::Le16(std::size(tags));
+    for (const auto& [tag, value] : tags) {
+        tiff += testing::Le16(tag) + testing::Le16(tag == 273 || tag == 279 ? 4 : 3) +
+                testing::Le32(1) + testing::Le32(value);
+    }
+    return tiff + testing::Le32(0);
+}
+
 // What a decoder would say of a damaged file, its own way and under a name of its own: libpng
 // of a critical chunk it does not know, libtiff of a directory past the end under the name
 // "foo". The one line on the terminal is the tool's, naming the file.
@@ -1099,8 +1112,10 @@ TEST_F(ToolProcessTest, DamagedPicturesGiveOneLineNamingTheirFile) {
         {"chunk.png", testing::PngWith(testing::Chunk("XyZw", "abc")),
          "the picture is damaged: it holds a critical chunk, XyZw, that no PNG decoder knows."},
         {"seek.tiff", QByteArray("II*\0\xff\xff\0\0", 8) + QByteArray(100, '\x55'),
-         "the picture is damaged or incomplete (TIFFFetchDirectory: Seek error accessing TIFF "
-         "directory)."},
+         "the picture is damaged: its first directory claims more bytes than the file holds."},
+        {"strip.tiff", StripPastTheEnd(),
+         "the picture is damaged or incomplete (TIFFFillStrip: Seek error at scanline "
+         "4294967295, strip 0)."},
     };
     for (const auto& c : cases) {
         const QString path = Write(c.name, c.bytes);
