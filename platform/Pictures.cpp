@@ -1,6 +1,6 @@
 #include "Pictures.h"
 
-#include <libdeflate.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -22,6 +22,7 @@
 #include "PictureChecks.h"
 #include "PictureTexts.h"
 #include "PlatformMessages.h"
+#include "PngFile.h"
 #include "SvgDocument.h"
 
 namespace sigil {
@@ -187,6 +188,7 @@ LoadedPicture SlotReady(const QImage& image, const QString& name) {
 
 LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vectorSize,
                          int nesting);
+LoadedPicture DecodedPng(QByteArray bytes, const QString& name);
 
 // A drawing's own checks, then those of every picture it holds: each must load as a file
 // would. Gives the XML to render, or why the drawing is refused.
@@ -308,6 +310,7 @@ LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vec
     const DecoderMessages messages;
     QByteArray format = PictureFormat(bytes);
     if (format.isEmpty()) return Failure(name, kNotAPicture);
+    if (format == "png") return DecodedPng(bytes, name);
     // Bitmaps keep their own checks, and their alpha, if any, is ignored.
     if (format == "bmp") {
         QBuffer bitmap;
@@ -322,68 +325,52 @@ LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vec
             return *first;
         }
     }
+    // The first image of an icon is the one taken; one kept as a PNG is decoded as a PNG file
+    // is, not by libpng through Qt's icon reader, as the page decodes it.
+    if (checked.format == "ico") {
+        const PictureBytes file = AsBytes(bytes);
+        const std::uint32_t size = LoadLE32(file, 6 + 8), offset = LoadLE32(file, 6 + 12);
+        const QByteArray image = bytes.mid(offset, size);
+        if (IsPng(image)) return DecodedPng(image, name);
+    }
     QBuffer buffer;
     buffer.setData(IsVectorFormat(checked.format) ? checked.drawing : bytes);
     buffer.open(QIODevice::ReadOnly);
     return Decoded(buffer, checked.format, name, vectorSize, messages);
 }
 
-// A file read again for its decoder, which sees no more than the bytes that were checked and
-// must be given the same bytes: their length and checksum are compared once it is done.
-class CheckedFile final : public QIODevice {
-public:
-    CheckedFile(QFile& file, qint64 length, std::uint32_t checksum)
-        : file_(file), length_(length), checksum_(checksum) {
-        open(QIODevice::ReadOnly);
-    }
-
-    bool isSequential() const override { return true; }
-
-    // Reads what the decoder left, then tells whether every byte was the one checked.
-    bool SameAsChecked() {
-        std::array<char, 16 * 1024> rest{};
-        while (delivered_ < length_) {
-            if (readData(rest.data(), rest.size()) <= 0) return false;
+// A PNG is decoded by the pixel library's decoder, as the page decodes it, so that both give
+// the same pixels by construction. Its image data is inflated a row at a time and no further
+// than its last row (libpng inflates whatever follows), and each row goes into the picture as
+// it comes: no more than two rows are held besides the picture. zlib rather than libdeflate,
+// which inflates whole streams only: what comes out before damage counts, as in the page.
+LoadedPicture DecodedPng(QByteArray bytes, const QString& name) {
+    PngLayout layout = ReadPngLayout(AsBytes(bytes));
+    if (!layout.sound()) return Failure(name, FromStd(layout.reason));
+    bytes = QByteArray();  // the image data is all that is needed now
+    QImage image(static_cast<int>(layout.width), static_cast<int>(layout.height),
+                 QImage::Format_ARGB32);
+    if (image.isNull()) return Failure(name, kOutOfMemory);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return Failure(name, kOutOfMemory);
+    // Within 32 bits: the file is within kMaxPictureFileBytes.
+    stream.next_in = layout.imageData.data();
+    stream.avail_in = static_cast<uInt>(layout.imageData.size());
+    const auto next = [&stream](std::span<std::uint8_t> row) {
+        stream.next_out = row.data();
+        stream.avail_out = static_cast<uInt>(row.size());
+        while (stream.avail_out > 0 && inflate(&stream, Z_SYNC_FLUSH) == Z_OK) {
         }
-        return checksum_ == running_;
-    }
-
-protected:
-    qint64 readData(char* data, qint64 most) override {
-        if (delivered_ == length_) return -1;  // the end of what was checked
-        const qint64 got = file_.read(data, std::min(most, length_ - delivered_));
-        if (got <= 0) return -1;  // the file is shorter than it was
-        running_ = libdeflate_crc32(running_, data, static_cast<std::size_t>(got));
-        delivered_ += got;
-        return got;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QFile& file_;
-    qint64 length_;
-    std::uint32_t checksum_;
-    std::uint32_t running_ = 0;
-    qint64 delivered_ = 0;
-};
-
-// A PNG is decoded from its file, read again once its bytes are checked, rather than from
-// those bytes, so that a large one never holds its file and its pixels at once.
-LoadedPicture LoadPngFile(QByteArray bytes, QFile& file, const QString& path) {
-    const DecoderMessages messages;
-    const Checked checked = CheckPicture(bytes, QByteArrayLiteral("png"), path, {}, 0);
-    if (checked.refused) return *checked.refused;
-    const qint64 length = bytes.size();
-    const std::uint32_t checksum =
-        libdeflate_crc32(0, bytes.constData(), static_cast<std::size_t>(length));
-    bytes = QByteArray();
-    if (!file.seek(0)) return Failure(path, FromStd(text::kCouldNotRead));
-    CheckedFile again(file, length, checksum);
-    LoadedPicture loaded = Decoded(again, checked.format, path, {}, messages);
-    if (!again.SameAsChecked()) {
-        return Failure(path, QStringLiteral("the file changed while it was read."));
-    }
-    return loaded;
+        return stream.avail_out == 0;
+    };
+    const std::string refused = DecodePngRows(
+        layout, next,
+        {reinterpret_cast<Rgba*>(image.bits()), static_cast<std::size_t>(image.sizeInBytes()) / 4});
+    inflateEnd(&stream);
+    if (!refused.empty()) return Failure(name, FromStd(refused));
+    if (AnyAlphaBelow(image, 255)) return Taken(std::move(image), true);
+    image.reinterpretAsFormat(QImage::Format_RGB32);  // opaque: the same words, no copy
+    return Taken(std::move(image), false);
 }
 
 }  // namespace
@@ -404,7 +391,7 @@ LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
     if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
         return Failure(path, FromStd(text::kCouldNotRead));
     }
-    if (IsPng(bytes)) return LoadPngFile(std::move(bytes), file, path);
+    if (IsPng(bytes)) return DecodedPng(std::move(bytes), path);
     return LoadPictureBytes(bytes, path, vectorSize);
 }
 
@@ -515,8 +502,8 @@ namespace {
 
 // The names pictures of the formats Sigilwork reads go by (a name only guides a dialog or a
 // folder's listing; the content decides).
-constexpr const char* kPictureSuffixes[] = {"bmp", "dib",  "png",  "jpg", "jpeg", "jpe", "jfif",
-                                            "gif", "webp", "ico",  "cur", "svg",  "svgz", "tif",
+constexpr const char* kPictureSuffixes[] = {"bmp",  "dib",  "png", "jpg", "jpeg", "jpe",  "jfif",
+                                            "gif",  "webp", "ico", "cur", "svg",  "svgz", "tif",
                                             "tiff", "icns", "pbm", "pgm", "ppm",  "pnm",  "xpm"};
 
 }  // namespace

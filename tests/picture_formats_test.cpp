@@ -6,6 +6,8 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QtEndian>
+#include <functional>
 
 #include "PictureChecks.h"
 #include "PictureFixtures.h"
@@ -116,6 +118,37 @@ QByteArray JpegOfScans(int scans) {
     jpeg.chop(2);
     for (int i = had; i < scans; ++i) jpeg += scan;
     return jpeg + "\xff\xd9";
+}
+
+// The 44 x 44 PNG with its image data changed after the last row, the chunk's checksum right.
+QByteArray PngAfterRows(const std::function<QByteArray(QByteArray)>& change) {
+    const QByteArray png = Png();
+    const qsizetype at = png.indexOf("IDAT") - 4;
+    const auto length = static_cast<qsizetype>(qFromBigEndian<quint32>(png.constData() + at));
+    const QByteArray data = change(png.mid(at + 8, length));
+    return png.left(at) + Chunk("IDAT", data) + png.mid(at + 12 + length);
+}
+
+TEST_F(PictureFormatsTest, APngsImageDataIsReadNoFurtherThanItsLastRow) {
+    QByteArray rows(44 * (1 + 4 * 44), '\0');
+    const FormatCase cases[] = {
+        // zlib's checksum of the rows, which follows them, is not looked at.
+        {"checksum.png",
+         PngAfterRows([](QByteArray data) {
+             data[data.size() - 1] = static_cast<char>(data[data.size() - 1] ^ 0x55);
+             return data;
+         }),
+         {}},
+        // Nor is what the stream holds after them.
+        {"surplus.png",
+         PngAfterRows(
+             [&](QByteArray) { return qCompress(rows + QByteArray(1 << 20, '\0')).mid(4); }),
+         {}},
+        // Rows that are not all there are refused.
+        {"short.png", PngAfterRows([&](QByteArray) { return qCompress(rows.left(100)).mid(4); }),
+         "it cannot be decoded as PNG"},
+    };
+    for (const FormatCase& test : cases) Expect(test);
 }
 
 TEST_F(PictureFormatsTest, FormatsOffTheListAreRefusedUnreadThoughQtHasReadersOfThem) {
