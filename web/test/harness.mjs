@@ -62,8 +62,9 @@ export function scratch() {
 }
 
 // `sigilwork-pack ARGS`: its exit status and what it printed.
-export function runTool(args) {
-  const run = spawnSync(tool, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+// cwd: the folder it runs in, so that a file can be given by its name alone, as the page has it.
+export function runTool(args, cwd = undefined) {
+  const run = spawnSync(path.resolve(tool), args, { cwd, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
   if (run.error) throw run.error;
   return { status: run.status, stdout: run.stdout, stderr: run.stderr };
 }

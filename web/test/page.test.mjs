@@ -306,7 +306,9 @@ describe('damaged files', () => {
         fs.writeFileSync(file, damage());
         const message = await refused(page, file, (f) => user.setPicture(page, 3, 'high', f));
         if (!toolsMessage) return;
-        const built = runTool(['build', '--kind', 'large', '-o', path.join(scratch(), 'x.pdb'), '--high', `3=${file}`]);
+        // The tool names the file as it is given, here as the page knows it: by its name.
+        const built = runTool(['build', '--kind', 'large', '-o', path.join(scratch(), 'x.pdb'), '--high', `3=${path.basename(file)}`],
+          path.dirname(file));
         assert.equal(built.status, 1);
         const expected = user.normalise(built.stderr.replace(/^sigilwork-pack: /, ''));
         assert.equal(message, expected);
