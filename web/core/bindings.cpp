@@ -895,6 +895,8 @@ val PictureLimits() {
     val object = val::object();
     object.set("maxSide", kMaxPictureSide);
     object.set("maxFileBytes", static_cast<double>(kMaxPictureFileBytes));
+    // The most of a bitmap that is ever read: its headers and the largest pixel data.
+    object.set("maxBitmapBytes", static_cast<double>(kBmpHeadBytes + kMaxPictureBytes));
     object.set("maxSvgBytes", static_cast<double>(kMaxSvgBytes));
     object.set("maxSvgElements", kMaxSvgElements);
     object.set("maxSvgNesting", kMaxSvgNesting);

@@ -8,6 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 import { randomPicture } from '../core/test/pictures.mjs';
 import { buildOnPage, buildWithTool, golden, packTable, writePng } from './fixtures.mjs';
@@ -234,6 +235,8 @@ describe('damaged files', () => {
   const damagedPacks = [
     ['cut short in its header', (b) => b.subarray(0, 50)],
     ['not a pack at all', () => Buffer.from('just some text, not a record database\n'.repeat(20))],
+    // Refused before it is read: larger than any pack, damaged or not.
+    ['a byte larger than 1 MiB', (b) => Buffer.concat([b, Buffer.alloc(1024 * 1024 + 1 - b.length)])],
   ];
   // The core checks bitmaps and PNGs itself and gives the desktop's message, which the tool
   // prints too; what the browser decodes gets one of its own.
@@ -251,6 +254,10 @@ describe('damaged files', () => {
       'xmlns:xlink="http://www.w3.org/1999/xlink" width="20" height="20"><image xlink:href="other.png" ' +
       'width="20" height="20"/></svg>\n'), 'svg', true],
     ['random bytes named .png', () => Buffer.from(randomPicture(30, 30, 7).data), 'png', false],
+    // Inflated a slice at a time and no further than the cap, made here: 64 KB, 64 MiB inflated.
+    ['an svgz that inflates to 64 MiB', () => zlib.gzipSync(Buffer.concat([
+      Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">'),
+      Buffer.alloc(64 * 1024 * 1024, ' '), Buffer.from('</svg>')]), { level: 9 }), 'svgz', true],
   ];
 
   // Each refused with a message naming it, and the page's pack after it the pack before it.
@@ -269,6 +276,7 @@ describe('damaged files', () => {
   // A pack that opens all the same: its problems listed as `sigilwork-pack inspect` lists them.
   const openedWithProblems = [
     ['with bytes after its last record', (b) => Buffer.concat([b, Buffer.from([1, 2, 3])])],
+    ['of all the 1 MiB that is opened as a pack', (b) => Buffer.concat([b, Buffer.alloc(1024 * 1024 - b.length)])],
     ['with a bitmap of another width', (b) => {
       b.writeUInt16BE(43, b.readUInt32BE(78 + 8 * 2));
       return b;
