@@ -174,12 +174,17 @@ constexpr int kMaxNesting = kMaxSvgNesting;
 
 bool IsVectorFormat(const QByteArray& format) { return format == "svg" || format == "svgz"; }
 
-// As the slot keeps a picture: RGB32, or ARGB32 when some pixel is not opaque.
-LoadedPicture SlotReady(const QImage& image, const QString& name) {
+// As the slot keeps a picture: RGB32, or ARGB32 when some pixel is not opaque. A picture of
+// ARGB32 whose pixels are all opaque is taken as RGB32 in place, with no copy, when it is the
+// only holder of its pixels.
+LoadedPicture SlotReady(QImage image, const QString& name) {
     if (image.hasAlphaChannel()) {
         QImage withAlpha = image.convertToFormat(QImage::Format_ARGB32);
+        image = QImage();
         if (withAlpha.isNull()) return Failure(name, kOutOfMemory);
         if (AnyAlphaBelow(withAlpha, 255)) return Taken(std::move(withAlpha), true);
+        withAlpha.reinterpretAsFormat(QImage::Format_RGB32);
+        return Taken(std::move(withAlpha), false);
     }
     QImage opaque = image.convertToFormat(QImage::Format_RGB32);
     if (opaque.isNull()) return Failure(name, kOutOfMemory);
@@ -242,7 +247,7 @@ LoadedPicture Decoded(QIODevice& device, QByteArray format, const QString& name,
     if (!WithinSideLimit(image.size())) {
         return Failure(name, TooLarge(image.width(), image.height()));
     }
-    return SlotReady(image, name);
+    return SlotReady(std::move(image), name);
 }
 
 // A picture's checks before it is decoded: its format, its structure and its sides; for a
@@ -301,7 +306,7 @@ std::optional<LoadedPicture> FirstFrameOnly(const QByteArray& bytes, const QStri
         std::memcpy(placed.scanLine(static_cast<int>(frame.y) + y) + 4 * frame.x,
                     picture.constScanLine(y), 4 * static_cast<std::size_t>(picture.width()));
     }
-    return SlotReady(placed, name);
+    return SlotReady(std::move(placed), name);
 }
 
 LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vectorSize,
