@@ -21,6 +21,7 @@ public:
         return {};
     }
     std::optional<QString> OpenPack(QWidget*, const QString&) override { return {}; }
+    void Worked(FileKind, const QString&) override {}
 };
 
 class Silent final : public MessageBoxService {

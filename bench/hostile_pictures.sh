@@ -7,8 +7,10 @@
 # image data, claims 1.5 GB in a file of about 300 bytes; an SVG holding the first of them as
 # a data: picture; svgz files of 100 KB and 1 MB that inflate to 100 MB and 1 GB; an SVG of
 # 25 000 elements; drawings of uses of uses, of entities, of 3 000 font families and of 5 000
-# nested groups; an ICNS container of 200 000 entries. All are refused. Goal: at most 1.2
-# times the ordinary peak memory and 2 times its time.
+# nested groups; an ICNS container of 200 000 entries; a 2048 x 2048 progressive JPEG of 3600
+# scans; an MNG, a format that is not read. All are refused. Goal: at most 1.2 times the
+# ordinary peak memory and 2 times its time. A 44 x 44 PNG whose image data goes on to inflate
+# to 1 GiB after its last row is taken, with the same goals.
 #   Beside them, as folders: thirty pictures at the size limit (2048 x 2048 BMPs; goal: at most
 # 3 times the ordinary peak) and thirty 64-byte BMPs that declare 8192 x 8191 pixels (refused;
 # goal: at most 1.2 times), and the ordinary pictures against themselves, the noise floor.
@@ -44,7 +46,9 @@ for i in $(seq 1 15); do
             >"$work/giant/$side/$i.bmp"
     done
 done
-python3 - "$work/files" <<'EOF'
+"$convert" -size 2048x2048 xc:gray -interlace Plane JPEG:"$work/flat.jpg"
+"$convert" -delay 10 -size 44x44 xc:red xc:blue -loop 0 MNG:"$work/files/frames.mng"
+python3 - "$work/files" "$work/flat.jpg" <<'EOF'
 import base64, os, struct, sys, zlib
 
 folder = sys.argv[1]
@@ -107,6 +111,24 @@ write("entities.svg", b"<!DOCTYPE svg [" + subset + b"]>" + svg(b"<text>&e9;</te
 write("fonts.svg", svg(b"<text>" + b"".join(
     b'<tspan font-family="Face %d">x</tspan>' % i for i in range(3000)) + b"</text>"))
 write("nested-groups.svg", svg(b"<g>" * 5000 + b"</g>" * 5000))
+
+# The last scan of a progressive JPEG again and again, as many times as fit in 58 KB.
+with open(sys.argv[2], "rb") as f:
+    jpeg = f.read()
+last = jpeg.rindex(b"\xff\xda")
+scan = jpeg[last:-2]
+write("scans.jpg", jpeg[:-2] + scan * (58_000 // len(scan)) + b"\xff\xd9")
+
+# 44 x 44 RGBA rows, then 1 GiB of zeros in the same zlib stream.
+rows = b"".join(b"\0" + bytes(range(y, y + 176)) for y in range(44))
+deflate = zlib.compressobj(9)
+data = deflate.compress(rows)
+for _ in range(64):
+    data += deflate.compress(bytes(1 << 24))
+data += deflate.flush()
+write("surplus.png", b"\x89PNG\r\n\x1a\n" +
+      chunk(b"IHDR", struct.pack(">IIBBBBB", 44, 44, 8, 6, 0, 0, 0)) + chunk(b"IDAT", data) +
+      chunk(b"IEND", b""))
 entries = 200_000
 write("entries.icns", b"icns" + struct.pack(">I", 8 + 8 * entries) +
       (b"xxxx" + struct.pack(">I", 8)) * entries)
@@ -119,7 +141,8 @@ families=("PNG tEXt:text.png:1.2:2" "PNG zTXt:ztxt.png:1.2:2" "PNG iTXt:itxt.png
           "SVG 25000 elems:elements.svg:1.2:2" "ICNS 200000:entries.icns:1.2:2"
           "SVG uses 5 deep:uses-5.svg:1.2:2" "SVG uses 7 deep:uses-7.svg:1.2:2"
           "SVG entities:entities.svg:1.2:2" "SVG 3000 fonts:fonts.svg:1.2:2"
-          "SVG 5000 groups:nested-groups.svg:1.2:2")
+          "SVG 5000 groups:nested-groups.svg:1.2:2"
+          "JPEG 3600 scans:scans.jpg:1.2:2")
 for family in "${families[@]}"; do
     IFS=: read -r _ file _ _ <<<"$family"
     mkdir -p "$work/folder-$file"/{hi,lo}
@@ -137,6 +160,9 @@ for family in "${families[@]}"; do
     IFS=: read -r name file memory time <<<"$family"
     cases+=("$name|--high 1=$work/files/$file|$single|refused|$memory|$time")
 done
+# Single files only: a folder's listing passes over names of formats that are not read.
+cases+=("MNG|--high 1=$work/files/frames.mng|$single|refused|1.2|2"
+        "PNG 1 GiB surplus|--high 1=$work/files/surplus.png|$single|built|1.2|2")
 cases+=("30 ordinary itself|$(folder "$work/ordinary")|$(folder "$work/ordinary")|built|-|-")
 for family in "${families[@]}"; do
     IFS=: read -r name file memory time <<<"$family"

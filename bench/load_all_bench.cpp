@@ -39,6 +39,7 @@ public:
         return {};
     }
     std::optional<QString> OpenPack(QWidget*, const QString&) override { return {}; }
+    void Worked(FileKind, const QString&) override {}
 
 private:
     QStringList paths_;

@@ -28,8 +28,8 @@ namespace {
 constexpr char kBuildUsage[] =
     "Usage: sigilwork-pack build --kind large|small|category -o OUTPUT [OPTIONS]\n"
     "       sigilwork-pack build --base PACK -o OUTPUT [OPTIONS]\n"
-    "Makes an icon pack of fifteen slots from picture files: BMP, PNG, SVG, JPEG, GIF, WebP,\n"
-    "TIFF, ICO and the other formats of Qt's image plugins, told apart by their content.\n"
+    "Makes an icon pack of fifteen slots from picture files: BMP, PNG, JPEG, GIF, WebP, ICO,\n"
+    "SVG, TIFF, ICNS, PNM or XPM, told apart by their content; no other format is read.\n"
     "\n"
     "  --kind KIND              large (44x44 and 22x22), small (30x18 and 15x9) or\n"
     "                           category (18x18 and 9x9) icons; with --base, the base\n"
@@ -306,8 +306,12 @@ std::optional<Problem> Pictures(const QCommandLineParser& parser, const QCommand
         }
         const std::string dir = parser.value(directory).toStdString();
         std::error_code error;
+        // A folder that cannot be read is a file that cannot be read, not bad usage.
         if (!std::filesystem::is_directory(dir, error)) {
-            return Problem{"directory " + dir + " does not exist"};
+            return Problem{std::filesystem::exists(dir, error)
+                               ? dir + " is not a directory"
+                               : "directory " + dir + " does not exist",
+                           kExitFailed};
         }
         QStringList paths;
         if (auto problem = PicturesIn(dir, paths)) return problem;

@@ -144,7 +144,7 @@ void IconPackEditor::OpenPack(const PackContents& pack, const QString& path) {
 void IconPackEditor::OpenBtnClick() {
     if (const std::optional<QString> path =
             dialogs_.OpenPack(this, QStringLiteral("Open Icon Pack"))) {
-        OpenIconPack(*path);
+        if (OpenIconPack(*path)) dialogs_.Worked(FileKind::Pack, *path);
     }
 }
 
@@ -451,8 +451,9 @@ void IconPackEditor::TranspHiBtnClick() {
 void IconPackEditor::LoadAllOf(Resolution resolution) {
     const QStringList paths = dialogs_.OpenPictures(this, kOpenPicturesTitle);
     if (!paths.isEmpty()) {
-        RecordLoad(history_, slotSet_, QStringLiteral("Load all"),
-                   [&] { return slotSet_.LoadAll(resolution, paths); });
+        const SlotOutcome outcome = RecordLoad(history_, slotSet_, QStringLiteral("Load all"),
+                                               [&] { return slotSet_.LoadAll(resolution, paths); });
+        if (outcome.loaded > 0) dialogs_.Worked(FileKind::Picture, paths.first());
     }
 }
 
@@ -467,6 +468,7 @@ void IconPackEditor::SaveBtnClick() {
         if (result.written()) {
             history_.setClean();
             packPath_ = QString::fromStdString(result.filePath);
+            dialogs_.Worked(FileKind::Pack, packPath_);
             ShowMessage(QString::fromUtf8(text::kPackWrittenTo),
                         QFileInfo(packPath_).absoluteFilePath());
         } else if (!result.whyNotWritten.empty()) {

@@ -25,8 +25,8 @@ QString SizeCaption(std::int32_t width, std::int32_t height) {
     return QString("%1x%2").arg(width).arg(height);
 }
 
-void RecordLoad(QUndoStack& history, IconSlotSet& slotSet, const QString& text,
-                const std::function<SlotOutcome()>& load) {
+SlotOutcome RecordLoad(QUndoStack& history, IconSlotSet& slotSet, const QString& text,
+                       const std::function<SlotOutcome()>& load) {
     SlotOutcome outcome;
     RecordSlotChange(history, slotSet, text, [&] { outcome = load(); });
     for (const QString& error : outcome.errors) ShowPlatformError(error);
@@ -34,6 +34,7 @@ void RecordLoad(QUndoStack& history, IconSlotSet& slotSet, const QString& text,
         ShowMessageBox(outcome.notice.toStdString(), kApplicationTitle.toStdString(),
                        MB_ICONINFORMATION);
     }
+    return outcome;
 }
 
 PictureActions::PictureActions(QWidget& window, IconSlotSet& slotSet, QUndoStack& history,
@@ -50,8 +51,10 @@ void PictureActions::Record(const QString& text, const std::function<void()>& ch
 
 void PictureActions::Load(PictureRef target) {
     if (const std::optional<QString> path = dialogs_.OpenPicture(&window_, kOpenPictureTitle)) {
-        RecordLoad(history_, slotSet_, QStringLiteral("Load picture"),
-                   [&] { return slotSet_.LoadPicture(target.tag, target.resolution, *path); });
+        const SlotOutcome outcome =
+            RecordLoad(history_, slotSet_, QStringLiteral("Load picture"),
+                       [&] { return slotSet_.LoadPicture(target.tag, target.resolution, *path); });
+        if (outcome.loaded > 0) dialogs_.Worked(FileKind::Picture, *path);
     }
 }
 

@@ -26,9 +26,9 @@ struct PictureRef {
 };
 
 // Records a change of pictures as one step of the history, then shows what its outcome tells:
-// each picture that was not taken, in order, then its notice.
-void RecordLoad(QUndoStack& history, IconSlotSet& slotSet, const QString& text,
-                const std::function<SlotOutcome()>& load);
+// each picture that was not taken, in order, then its notice. Gives the outcome.
+SlotOutcome RecordLoad(QUndoStack& history, IconSlotSet& slotSet, const QString& text,
+                       const std::function<SlotOutcome()>& load);
 
 class PictureActions {
 public:

@@ -238,13 +238,13 @@ bool ReadHeader(std::span<const std::uint8_t> file, const std::string& sizeText,
 // runs past the end of the file.
 std::optional<std::vector<std::uint32_t>> ReadRecordList(std::span<const std::uint8_t> file,
                                                          std::size_t count,
-                                                         const std::string& sizeText,
+                                                         const std::string& pastEnd,
                                                          Checker& check) {
     const std::size_t listEnd = pdb_header::kBytes + record_entry::kBytes * count;
     if (listEnd > file.size()) {
         check.Report(file.size(), "the record list of " + std::to_string(count) +
-                                      " entries ends at " + std::to_string(listEnd) +
-                                      ", past the end of the file (" + sizeText + ")");
+                                      " entries ends at " + std::to_string(listEnd) + ", " +
+                                      pastEnd);
         return std::nullopt;
     }
     std::vector<std::uint32_t> offsets(count);
@@ -277,7 +277,7 @@ bool OfAnotherKind(const std::vector<std::uint32_t>& offsets, std::size_t listEn
 // Each record where the layout puts it, as far as the file goes, and nothing after the last.
 void ReadRecords(std::span<const std::uint8_t> file, std::uintmax_t fileSize,
                  const std::vector<std::uint32_t>& offsets, std::size_t listEnd,
-                 const RecordLayout& layout, const std::string& sizeText, PackContents& pack,
+                 const RecordLayout& layout, const std::string& pastEnd, PackContents& pack,
                  Checker& check) {
     const std::string kindText = std::string(pack.kind->description);
     const std::size_t count = offsets.size();
@@ -294,8 +294,7 @@ void ReadRecords(std::span<const std::uint8_t> file, std::uintmax_t fileSize,
         if (start + layout.length > file.size()) {
             const bool later = i + 1 < count;
             check.Report(entry, record + " ends at " + std::to_string(start + layout.length) +
-                                    ", past the end of the file (" + sizeText + ")" +
-                                    (later ? "; so do the records after it" : ""));
+                                    ", " + pastEnd + (later ? "; so do the records after it" : ""));
             break;
         }
         pack.iconSlots.push_back(ReadRecord(file.subspan(start, layout.length), start,
@@ -332,16 +331,23 @@ PackContents ReadIconPack(std::span<const std::uint8_t> file, std::uintmax_t fil
     PackContents pack;
     Checker check(file, 0, pack.problems, "");
     const std::string sizeText = std::to_string(fileSize) + " bytes";
+    // Of a file larger than any pack only the first bytes are read; what lies past them is not
+    // known to be past the end of the file.
+    const std::string pastEnd = fileSize > file.size()
+                                    ? "past the " + std::to_string(file.size()) +
+                                          " bytes read of the file (" + sizeText +
+                                          "), as many as any pack holds"
+                                    : "past the end of the file (" + sizeText + ")";
     if (!ReadHeader(file, sizeText, pack, check)) return pack;
     const std::optional<std::vector<std::uint32_t>> offsets =
-        ReadRecordList(file, pack.recordCount, sizeText, check);
+        ReadRecordList(file, pack.recordCount, pastEnd, check);
     if (!offsets || !pack.kind) return pack;
     const RecordLayout layout = *IconRecordLayout(pack.kind->width, pack.kind->height);
     const std::size_t listEnd = pdb_header::kBytes + record_entry::kBytes * offsets->size();
     if (OfAnotherKind(*offsets, listEnd, layout, std::string(pack.kind->description), check)) {
         return pack;
     }
-    ReadRecords(file, fileSize, *offsets, listEnd, layout, sizeText, pack, check);
+    ReadRecords(file, fileSize, *offsets, listEnd, layout, pastEnd, pack, check);
     return pack;
 }
 

@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "ByteOrder.h"
 #include "Crc32.h"
+#include "PictureTexts.h"
 
 namespace sigil {
 
@@ -44,6 +48,10 @@ constexpr std::uint32_t kLongestChunk = 0x7FFFFFFF;  // the format's own limit
 
 // A chunk a decoder must understand: its type begins with a capital letter.
 bool Critical(std::string_view type) { return (type[0] & 0x20) == 0; }
+// The only critical chunks the format has; a decoder stops at any other.
+bool KnownCritical(std::string_view type) {
+    return type == "IHDR" || type == "PLTE" || type == "IDAT" || type == "IEND";
+}
 }  // namespace png
 
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
@@ -117,6 +125,11 @@ StructureCheck CheckPngStructure(PictureBytes file) {
             return Problem("the picture is damaged: its " + std::string(type) +
                            " chunk fails its checksum.");
         }
+        // libpng tells of one on the terminal before it gives up, past every handler.
+        if (png::Critical(type) && !png::KnownCritical(type)) {
+            return Problem("the picture is damaged: it holds a critical chunk, " +
+                           std::string(type) + ", that no PNG decoder knows.");
+        }
         if (first) {
             if (type != "IHDR" || length != png::kHeaderDataBytes) {
                 return Problem("the picture is damaged: its header does not come first.");
@@ -182,6 +195,7 @@ StructureCheck CheckJpegStructure(PictureBytes file) {
     StructureCheck check;
     std::size_t at = 2;
     bool anyScan = false;
+    int scans = 0;
     while (true) {
         // Markers may be preceded by any number of 0xFF fill bytes.
         while (at < file.size() && file[at] != 0xFF) {
@@ -206,6 +220,10 @@ StructureCheck CheckJpegStructure(PictureBytes file) {
         }
         at += length;
         if (marker == jpeg::kStartOfScan) {
+            if (++scans > kMaxJpegScans) {
+                return Problem("it holds more than " + std::to_string(kMaxJpegScans) +
+                               " scans, far more than any encoder writes.");
+            }
             anyScan = true;
             // The entropy-coded data runs to the next 0xFF that is neither stuffing (0x00) nor
             // a restart marker, which the loop above then reads.
@@ -285,6 +303,269 @@ StructureCheck CheckIcnsStructure(PictureBytes file) {
         at += size;
     }
     return check;
+}
+
+namespace {
+
+// TIFF: "II*\0" (little-endian) or "MM\0*" (big-endian), the first directory's offset, then
+// there a count of 12-byte entries: a tag, a type, a count and a value or its offset.
+namespace tiff {
+constexpr std::uint16_t kWidth = 256, kLength = 257, kTileWidth = 322, kTileLength = 323;
+constexpr std::uint16_t kShort = 3, kLong = 4;
+constexpr std::size_t kEntryBytes = 12;
+}  // namespace tiff
+
+// A decimal number of a text header, after any blanks and, where the format has them, "#"
+// comments to the end of their line; nothing when there is none or it has more than 9 digits.
+std::optional<std::int64_t> HeaderNumber(PictureBytes file, std::size_t& at, bool comments) {
+    while (at < file.size()) {
+        if (comments && file[at] == '#') {
+            while (at < file.size() && file[at] != '\n' && file[at] != '\r') ++at;
+        } else if (file[at] == ' ' || (file[at] >= '\t' && file[at] <= '\r')) {
+            ++at;
+        } else {
+            break;
+        }
+    }
+    std::int64_t number = 0;
+    int digits = 0;
+    while (at < file.size() && file[at] >= '0' && file[at] <= '9') {
+        if (++digits > 9) return std::nullopt;
+        number = number * 10 + (file[at++] - '0');
+    }
+    if (digits == 0) return std::nullopt;
+    return number;
+}
+
+// WebP: "RIFF", the container's length, "WEBP", then chunks of a four-letter type, a
+// little-endian length and the data, padded to an even length. VP8X's flags say whether the
+// picture is an animation, whose frames are ANMF chunks: a 16-byte header (place and sides, a
+// 3-byte number each, then the duration and flags) and the frame's own chunks.
+namespace webp {
+constexpr std::size_t kHeaderBytes = 12, kChunkHeaderBytes = 8, kFrameHeaderBytes = 16;
+constexpr std::uint8_t kAnimationFlag = 0x02, kAlphaFlag = 0x10;
+
+std::int64_t Load24(PictureBytes bytes, std::size_t at) {
+    return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16);
+}
+
+struct Chunk {
+    std::string_view type;
+    PictureBytes data;
+};
+
+// The chunks of a run of them, or nothing when one claims more bytes than the run holds.
+std::optional<std::vector<Chunk>> Chunks(PictureBytes run) {
+    std::vector<Chunk> chunks;
+    std::size_t at = 0;
+    while (run.size() - at >= kChunkHeaderBytes) {
+        const std::uint32_t length = LoadLE32(run, at + 4);
+        if (run.size() - at - kChunkHeaderBytes < length) return std::nullopt;
+        chunks.push_back({std::string_view(reinterpret_cast<const char*>(run.data() + at), 4),
+                          run.subspan(at + kChunkHeaderBytes, length)});
+        at += kChunkHeaderBytes + length + (length & 1);
+    }
+    return chunks;
+}
+
+// The sides an image chunk's bitstream gives, or nothing when it is not one.
+std::optional<std::pair<std::int64_t, std::int64_t>> ImageSides(const Chunk& chunk) {
+    const PictureBytes d = chunk.data;
+    if (chunk.type == "VP8 " && d.size() >= 10 && d[3] == 0x9D && d[4] == 0x01 && d[5] == 0x2A) {
+        return std::pair{LoadLE16(d, 6) & 0x3FFF, LoadLE16(d, 8) & 0x3FFF};
+    }
+    if (chunk.type == "VP8L" && d.size() >= 5 && d[0] == 0x2F) {
+        const std::uint32_t bits = LoadLE32(d, 1);
+        return std::pair{std::int64_t{(bits & 0x3FFF) + 1},
+                         std::int64_t{((bits >> 14) & 0x3FFF) + 1}};
+    }
+    return std::nullopt;
+}
+
+void AppendLE(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void AppendChunk(std::vector<std::uint8_t>& out, std::string_view type, PictureBytes data) {
+    out.insert(out.end(), type.begin(), type.end());
+    AppendLE(out, static_cast<std::uint32_t>(data.size()), 4);
+    out.insert(out.end(), data.begin(), data.end());
+    if (data.size() & 1) out.push_back(0);
+}
+}  // namespace webp
+
+}  // namespace
+
+StructureCheck CheckTiffStructure(PictureBytes file) {
+    const bool little = StartsWith(file, std::string_view("II*\0", 4));
+    if (!little && !StartsWith(file, std::string_view("MM\0*", 4))) {
+        return Problem("it is not a TIFF picture.");
+    }
+    if (file.size() < 8) return CutShort("inside its header");
+    const auto load16 = [&](std::size_t at) {
+        return little ? LoadLE16(file, at) : LoadBE16(file, at);
+    };
+    const auto load32 = [&](std::size_t at) {
+        return little ? LoadLE32(file, at) : LoadBE32(file, at);
+    };
+    const std::size_t directory = load32(4);
+    if (directory < 8 || directory > file.size() - 2) return Overlong("its first directory");
+    const std::size_t entries = load16(directory);
+    if ((file.size() - directory - 2) / tiff::kEntryBytes < entries) {
+        return Overlong("its first directory");
+    }
+    std::int64_t sides[4] = {0, 0, 0, 0};  // width, length, tile width, tile length
+    for (std::size_t i = 0; i < entries; ++i) {
+        const std::size_t at = directory + 2 + i * tiff::kEntryBytes;
+        const std::uint16_t tag = load16(at), type = load16(at + 2);
+        if (load32(at + 4) != 1 || (type != tiff::kShort && type != tiff::kLong)) continue;
+        const std::int64_t value = type == tiff::kShort ? load16(at + 8) : load32(at + 8);
+        if (tag == tiff::kWidth) sides[0] = value;
+        if (tag == tiff::kLength) sides[1] = value;
+        if (tag == tiff::kTileWidth) sides[2] = value;
+        if (tag == tiff::kTileLength) sides[3] = value;
+    }
+    if (sides[0] == 0 || sides[1] == 0) return Problem("the picture has no pixels.");
+    StructureCheck check;
+    Widen(check, sides[0], sides[1]);
+    // A tile is decoded whole: one far larger than the picture costs as a picture of its size.
+    Widen(check, sides[2], sides[3]);
+    return check;
+}
+
+StructureCheck CheckPnmStructure(PictureBytes file) {
+    if (file.size() < 2 || file[0] != 'P' || file[1] < '1' || file[1] > '6') {
+        return Problem("it is not a PNM picture.");
+    }
+    const int kind = file[1] - '0';
+    const bool bits = kind == 1 || kind == 4;
+    std::size_t at = 2;
+    const std::optional<std::int64_t> width = HeaderNumber(file, at, true);
+    const std::optional<std::int64_t> height = HeaderNumber(file, at, true);
+    const std::optional<std::int64_t> most = bits ? 1 : HeaderNumber(file, at, true);
+    if (!width || !height || !most) {
+        return at >= file.size() ? CutShort("inside its header")
+                                 : Problem(
+                                       "the picture is damaged: its header is not three "
+                                       "numbers.");
+    }
+    if (*width == 0 || *height == 0) return Problem("the picture has no pixels.");
+    if (*most == 0 || *most > 65535) {
+        return Problem("the picture is damaged: its largest sample is not 1 to 65535.");
+    }
+    StructureCheck check;
+    Widen(check, *width, *height);
+    if (kind >= 4 && WithinSideLimit(*width, *height)) {
+        // The binary kinds: one blank after the header, then every row.
+        const std::int64_t sampleBytes = *most > 255 ? 2 : 1;
+        const std::int64_t row = kind == 4   ? (*width + 7) / 8
+                                 : kind == 5 ? *width * sampleBytes
+                                             : 3 * *width * sampleBytes;
+        if (static_cast<std::int64_t>(file.size() - std::min(file.size(), at + 1)) <
+            row * *height) {
+            return CutShort("inside its pixel data");
+        }
+    }
+    return check;
+}
+
+StructureCheck CheckXpmStructure(PictureBytes file) {
+    if (!StartsWith(file, "/* XPM")) return Problem("it is not an XPM picture.");
+    // The values line is the first string: "WIDTH HEIGHT COLOURS CHARACTERS-A-PIXEL ...".
+    const auto* quote =
+        static_cast<const std::uint8_t*>(std::memchr(file.data(), '"', file.size()));
+    if (quote == nullptr) return CutShort("before its values");
+    std::size_t at = static_cast<std::size_t>(quote - file.data()) + 1;
+    std::optional<std::int64_t> values[4];
+    for (auto& value : values) value = HeaderNumber(file, at, false);
+    if (!values[0] || !values[1] || !values[2] || !values[3]) {
+        return Problem("the picture is damaged: its values are not four numbers.");
+    }
+    if (*values[0] == 0 || *values[1] == 0) return Problem("the picture has no pixels.");
+    // Qt's reader takes 1 to 15 characters a pixel; each colour takes a line of its own.
+    if (*values[2] == 0 || *values[2] > static_cast<std::int64_t>(file.size()) || *values[3] == 0 ||
+        *values[3] > 15) {
+        return Problem("the picture is damaged: its colours do not fit the file.");
+    }
+    StructureCheck check;
+    Widen(check, *values[0], *values[1]);
+    return check;
+}
+
+StructureCheck CheckWebpStructure(PictureBytes file) {
+    if (!StartsWith(file, "RIFF") || file.size() < webp::kHeaderBytes ||
+        !StartsWith(file.subspan(8), "WEBP")) {
+        return Problem("it is not a WebP picture.");
+    }
+    const std::size_t length = LoadLE32(file, 4);
+    if (length < 4) return Problem("the picture is damaged: it has no length.");
+    if (file.size() - 8 < length) return CutShort("before its last chunk");
+    const std::optional<std::vector<webp::Chunk>> chunks =
+        webp::Chunks(file.subspan(webp::kHeaderBytes, length - 4));
+    if (!chunks) return Overlong("a chunk");
+    if (chunks->empty()) return Problem("the picture holds no image.");
+    StructureCheck check;
+    const webp::Chunk& first = chunks->front();
+    if (const auto sides = webp::ImageSides(first)) {
+        Widen(check, sides->first, sides->second);
+        return check;
+    }
+    if (first.type != "VP8X" || first.data.size() < 10) {
+        return Problem("the picture is damaged: it begins with no image.");
+    }
+    Widen(check, webp::Load24(first.data, 4) + 1, webp::Load24(first.data, 7) + 1);
+    const bool animation = first.data[0] & webp::kAnimationFlag;
+    for (const webp::Chunk& chunk : *chunks) {
+        if (!animation && webp::ImageSides(chunk)) return check;
+        if (!animation || chunk.type != "ANMF") continue;
+        if (chunk.data.size() < webp::kFrameHeaderBytes) return Overlong("a frame");
+        const std::int64_t x = 2 * webp::Load24(chunk.data, 0), y = 2 * webp::Load24(chunk.data, 3);
+        const std::int64_t w = webp::Load24(chunk.data, 6) + 1, h = webp::Load24(chunk.data, 9) + 1;
+        if (x + w > check.width || y + h > check.height) {
+            return Problem("the picture is damaged: its first frame does not fit its canvas.");
+        }
+        const auto inner = webp::Chunks(chunk.data.subspan(webp::kFrameHeaderBytes));
+        if (!inner) return Overlong("a chunk of a frame");
+        for (const webp::Chunk& part : *inner) {
+            if (webp::ImageSides(part)) return check;
+        }
+        return Problem("the picture is damaged: its first frame holds no image.");
+    }
+    return Problem("the picture holds no image.");
+}
+
+WebpFrame FirstWebpFrame(PictureBytes file) {
+    if (!CheckWebpStructure(file).sound()) return {};
+    const auto chunks = webp::Chunks(file.subspan(webp::kHeaderBytes, LoadLE32(file, 4) - 4));
+    const webp::Chunk& first = chunks->front();
+    if (first.type != "VP8X" || !(first.data[0] & webp::kAnimationFlag)) return {};
+    for (const webp::Chunk& chunk : *chunks) {
+        if (chunk.type != "ANMF") continue;
+        WebpFrame frame;
+        frame.x = 2 * webp::Load24(chunk.data, 0);
+        frame.y = 2 * webp::Load24(chunk.data, 3);
+        bool alpha = false;
+        std::vector<std::uint8_t> parts;
+        const auto inner = webp::Chunks(chunk.data.subspan(webp::kFrameHeaderBytes));
+        for (const webp::Chunk& part : *inner) {
+            if (part.type != "ALPH" && !webp::ImageSides(part)) continue;
+            alpha = alpha || part.type != "VP8 ";
+            webp::AppendChunk(parts, part.type, part.data);
+        }
+        // A still picture of the frame's sides, with alpha when its data may have it.
+        std::vector<std::uint8_t> body(10, 0);
+        body[0] = alpha ? webp::kAlphaFlag : 0;
+        for (int i = 0; i < 6; ++i) body[4 + i] = chunk.data[6 + i];
+        std::vector<std::uint8_t>& still = frame.still;
+        const std::string_view riff = "RIFF", kind = "WEBP";
+        still.insert(still.end(), riff.begin(), riff.end());
+        webp::AppendLE(still, static_cast<std::uint32_t>(4 + 8 + body.size() + parts.size()), 4);
+        still.insert(still.end(), kind.begin(), kind.end());
+        webp::AppendChunk(still, "VP8X", body);
+        still.insert(still.end(), parts.begin(), parts.end());
+        return frame;
+    }
+    return {};
 }
 
 }  // namespace sigil

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace sigil {
 
@@ -36,11 +37,35 @@ StructureCheck CheckIcoStructure(PictureBytes file);
 // file is.
 StructureCheck CheckIcnsStructure(PictureBytes file);
 
+// A TIFF: the header and the first directory, which is the one picture read, within the file;
+// its sides and tiles.
+StructureCheck CheckTiffStructure(PictureBytes file);
+// A portable bitmap, grey map or pixmap (P1 to P6): the header's sides and, for the binary
+// kinds, pixel data of the length they take.
+StructureCheck CheckPnmStructure(PictureBytes file);
+// An X pixmap: the sides, colours and characters a pixel of its values line.
+StructureCheck CheckXpmStructure(PictureBytes file);
+// A WebP: every chunk within its RIFF container, an image chunk first, and the canvas's sides;
+// for an animation, the first frame's too.
+StructureCheck CheckWebpStructure(PictureBytes file);
+// The first frame of an animated WebP as a still WebP of its own, and where it lies on the
+// canvas: only that frame is ever shown, and a decoder of the whole animation keeps a canvas
+// and a frame besides. Empty bytes for a still picture.
+struct WebpFrame {
+    std::vector<std::uint8_t> still;
+    std::int64_t x = 0, y = 0;
+};
+WebpFrame FirstWebpFrame(PictureBytes file);
+
 // The bytes have the directory of an icon or cursor that holds at least one image, which tells
 // it from other files that begin with the same zeros (an uncompressed TGA, say).
 bool LooksLikeIco(PictureBytes file);
 
 // More entries than this in an icon container is no icon; the largest real ones hold about 20.
 inline constexpr int kMaxIcnsEntries = 100;
+// More scans than this in a JPEG is no photograph: each scan of a progressive one is a pass over
+// every coefficient of the picture, and encoders write 10 or fewer (libjpeg's default script has
+// 10 for colour, 6 for grey).
+inline constexpr int kMaxJpegScans = 64;
 
 }  // namespace sigil

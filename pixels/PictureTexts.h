@@ -26,9 +26,12 @@ namespace text {
 inline constexpr std::string_view kNotABitmap = "it is not a Windows bitmap (.bmp) picture.";
 inline constexpr std::string_view kOutOfMemory = "there is not enough memory to load it.";
 inline constexpr std::string_view kNoDrawing = "the drawing has no size or content.";
+// The formats Sigilwork reads, each told by its content: the page all but TIFF, ICNS, PNM and
+// XPM, which no browser decodes. No other is read, however well a decoder at hand takes it
+// (MNG, TGA, WBMP, XBM): each would be one more decoder to trust with hostile files.
 inline constexpr std::string_view kNotAPicture =
-    "it is not a picture in any format Sigilwork reads (BMP, PNG, SVG, JPEG, GIF, WebP, TIFF, "
-    "ICO, PNM, XPM and the other formats of Qt's image plugins).";
+    "it is not a picture in any format Sigilwork reads (BMP, PNG, JPEG, GIF, WebP, ICO, SVG, "
+    "TIFF, ICNS, PNM and XPM).";
 inline constexpr std::string_view kFileEmpty = "the file is empty.";
 inline constexpr std::string_view kCouldNotRead = "the file could not be read.";
 // A file of another format than BMP larger than kMaxPictureFileBytes.
@@ -36,7 +39,7 @@ std::string FileTooLarge(std::int64_t bytes);
 // What Qt's image reader says of a file its decoder gave up on.
 inline constexpr std::string_view kUnreadableImageData = "Unable to read image data";
 
-// "Cannot load the picture "NAME": REASON", NAME the file's name without its folder.
+// "Cannot load the picture "NAME": REASON", NAME the file as it was given.
 std::string PictureLoadFailure(std::string_view fileName, std::string_view reason);
 std::string TooLarge(std::int64_t width, std::int64_t height);
 // "the bitmap is damaged or incomplete: DETAIL."

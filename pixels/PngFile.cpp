@@ -299,16 +299,31 @@ private:
 DecodedPicture DecodePngPixels(const PngLayout& layout, PictureBytes inflated) {
     if (!layout.sound()) return {{}, layout.reason};
     if (inflated.size() < layout.rowBytes) return {{}, Undecodable()};
+    const auto width = static_cast<int>(layout.width), height = static_cast<int>(layout.height);
+    Picture picture{width, height, std::vector<Rgba>(static_cast<std::size_t>(width) * height)};
+    std::size_t at = 0;
+    const auto next = [&](std::span<std::uint8_t> row) {
+        if (inflated.size() - at < row.size()) return false;
+        std::copy_n(inflated.begin() + static_cast<std::ptrdiff_t>(at), row.size(), row.begin());
+        at += row.size();
+        return true;
+    };
+    std::string reason = DecodePngRows(layout, next, picture.pixels);
+    if (!reason.empty()) return {{}, std::move(reason)};
+    return {std::move(picture), {}};
+}
+
+std::string DecodePngRows(const PngLayout& layout, const PngRowSource& next,
+                          std::span<Rgba> pixels) {
+    if (!layout.sound()) return layout.reason;
+    if (pixels.size() != std::size_t{layout.width} * layout.height) return Undecodable();
     const int channels = Channels(layout.colourType), depth = layout.bitDepth;
     const std::size_t step =
         std::max<std::size_t>(1, static_cast<std::size_t>(channels * depth) / 8);
-    const auto width = static_cast<int>(layout.width), height = static_cast<int>(layout.height);
-    Picture picture{width, height, std::vector<Rgba>(static_cast<std::size_t>(width) * height)};
     const PixelMaker make(layout);
-
-    std::vector<std::uint8_t> rows(inflated.begin(),
-                                   inflated.begin() + static_cast<std::ptrdiff_t>(layout.rowBytes));
-    std::size_t at = 0;
+    // Two rows at a time, the one being decoded and the one above it.
+    const std::size_t widest = 1 + RowBytes(layout.width, channels, depth);
+    std::vector<std::uint8_t> current(widest), previous(widest);
     std::array<std::uint16_t, 4> samples{};
     for (const Pass& pass :
          layout.interlaced ? std::span<const Pass>(kAdam7) : std::span<const Pass>(&kWhole, 1)) {
@@ -316,15 +331,18 @@ DecodedPicture DecodePngPixels(const PngLayout& layout, PictureBytes inflated) {
         const std::uint32_t passRows = Across(layout.height, pass.y, pass.dy);
         if (columns == 0 || passRows == 0) continue;
         const std::size_t rowBytes = RowBytes(columns, channels, depth);
-        std::span<const std::uint8_t> above;
         for (std::uint32_t r = 0; r < passRows; ++r) {
-            const int filter = rows[at];
-            const std::span<std::uint8_t> row(rows.data() + at + 1, rowBytes);
-            if (!Unfilter(filter, row, above, step)) return {{}, Undecodable()};
-            above = row;
-            at += 1 + rowBytes;
-            Rgba* out = picture.pixels.data() +
-                        static_cast<std::size_t>(pass.y + r * pass.dy) * layout.width;
+            if (r > 0) std::swap(current, previous);  // the row just decoded is above this one
+            const std::span<std::uint8_t> filtered(current.data(), 1 + rowBytes);
+            if (!next(filtered)) return Undecodable();
+            const int filter = filtered[0];
+            const std::span<std::uint8_t> row = filtered.subspan(1);
+            const std::span<const std::uint8_t> above =
+                r > 0 ? std::span<const std::uint8_t>(previous.data() + 1, rowBytes)
+                      : std::span<const std::uint8_t>();
+            if (!Unfilter(filter, row, above, step)) return Undecodable();
+            Rgba* out =
+                pixels.data() + static_cast<std::size_t>(pass.y + r * pass.dy) * layout.width;
             const std::size_t dx = pass.dx;
             out += pass.x;
             if (depth == 8 && layout.colourType == kRgba) {
@@ -359,7 +377,7 @@ DecodedPicture DecodePngPixels(const PngLayout& layout, PictureBytes inflated) {
             }
         }
     }
-    return {std::move(picture), {}};
+    return {};
 }
 
 }  // namespace sigil

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,5 +37,10 @@ PngLayout ReadPngLayout(PictureBytes file);
 // The pixels from the inflated image data, which may run past the rows; refused when it holds
 // fewer or a row's filter is unknown.
 DecodedPicture DecodePngPixels(const PngLayout& layout, PictureBytes inflated);
+// The same from rows given one at a time, so that they need not all be held: next fills its
+// span with the next filtered row (its filter byte first) or says there is none. The pixels go
+// to out, width x height words of 0xAARRGGBB. Gives why the file is refused, or nothing.
+using PngRowSource = std::function<bool(std::span<std::uint8_t>)>;
+std::string DecodePngRows(const PngLayout& layout, const PngRowSource& next, std::span<Rgba> out);
 
 }  // namespace sigil

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <mutex>
+#include <string_view>
 
 namespace sigil {
 
@@ -47,11 +48,18 @@ void InstallHandlerOnce() {
     std::call_once(installed, [] { previousHandler = qInstallMessageHandler(CollectingHandler); });
 }
 
+// Qt's TIFF plugin opens every file under the name "foo", which libtiff puts in its messages
+// as the module or before the message; the refusal names the file itself.
+constexpr std::string_view kTiffPlaceholder = "foo";
+
 QString Formatted(const char* module, const char* format, va_list arguments) {
     std::array<char, 512> text{};
     std::vsnprintf(text.data(), text.size(), format, arguments);
-    const QString message = QString::fromLocal8Bit(text.data());
-    return module != nullptr ? QString::fromLocal8Bit(module) + ": " + message : message;
+    QString message = QString::fromLocal8Bit(text.data());
+    const QString placeholder = QString::fromLatin1(kTiffPlaceholder) + ": ";
+    if (message.startsWith(placeholder)) message.remove(0, placeholder.size());
+    if (module == nullptr || module == kTiffPlaceholder) return message;
+    return QString::fromLocal8Bit(module) + ": " + message;
 }
 
 void TiffWarning(const char* module, const char* format, va_list arguments) {

@@ -1,6 +1,6 @@
 #include "Pictures.h"
 
-#include <libdeflate.h>
+#include <zlib.h>
 
 #include <QBuffer>
 #include <QFile>
@@ -22,6 +22,7 @@
 #include "PictureChecks.h"
 #include "PictureTexts.h"
 #include "PlatformMessages.h"
+#include "PngFile.h"
 #include "SvgDocument.h"
 
 namespace sigil {
@@ -32,10 +33,10 @@ QString FromStd(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// Names the file as it was given: its base name alone may be another file's ("zero" for
+// /dev/zero) or tell nothing of where it is.
 LoadedPicture Failure(const QString& path, const QString& reason) {
-    return {QImage(),
-            FromStd(text::PictureLoadFailure(QFileInfo(path).fileName().toStdString(),
-                                             reason.toStdString())),
+    return {QImage(), FromStd(text::PictureLoadFailure(path.toStdString(), reason.toStdString())),
             false, reason};
 }
 
@@ -123,10 +124,13 @@ std::optional<LoadedPicture> OpenPictureFile(const QString& path, QFile& file) {
 
 bool IsPng(const QByteArray& bytes) { return bytes.startsWith("\x89PNG\r\n\x1a\n"); }
 
-// The picture format of a file's content. Qt's own detection loads every image plugin to ask
-// it first, which costs more than decoding an icon, and takes anything that begins with the
-// zeros of an icon's header (an uncompressed TGA, say) for one; so the formats with a
-// signature are told by it, and the icon's directory must hold an image.
+bool Holds(const QByteArray& head, const char* text) { return head.contains(text); }
+
+// The picture format of a file's content, of those Sigilwork reads (PictureTexts.h lists them);
+// empty for any other. Told by signatures, as the page tells them: Qt's own detection loads
+// every image plugin to ask it, which costs more than decoding an icon, takes anything that
+// begins with the zeros of an icon's header (an uncompressed TGA, say) for one, and would let
+// formats through that are not on the list.
 QByteArray PictureFormat(const QByteArray& bytes) {
     if (bytes.startsWith("BM")) return QByteArrayLiteral("bmp");
     if (IsPng(bytes)) return QByteArrayLiteral("png");
@@ -135,11 +139,22 @@ QByteArray PictureFormat(const QByteArray& bytes) {
     if (bytes.startsWith("icns")) return QByteArrayLiteral("icns");
     if (IsGzip(bytes)) return QByteArrayLiteral("svgz");
     if (LooksLikeIco(AsBytes(bytes))) return QByteArrayLiteral("ico");
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    const QByteArray format = QImageReader::imageFormat(&buffer);
-    return format == "ico" || format == "cur" ? QByteArray() : format;
+    if (bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP") return QByteArrayLiteral("webp");
+    if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4))) {
+        return QByteArrayLiteral("tiff");
+    }
+    if (bytes.size() > 2 && bytes[0] == 'P' && bytes[1] >= '1' && bytes[1] <= '6' &&
+        QByteArrayView(" \t\r\n#").contains(bytes[2])) {
+        // Qt's reader of each kind: bitmaps, grey maps, pixmaps.
+        return "p" + QByteArray(1, "bgp"[(bytes[1] - '1') % 3]) + "m";
+    }
+    if (bytes.startsWith("/* XPM")) return QByteArrayLiteral("xpm");
+    const QByteArray head = bytes.left(64);
+    if (Holds(head, "<?xml") || Holds(head, "<svg") || Holds(head, "<!--") ||
+        Holds(head, "<!DOCTYPE svg")) {
+        return QByteArrayLiteral("svg");
+    }
+    return {};
 }
 
 StructureCheck CheckStructure(const QByteArray& format, PictureBytes bytes) {
@@ -148,6 +163,10 @@ StructureCheck CheckStructure(const QByteArray& format, PictureBytes bytes) {
     if (format == "jpeg") return CheckJpegStructure(bytes);
     if (format == "ico") return CheckIcoStructure(bytes);
     if (format == "icns") return CheckIcnsStructure(bytes);
+    if (format == "webp") return CheckWebpStructure(bytes);
+    if (format == "tiff") return CheckTiffStructure(bytes);
+    if (format == "pbm" || format == "pgm" || format == "ppm") return CheckPnmStructure(bytes);
+    if (format == "xpm") return CheckXpmStructure(bytes);
     return {};
 }
 
@@ -155,12 +174,17 @@ constexpr int kMaxNesting = kMaxSvgNesting;
 
 bool IsVectorFormat(const QByteArray& format) { return format == "svg" || format == "svgz"; }
 
-// As the slot keeps a picture: RGB32, or ARGB32 when some pixel is not opaque.
-LoadedPicture SlotReady(const QImage& image, const QString& name) {
+// As the slot keeps a picture: RGB32, or ARGB32 when some pixel is not opaque. A picture of
+// ARGB32 whose pixels are all opaque is taken as RGB32 in place, with no copy, when it is the
+// only holder of its pixels.
+LoadedPicture SlotReady(QImage image, const QString& name) {
     if (image.hasAlphaChannel()) {
         QImage withAlpha = image.convertToFormat(QImage::Format_ARGB32);
+        image = QImage();
         if (withAlpha.isNull()) return Failure(name, kOutOfMemory);
         if (AnyAlphaBelow(withAlpha, 255)) return Taken(std::move(withAlpha), true);
+        withAlpha.reinterpretAsFormat(QImage::Format_RGB32);
+        return Taken(std::move(withAlpha), false);
     }
     QImage opaque = image.convertToFormat(QImage::Format_RGB32);
     if (opaque.isNull()) return Failure(name, kOutOfMemory);
@@ -169,6 +193,7 @@ LoadedPicture SlotReady(const QImage& image, const QString& name) {
 
 LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vectorSize,
                          int nesting);
+LoadedPicture DecodedPng(QByteArray bytes, const QString& name);
 
 // A drawing's own checks, then those of every picture it holds: each must load as a file
 // would. Gives the XML to render, or why the drawing is refused.
@@ -222,7 +247,7 @@ LoadedPicture Decoded(QIODevice& device, QByteArray format, const QString& name,
     if (!WithinSideLimit(image.size())) {
         return Failure(name, TooLarge(image.width(), image.height()));
     }
-    return SlotReady(image, name);
+    return SlotReady(std::move(image), name);
 }
 
 // A picture's checks before it is decoded: its format, its structure and its sides; for a
@@ -251,12 +276,46 @@ Checked CheckPicture(const QByteArray& bytes, QByteArray format, const QString& 
     return {std::move(format), std::move(drawing), std::nullopt};
 }
 
+// Of an animated WebP only the first frame is ever shown: it alone is decoded, as a still
+// picture, and put in its place on a see-through canvas. Qt's decoder of the animation would
+// keep the canvas and a frame besides. Nothing for a still picture.
+std::optional<LoadedPicture> FirstFrameOnly(const QByteArray& bytes, const QString& name,
+                                            const DecoderMessages& messages) {
+    const WebpFrame frame = FirstWebpFrame(AsBytes(bytes));
+    if (frame.still.empty()) return std::nullopt;
+    QBuffer still;
+    still.setData(reinterpret_cast<const char*>(frame.still.data()),
+                  static_cast<qsizetype>(frame.still.size()));
+    still.open(QIODevice::ReadOnly);
+    LoadedPicture loaded = Decoded(still, QByteArrayLiteral("webp"), name, {}, messages);
+    const StructureCheck canvas = CheckWebpStructure(AsBytes(bytes));
+    const QSize sides(static_cast<int>(canvas.width), static_cast<int>(canvas.height));
+    if (loaded.image.isNull() || (frame.x == 0 && frame.y == 0 && loaded.image.size() == sides)) {
+        return loaded;
+    }
+    if (frame.x + loaded.image.width() > sides.width() ||
+        frame.y + loaded.image.height() > sides.height()) {
+        return Failure(name, QStringLiteral("the picture is damaged: its first frame does not "
+                                            "fit its canvas."));
+    }
+    QImage placed(sides, QImage::Format_ARGB32);
+    if (placed.isNull()) return Failure(name, kOutOfMemory);
+    placed.fill(Qt::transparent);
+    const QImage picture = loaded.image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < picture.height(); ++y) {
+        std::memcpy(placed.scanLine(static_cast<int>(frame.y) + y) + 4 * frame.x,
+                    picture.constScanLine(y), 4 * static_cast<std::size_t>(picture.width()));
+    }
+    return SlotReady(std::move(placed), name);
+}
+
 LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vectorSize,
                          int nesting) {
     // Whatever the decoders say stays off the terminal; what means damage refuses the picture.
     const DecoderMessages messages;
     QByteArray format = PictureFormat(bytes);
     if (format.isEmpty()) return Failure(name, kNotAPicture);
+    if (format == "png") return DecodedPng(bytes, name);
     // Bitmaps keep their own checks, and their alpha, if any, is ignored.
     if (format == "bmp") {
         QBuffer bitmap;
@@ -266,68 +325,57 @@ LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vec
     }
     const Checked checked = CheckPicture(bytes, std::move(format), name, vectorSize, nesting);
     if (checked.refused) return *checked.refused;
+    if (checked.format == "webp") {
+        if (std::optional<LoadedPicture> first = FirstFrameOnly(bytes, name, messages)) {
+            return *first;
+        }
+    }
+    // The first image of an icon is the one taken; one kept as a PNG is decoded as a PNG file
+    // is, not by libpng through Qt's icon reader, as the page decodes it.
+    if (checked.format == "ico") {
+        const PictureBytes file = AsBytes(bytes);
+        const std::uint32_t size = LoadLE32(file, 6 + 8), offset = LoadLE32(file, 6 + 12);
+        const QByteArray image = bytes.mid(offset, size);
+        if (IsPng(image)) return DecodedPng(image, name);
+    }
     QBuffer buffer;
     buffer.setData(IsVectorFormat(checked.format) ? checked.drawing : bytes);
     buffer.open(QIODevice::ReadOnly);
     return Decoded(buffer, checked.format, name, vectorSize, messages);
 }
 
-// A file read again for its decoder, which sees no more than the bytes that were checked and
-// must be given the same bytes: their length and checksum are compared once it is done.
-class CheckedFile final : public QIODevice {
-public:
-    CheckedFile(QFile& file, qint64 length, std::uint32_t checksum)
-        : file_(file), length_(length), checksum_(checksum) {
-        open(QIODevice::ReadOnly);
-    }
-
-    bool isSequential() const override { return true; }
-
-    // Reads what the decoder left, then tells whether every byte was the one checked.
-    bool SameAsChecked() {
-        std::array<char, 16 * 1024> rest{};
-        while (delivered_ < length_) {
-            if (readData(rest.data(), rest.size()) <= 0) return false;
+// A PNG is decoded by the pixel library's decoder, as the page decodes it, so that both give
+// the same pixels by construction. Its image data is inflated a row at a time and no further
+// than its last row (libpng inflates whatever follows), and each row goes into the picture as
+// it comes: no more than two rows are held besides the picture. zlib rather than libdeflate,
+// which inflates whole streams only: what comes out before damage counts, as in the page.
+LoadedPicture DecodedPng(QByteArray bytes, const QString& name) {
+    PngLayout layout = ReadPngLayout(AsBytes(bytes));
+    if (!layout.sound()) return Failure(name, FromStd(layout.reason));
+    bytes = QByteArray();  // the image data is all that is needed now
+    QImage image(static_cast<int>(layout.width), static_cast<int>(layout.height),
+                 QImage::Format_ARGB32);
+    if (image.isNull()) return Failure(name, kOutOfMemory);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) return Failure(name, kOutOfMemory);
+    // Within 32 bits: the file is within kMaxPictureFileBytes.
+    stream.next_in = layout.imageData.data();
+    stream.avail_in = static_cast<uInt>(layout.imageData.size());
+    const auto next = [&stream](std::span<std::uint8_t> row) {
+        stream.next_out = row.data();
+        stream.avail_out = static_cast<uInt>(row.size());
+        while (stream.avail_out > 0 && inflate(&stream, Z_SYNC_FLUSH) == Z_OK) {
         }
-        return checksum_ == running_;
-    }
-
-protected:
-    qint64 readData(char* data, qint64 most) override {
-        if (delivered_ == length_) return -1;  // the end of what was checked
-        const qint64 got = file_.read(data, std::min(most, length_ - delivered_));
-        if (got <= 0) return -1;  // the file is shorter than it was
-        running_ = libdeflate_crc32(running_, data, static_cast<std::size_t>(got));
-        delivered_ += got;
-        return got;
-    }
-    qint64 writeData(const char*, qint64) override { return -1; }
-
-private:
-    QFile& file_;
-    qint64 length_;
-    std::uint32_t checksum_;
-    std::uint32_t running_ = 0;
-    qint64 delivered_ = 0;
-};
-
-// A PNG is decoded from its file, read again once its bytes are checked, rather than from
-// those bytes, so that a large one never holds its file and its pixels at once.
-LoadedPicture LoadPngFile(QByteArray bytes, QFile& file, const QString& path) {
-    const DecoderMessages messages;
-    const Checked checked = CheckPicture(bytes, QByteArrayLiteral("png"), path, {}, 0);
-    if (checked.refused) return *checked.refused;
-    const qint64 length = bytes.size();
-    const std::uint32_t checksum =
-        libdeflate_crc32(0, bytes.constData(), static_cast<std::size_t>(length));
-    bytes = QByteArray();
-    if (!file.seek(0)) return Failure(path, FromStd(text::kCouldNotRead));
-    CheckedFile again(file, length, checksum);
-    LoadedPicture loaded = Decoded(again, checked.format, path, {}, messages);
-    if (!again.SameAsChecked()) {
-        return Failure(path, QStringLiteral("the file changed while it was read."));
-    }
-    return loaded;
+        return stream.avail_out == 0;
+    };
+    const std::string refused = DecodePngRows(
+        layout, next,
+        {reinterpret_cast<Rgba*>(image.bits()), static_cast<std::size_t>(image.sizeInBytes()) / 4});
+    inflateEnd(&stream);
+    if (!refused.empty()) return Failure(name, FromStd(refused));
+    if (AnyAlphaBelow(image, 255)) return Taken(std::move(image), true);
+    image.reinterpretAsFormat(QImage::Format_RGB32);  // opaque: the same words, no copy
+    return Taken(std::move(image), false);
 }
 
 }  // namespace
@@ -348,7 +396,7 @@ LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
     if (file.error() != QFileDevice::NoError || bytes.size() != file.size()) {
         return Failure(path, FromStd(text::kCouldNotRead));
     }
-    if (IsPng(bytes)) return LoadPngFile(std::move(bytes), file, path);
+    if (IsPng(bytes)) return DecodedPng(std::move(bytes), path);
     return LoadPictureBytes(bytes, path, vectorSize);
 }
 
@@ -457,25 +505,26 @@ QImage WhitePicture(int width, int height) {
 
 namespace {
 
-// Asked once: each asking reads every image plugin's metadata again.
-const QList<QByteArray>& PictureSuffixes() {
-    static const QList<QByteArray> suffixes = QImageReader::supportedImageFormats();
-    return suffixes;
-}
+// The names pictures of the formats Sigilwork reads go by (a name only guides a dialog or a
+// folder's listing; the content decides).
+constexpr const char* kPictureSuffixes[] = {"bmp",  "dib",  "png", "jpg", "jpeg", "jpe",  "jfif",
+                                            "gif",  "webp", "ico", "cur", "svg",  "svgz", "tif",
+                                            "tiff", "icns", "pbm", "pgm", "ppm",  "pnm",  "xpm"};
 
 }  // namespace
 
 QStringList PictureNamePatterns() {
     QStringList patterns;
-    for (const QByteArray& format : PictureSuffixes()) {
-        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    for (const char* suffix : kPictureSuffixes) {
+        patterns << QStringLiteral("*.") + QString::fromLatin1(suffix);
     }
     return patterns;
 }
 
 bool HasPictureName(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
-    return !suffix.isEmpty() && PictureSuffixes().contains(suffix.toLatin1());
+    return std::any_of(std::begin(kPictureSuffixes), std::end(kPictureSuffixes),
+                       [&](const char* known) { return suffix == QLatin1String(known); });
 }
 
 namespace {

@@ -50,8 +50,8 @@ struct LoadedPicture {
 // its pixels could be decoded.
 LoadedPicture LoadBitmap(QIODevice& device, const QString& name);
 
-// Reads a picture of any format that Qt's image plugins read, telling the format by the file's
-// content: a bitmap as LoadBitmap does, any other under the same limit of its sides, its
+// Reads a picture of a format Sigilwork reads (PictureTexts.h), telling the format by the
+// file's content: a bitmap as LoadBitmap does, any other under the same limit of its sides, its
 // structure checked before it is decoded and refused when a decoder finds it damaged. A
 // vector picture (SVG) is drawn at the largest size within vectorSize that keeps its shape,
 // and only when it refers to no other file. A PNG is decoded from its file, read again, and
@@ -103,7 +103,7 @@ inline PixelRows ImageRows(const QImage& image) {
 // A white picture of the given size, as an empty slot receives when it is read.
 QImage WhitePicture(int width, int height);
 
-// "*.bmp", "*.png", ...: a pattern for every picture format that Qt's image plugins read.
+// "*.bmp", "*.png", ...: a pattern for every name a picture of those formats goes by.
 QStringList PictureNamePatterns();
 // The name ends in one of those.
 bool HasPictureName(const QString& path);

@@ -20,6 +20,7 @@ public:
     QStringList titles;                // of every file dialog, in order
     QStringList saveSuggestions;       // of every save dialog, in order
     std::vector<TColor> colourStarts;  // of every colour dialog, in order
+    QStringList worked;                // files that loaded or were written, "pack:" or "picture:"
 
     std::optional<QString> OpenPicture(QWidget*, const QString& title) override {
         titles << title;
@@ -42,6 +43,10 @@ public:
     std::optional<QString> OpenPack(QWidget*, const QString& title) override {
         titles << title;
         return Next(packAnswers).value_or(std::nullopt);
+    }
+    void Worked(FileKind kind, const QString& file) override {
+        worked << (kind == FileKind::Pack ? QStringLiteral("pack:") : QStringLiteral("picture:")) +
+                      file;
     }
 
 private:

@@ -290,6 +290,15 @@ TEST(PackToolTest, DamagedPacksAreReportedWithTheirProblem) {
              return big;
          }(),
          "1 problem:\n  offset 73758: the file goes on for 126242 bytes after its last record"},
+        // A record list longer than what is read of the file, not than the file.
+        {"65535 records",
+         [&] {
+             std::vector<std::uint8_t> many = changed(76, {0xFF, 0xFF});
+             many.resize(529264, 0);
+             return many;
+         }(),
+         "the record list of 65535 entries ends at 524358, past the 73758 bytes read of the file "
+         "(529264 bytes), as many as any pack holds"},
     };
     for (const auto& c : cases) {
         const QString path = files.OutputPath(QString("damaged-%1.pdb").arg(c.name));
@@ -315,6 +324,32 @@ TEST(PackToolTest, DamagedPacksAreReportedWithTheirProblem) {
         << inspected.out;
 }
 
+// A picture or a folder of them that is not there is a file that cannot be read, as the manual
+// has it: exit 1, with the name as it was given, and no usage text.
+TEST(PackToolTest, MissingPicturesAndFoldersExitWithOne) {
+    SlotFiles files(kLargeAppIcons);
+    const std::string out = Str(files.OutputPath("pack"));
+    const std::string none = Str(files.OutputPath("none"));
+    const std::string bmp = Str(files.Write("a.bmp", 0, Resolution::High));
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"--high", none + ".png"}, "\"" + none + ".png\": the file does not exist"},
+        {{"--high-dir", none}, "directory " + none + " does not exist"},
+        {{"--low-dir", bmp}, bmp + " is not a directory"},
+        {{"--high", "/dev/zero"}, "\"/dev/zero\": it is not a regular file"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"build", "--kind", "large", "-o", out, "--yes"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const ToolRun run = Tool(args);
+        EXPECT_EQ(run.status, kExitFailed) << c.said;
+        EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find("Usage:"), std::string::npos) << run.err;
+    }
+}
+
 TEST(PackToolTest, UsageErrorsExitWithTwo) {
     SlotFiles files(kLargeAppIcons);
     const std::string out = Str(files.OutputPath("pack"));
@@ -338,7 +373,6 @@ TEST(PackToolTest, UsageErrorsExitWithTwo) {
         {"build", "--kind", "large", "-o", out, "--transparent", "0=#FFFFFF"},
         {"build", "--kind", "large", "-o", out, "--transparent", "#FFFFFF"},
         {"build", "--kind", "large", "-o", out, "--high", bmp, "--high-dir", "."},
-        {"build", "--kind", "large", "-o", out, "--high-dir", Str(files.OutputPath("none"))},
         {"build", "--kind", "large", "-o", out, "--bogus"},
         {"build", "--kind", "large", "-o"},
         sixteen,
@@ -487,15 +521,15 @@ TEST(PackToolTest, PictureDirectoriesNameEveryEntryThatIsNoPicture) {
         const char* said;
     } cases[] = {
         {"fifo", [](const std::string& dir) { mkfifo((dir + "/b.bmp").c_str(), 0644); },
-         "\"b.bmp\": it is not a regular file"},
+         "/b.bmp\": it is not a regular file"},
         {"directory",
          [](const std::string& dir) { QDir().mkpath(QString::fromStdString(dir + "/b.bmp")); },
-         "\"b.bmp\": it is not a regular file"},
+         "/b.bmp\": it is not a regular file"},
         {"dangling link",
          [](const std::string& dir) { symlink("nowhere.bmp", (dir + "/b.bmp").c_str()); },
-         "\"b.bmp\": the file does not exist"},
+         "/b.bmp\": the file does not exist"},
         {"link loop", [](const std::string& dir) { symlink("b.bmp", (dir + "/b.bmp").c_str()); },
-         "\"b.bmp\": the file does not exist"},
+         "/b.bmp\": the file does not exist"},
         {"name not UTF-8",
          [](const std::string& dir) { testing::WriteFileBytes(dir + "/caf\xE9.bmp", {1}); },
          "caf\\xE9.bmp in "},
@@ -1165,12 +1199,54 @@ TEST_F(ToolProcessTest, DrawingsWithTextGiveTheProgramsPixelsAndDecodersStayQuie
     EXPECT_EQ(warned.status, kExitFailed);
     const ToolRun damaged = Run({"build", "--kind", "large", "-o", folder.Path("damaged"), "--yes",
                                  "--high", "1=" + Write("data.png", testing::BadImageData())});
-    EXPECT_EQ(damaged.err,
-              "sigilwork-pack: Cannot load the picture \"data.png\": the picture is damaged: its "
-              "IDAT chunk fails its checksum.\n");
-    EXPECT_EQ(warned.err,
-              "sigilwork-pack: Cannot load the picture \"cut.jpg\": the picture is damaged or "
-              "incomplete (Corrupt JPEG data: premature end of data segment).\n");
+    EXPECT_EQ(damaged.err, "sigilwork-pack: Cannot load the picture \"" +
+                               Str(folder.Path("data.png")) +
+                               "\": the picture is damaged: its "
+                               "IDAT chunk fails its checksum.\n");
+    EXPECT_EQ(warned.err, "sigilwork-pack: Cannot load the picture \"" +
+                              Str(folder.Path("cut.jpg")) +
+                              "\": the picture is damaged or "
+                              "incomplete (Corrupt JPEG data: premature end of data segment).\n");
+}
+
+// A 4 x 4 grey TIFF whose one strip lies past the end of the file.
+QByteArray StripPastTheEnd() {
+    const std::pair<std::uint16_t, std::uint32_t> tags[] = {{256, 4}, {257, 4}, {258, 8},
+                                                            {259, 1}, {262, 1}, {273, 5000},
+                                                            {277, 1}, {278, 4}, {279, 16}};
+    QByteArray tiff = QByteArray("II*\0", 4) + testing::Le32(8) + testing::Le16(std::size(tags));
+    for (const auto& [tag, value] : tags) {
+        tiff += testing::Le16(tag) + testing::Le16(tag == 273 || tag == 279 ? 4 : 3) +
+                testing::Le32(1) + testing::Le32(value);
+    }
+    return tiff + testing::Le32(0);
+}
+
+// What a decoder would say of a damaged file, its own way and under a name of its own: libpng
+// of a critical chunk it does not know, libtiff of a directory past the end under the name
+// "foo". The one line on the terminal is the tool's, naming the file.
+TEST_F(ToolProcessTest, DamagedPicturesGiveOneLineNamingTheirFile) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* said;
+    } cases[] = {
+        {"chunk.png", testing::PngWith(testing::Chunk("XyZw", "abc")),
+         "the picture is damaged: it holds a critical chunk, XyZw, that no PNG decoder knows."},
+        {"seek.tiff", QByteArray("II*\0\xff\xff\0\0", 8) + QByteArray(100, '\x55'),
+         "the picture is damaged: its first directory claims more bytes than the file holds."},
+        {"strip.tiff", StripPastTheEnd(),
+         "the picture is damaged or incomplete (TIFFFillStrip: Seek error at scanline "
+         "4294967295, strip 0)."},
+    };
+    for (const auto& c : cases) {
+        const QString path = Write(c.name, c.bytes);
+        const ToolRun run =
+            Run({"build", "--kind", "large", "-o", folder.Path("pack"), "--yes", "--high", path});
+        EXPECT_EQ(run.status, kExitFailed);
+        EXPECT_EQ(run.err, "sigilwork-pack: Cannot load the picture \"" + Str(path) +
+                               "\": " + c.said + "\n");
+    }
 }
 
 }  // namespace

@@ -1181,6 +1181,38 @@ TEST_F(FormsTest, StatusLineTellsWhereThePackWentUntilTheFormIsShownAgain) {
     EXPECT_EQ(status->currentMessage(), "The pack was not written: its folder does not exist");
 }
 
+// The dialogs start in the folder of the last file that loaded or was written, never in one
+// where a load or a save failed (one of /proc, say, whose files can hold up a dialog).
+TEST_F(FormsTest, OnlyAFileThatLoadedOrWasWrittenTellsTheDialogsWhereToStart) {
+    SlotFiles files(kCategoryIcons);
+    category.show();
+    const QString notAPicture = files.OutputPath("notes.txt");
+    {
+        QFile notes(notAPicture);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("not a picture\n");
+    }
+    const QString picture = files.Write("one.bmp", 1, Resolution::High);
+    dialogs.pictureAnswers = {notAPicture, picture};
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(Find<QWidget>(&category, "Image3"), Qt::LeftButton, {}, {10, 10});
+    }
+    dialogs.picturesAnswers = {{notAPicture}, files.WriteAll(Resolution::Low, kSlotCount)};
+    for (int i = 0; i < 2; ++i) Find<QPushButton>(&category, "LoadLoBtn")->click();
+    category.slotSet().LoadAll(Resolution::High, files.WriteAll(Resolution::High, kSlotCount));
+    dialogs.savePathAnswers = {files.OutputPath("missing/Cats"), files.OutputPath("Cats")};
+    for (int i = 0; i < 2; ++i) Find<QPushButton>(&category, "SaveBtn")->click();
+    dialogs.packAnswers = {notAPicture, files.OutputPath("Cats.pdb")};
+    Activate(category);
+    for (int i = 0; i < 2; ++i) QTest::keySequence(&category, QKeySequence::Open);
+    EXPECT_EQ(dialogs.worked.join('\n').toStdString(),
+              QStringList({"picture:" + picture, "picture:" + files.OutputPath("lo-1.bmp"),
+                           "pack:" + files.OutputPath("Cats.pdb"),
+                           "pack:" + files.OutputPath("Cats.pdb")})
+                  .join('\n')
+                  .toStdString());
+}
+
 TEST(StatusLineTest, APathGivesWayInTheMiddleOfItsFoldersFirst) {
     const QFontMetrics metrics(FormFont());
     const QString lead = "Icon pack written to ";

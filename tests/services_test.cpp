@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractProxyModel>
 #include <QApplication>
@@ -6,12 +7,14 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
+#include <QMimeDatabase>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -22,7 +25,10 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "Pictures.h"
@@ -222,14 +228,24 @@ TEST(QtDialogsTest, DialogsStartInTheFolderChosenLastOfTheirKind) {
         EXPECT_TRUE(filters[0].contains(pattern)) << pattern;
     }
     EXPECT_TRUE(filters.contains("Bitmaps (*.bmp)"));
+    // Chosen, but the picture did not load: the folder is not one to start in.
+    chooseIn(pictures.dir.path(), began);
+    dialogs.OpenPictures(nullptr, QStringLiteral("Open 15 images"));
+    EXPECT_NE(began, pictures.dir.path());
+    dialogs.Worked(FileKind::Picture, QDir(pictures.dir.path()).filePath("icon2.bmp"));
     chooseIn(packs.dir.path(), began);
     ASSERT_TRUE(dialogs.AskSavePath(nullptr, QStringLiteral("Save Icon Set"), QString()));
     EXPECT_NE(began, pictures.dir.path()) << "the save dialog does not start among the pictures";
+    dialogs.Worked(FileKind::Pack, QDir(packs.dir.path()).filePath("pack.pdb"));
 
-    // Each kind starts where it ended, in a later run as well.
+    // Each kind starts where it last worked, in a later run as well.
     chooseIn(pictures.dir.path(), began);
     dialogs.OpenPictures(nullptr, QStringLiteral("Open 15 images"));
     EXPECT_EQ(began, pictures.dir.path());
+    chooseIn(pictures.dir.path(), began);
+    dialogs.AskSavePath(nullptr, QStringLiteral("Save Icon Set"), QString());
+    EXPECT_EQ(began, packs.dir.path());
+    // A save that failed there leaves the packs' folder as it was.
     chooseIn(packs.dir.path(), began);
     dialogs.AskSavePath(nullptr, QStringLiteral("Save Icon Set"), QString());
     EXPECT_EQ(began, packs.dir.path());
@@ -278,6 +294,69 @@ TEST(QtDialogsTest, FileTypesAreNamedWholeAndTheirPatternsInTheirTooltips) {
         }
         EXPECT_TRUE(fits) << texts.join(", ").toStdString();
         EXPECT_EQ(currentTip, tips.value(0));
+    }
+}
+
+// A dialog's list tells a file's type by its name alone, and its preview reads regular files
+// only: a FIFO in the folder it shows, or a file of /proc such as kmsg, which is regular and
+// blocks whoever reads it, would hold up the dialog for good. The stand-in for kmsg is a file of
+// that name that holds a PNG, whose type would be "PNG image" were it read; a watchdog writes to
+// the FIFO should the dialog block on it, so that a failure ends.
+TEST(QtDialogsTest, ADialogNeverReadsAFileToTellItsType) {
+    QSettings().clear();
+    IconFolder folder;
+    const QDir dir(folder.dir.path());
+    const QString fifo = dir.filePath(QStringLiteral("fifo")), kmsg = dir.filePath("kmsg");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(kmsg, "png"));
+    const QString pngType = QMimeDatabase().mimeTypeForName("image/png").comment();
+    ASSERT_EQ(QMimeDatabase().mimeTypeForFile(kmsg).comment(), pngType) << "read, it is a PNG";
+    QtDialogs dialogs;
+    dialogs.Worked(FileKind::Picture, dir.filePath(QStringLiteral("icon2.bmp")));
+    dialogs.Worked(FileKind::Pack, kmsg);
+    std::atomic<bool> closed = false;
+    std::thread watchdog([&] {
+        for (int tenths = 0; tenths < 100 && !closed; ++tenths) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (closed) return;
+        ADD_FAILURE() << "the dialog read the FIFO";
+        QFile writer(fifo);
+        if (writer.open(QIODevice::WriteOnly)) writer.write(QByteArray(64 * 1024, 'x'));
+    });
+    QStringList typesShown;
+    const auto showAndClose = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+            auto* files = dialog->findChild<QFileSystemModel*>();
+            ASSERT_NE(list, nullptr);
+            ASSERT_NE(files, nullptr);
+            // The details list with its type column, each file current in turn for the preview,
+            // listed, painted, and its type asked for as the list asks.
+            dialog->setViewMode(QFileDialog::Detail);
+            dialog->selectNameFilter(QStringLiteral("All files (*)"));
+            for (const QString& file : {fifo, kmsg}) {
+                dialog->selectFile(file);
+                QTRY_VERIFY_WITH_TIMEOUT(files->index(file).isValid(), 5000);
+                list->viewport()->repaint();
+                QTest::qWait(100);
+                typesShown << files->index(file).siblingAtColumn(2).data().toString();
+            }
+            QMetaObject::invokeMethod(dialog, "reject");
+        });
+    };
+    showAndClose();
+    dialogs.OpenPicture(nullptr, QStringLiteral("Open an image"));
+    showAndClose();
+    dialogs.OpenPack(nullptr, QStringLiteral("Open Icon Pack"));
+    closed = true;
+    watchdog.join();
+    ASSERT_EQ(typesShown.size(), 4);
+    for (const QString& type : typesShown) {
+        EXPECT_FALSE(type.isEmpty());
+        EXPECT_NE(type.toStdString(), pngType.toStdString());
     }
     QSettings().clear();
 }

@@ -99,7 +99,7 @@ TEST(IconSlotSetTest, FailingFileStopsLoadAllAndKeepsThatSlotsPicture) {
     EXPECT_TRUE(slotSet.slotAt(3).highPicture.isNull());
     EXPECT_EQ(outcome.loaded, 2);
     ASSERT_EQ(outcome.errors.size(), 1);
-    EXPECT_TRUE(outcome.errors[0].startsWith("Cannot load the picture \"broken.bmp\""));
+    EXPECT_TRUE(outcome.errors[0].startsWith("Cannot load the picture \"" + paths[2] + "\""));
     const QStringList names = {QFileInfo(paths[0]).fileName(), QFileInfo(paths[1]).fileName(),
                                QFileInfo(paths[3]).fileName(), QFileInfo(paths[4]).fileName()};
     EXPECT_TRUE(outcome.errors[0].endsWith(

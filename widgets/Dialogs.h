@@ -12,6 +12,10 @@ class QWidget;
 
 namespace sigil {
 
+// The two kinds of file the dialogs ask for; the dialogs of each kind start in the folder of the
+// last file of that kind that was loaded or written.
+enum class FileKind { Picture, Pack };
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -27,6 +31,10 @@ public:
                                                const QString& suggestion) = 0;
     // One existing icon pack (.pdb), or nothing when cancelled.
     virtual std::optional<QString> OpenPack(QWidget* parent, const QString& title) = 0;
+    // A file chosen in a dialog was loaded or written: its folder is where the next dialog of
+    // its kind starts. Only then, so that a folder where nothing worked (one of /proc, say) is
+    // never shown again unasked.
+    virtual void Worked(FileKind kind, const QString& file) = 0;
 };
 
 }  // namespace sigil

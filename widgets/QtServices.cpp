@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFontMetrics>
 #include <QFutureWatcher>
 #include <QGridLayout>
@@ -151,6 +152,29 @@ QSize RoomFor(const QWidget& dialog) {
     return room;
 }
 
+// Qt's icons and type names of files come from the MIME database, which reads a file whose name
+// does not tell its type; a FIFO, or a file of /proc such as kmsg, would then hold up the dialog
+// for good. Here the name alone tells the type, which is never worth reading a file for.
+class IconsByName final : public QFileIconProvider {
+public:
+    QIcon icon(const QFileInfo& info) const override {
+        if (info.isDir()) return QFileIconProvider::icon(info);
+        const QMimeType type = types_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        return QIcon::fromTheme(
+            type.iconName(),
+            QIcon::fromTheme(type.genericIconName(), QFileIconProvider::icon(IconType::File)));
+    }
+
+    QString type(const QFileInfo& info) const override {
+        if (info.isDir()) return QFileIconProvider::type(info);
+        const QMimeType type = types_.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        return type.comment().isEmpty() ? type.name() : type.comment();
+    }
+
+private:
+    QMimeDatabase types_;
+};
+
 // What the list's type column says of folders, pictures and the files beside them: the MIME
 // database's names where it has them.
 QStringList FileTypeNames() {
@@ -252,6 +276,8 @@ QString SizeKey(const QString& folderKey) {
 // are set before.
 void PrepareFileDialog(QFileDialog& dialog, const QString& folderKey) {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    static IconsByName icons;  // outlives every dialog; the model keeps a pointer to it
+    dialog.setIconProvider(&icons);
     TakeWindowFont(dialog);
     const QSize remembered = QSettings().value(SizeKey(folderKey)).toSize();
     if (remembered.isValid()) dialog.resize(remembered.boundedTo(RoomFor(dialog)));
@@ -270,15 +296,13 @@ void PrepareFileDialog(QFileDialog& dialog, const QString& folderKey) {
     }
 }
 
-// The files chosen, or none when cancelled; their folder is remembered, and the dialog's size
-// either way.
+// The files chosen, or none when cancelled; the dialog's size is remembered either way, their
+// folder once they have loaded or been written.
 QStringList RunRemembering(QFileDialog& dialog, const QString& folderKey) {
     const int answer = dialog.exec();
     QSettings().setValue(SizeKey(folderKey), dialog.size());
-    if (answer != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-    const QStringList chosen = dialog.selectedFiles();
-    RememberFolderOf(folderKey, chosen.first());
-    return chosen;
+    if (answer != QDialog::Accepted) return {};
+    return dialog.selectedFiles();
 }
 
 void PreparePictureDialog(QFileDialog& dialog, QFileDialog::FileMode mode) {
@@ -437,6 +461,10 @@ std::optional<QString> QtDialogs::OpenPack(QWidget* parent, const QString& title
     const QStringList chosen = RunRemembering(dialog, kPackFolder);
     if (chosen.isEmpty()) return std::nullopt;
     return chosen.first();
+}
+
+void QtDialogs::Worked(FileKind kind, const QString& file) {
+    RememberFolderOf(kind == FileKind::Pack ? kPackFolder : kPictureFolder, file);
 }
 
 }  // namespace sigil

@@ -60,6 +60,7 @@ public:
     std::optional<QString> AskSavePath(QWidget* parent, const QString& title,
                                        const QString& suggestion) override;
     std::optional<QString> OpenPack(QWidget* parent, const QString& title) override;
+    void Worked(FileKind kind, const QString& file) override;
 };
 
 }  // namespace sigil

@@ -1,15 +1,20 @@
 // libFuzzer target: the pixel library's bitmap and PNG decoders against the desktop's loader
 // over arbitrary bytes, PNG image data inflated by zlib as a browser's stream inflates it. Its
-// oracle is the desktop: the same pixels, or the same refusal in the same words.
+// oracle is the desktop: the same pixels, or the same refusal in the same words. The desktop
+// decodes PNGs with the pixel library's decoder itself, so a PNG is held to libpng as well:
+// once its structure is sound, libpng takes it with the same pixels, or refuses it too.
 #include <zlib.h>
 
 #include <QBuffer>
+#include <QImageReader>
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
 #include "BmpFile.h"
+#include "DecoderMessages.h"
 #include "PictureTexts.h"
 #include "Pictures.h"
 #include "PngFile.h"
@@ -58,6 +63,44 @@ sigil::DecodedPicture CorePng(const sigil::PngLayout& layout) {
 
 using Outcome = std::pair<std::vector<sigil::Rgba>, std::string>;
 
+// Whether the image data is a zlib stream that ends whole, its checksum right. The core reads it
+// no further than the last row, by design: what follows would have to be inflated, however far
+// it goes, to be checked. libpng reads on to the end and refuses a stream damaged after the
+// rows, which the core takes.
+bool EndsWhole(const sigil::PngLayout& layout) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) std::abort();
+    stream.next_in = const_cast<Bytef*>(layout.imageData.data());
+    stream.avail_in = static_cast<uInt>(layout.imageData.size());
+    std::array<std::uint8_t, 64 * 1024> sink{};
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = sink.data();
+        stream.avail_out = static_cast<uInt>(sink.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+    }
+    inflateEnd(&stream);
+    return result == Z_STREAM_END;
+}
+
+// libpng's pixels through Qt's reader, as straight RGBA words; a refusal is "refused".
+Outcome Libpng(const QByteArray& bytes) {
+    const sigil::DecoderMessages quiet;
+    QBuffer device;
+    device.setData(bytes);
+    device.open(QIODevice::ReadOnly);
+    QImageReader reader(&device, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read().convertToFormat(QImage::Format_ARGB32);
+    if (image.isNull()) return {{}, "refused"};
+    std::vector<sigil::Rgba> pixels;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        pixels.insert(pixels.end(), row, row + image.width());
+    }
+    return {pixels, {}};
+}
+
 // Says how the two differ, for the finding's log, and stops.
 void ExpectSame(const Outcome& desktop, const Outcome& core) {
     if (desktop == core) return;
@@ -105,5 +148,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Desktop(sigil::LoadPictureBytes(bytes, QString::fromStdString(name), QSize(44, 44)));
     const auto core = Core(CorePng(layout), name);
     ExpectSame(desktop, core);
+    if (layout.sound()) {
+        const Outcome libpng = Libpng(bytes);
+        if (!libpng.second.empty() && core.second.empty() && !EndsWhole(layout)) return 0;
+        ExpectSame(libpng, core.second.empty() ? core : Outcome{{}, "refused"});
+    }
     return 0;
 }

@@ -705,27 +705,6 @@ bool Holds(PictureBytes bytes, std::string_view text) {
     return head.find(text) != std::string_view::npos;
 }
 
-// A WebP's canvas, from its first chunk: lossy (VP8), lossless (VP8L) or extended (VP8X).
-std::optional<std::pair<std::int64_t, std::int64_t>> WebpSides(PictureBytes file) {
-    if (file.size() < 30) return std::nullopt;
-    if (StartsWith(file.subspan(12), "VP8 ") && file[23] == 0x9D && file[24] == 0x01 &&
-        file[25] == 0x2A) {
-        return std::pair{LoadLE16(file, 26) & 0x3FFF, LoadLE16(file, 28) & 0x3FFF};
-    }
-    if (StartsWith(file.subspan(12), "VP8L") && file[20] == 0x2F) {
-        const std::uint32_t bits = LoadLE32(file, 21);
-        return std::pair{std::int64_t{(bits & 0x3FFF) + 1},
-                         std::int64_t{((bits >> 14) & 0x3FFF) + 1}};
-    }
-    if (StartsWith(file.subspan(12), "VP8X")) {
-        const auto side = [&](std::size_t at) {
-            return std::int64_t{file[at] | (file[at + 1] << 8) | (file[at + 2] << 16)} + 1;
-        };
-        return std::pair{side(24), side(27)};
-    }
-    return std::nullopt;
-}
-
 // The first image of an icon alone in an icon file of its own: the desktop takes the first,
 // where a browser would choose the largest.
 std::vector<std::uint8_t> FirstIcon(PictureBytes file) {
@@ -811,15 +790,18 @@ val ReadBytes(const std::vector<std::uint8_t>& data, const std::string& name, bo
         return ForTheBrowser("ico", check, name, first);
     }
     if (StartsWith(file, "RIFF") && file.size() >= 12 && StartsWith(file.subspan(8), "WEBP")) {
-        StructureCheck check;
-        if (const auto sides = WebpSides(file)) {
-            check.width = sides->first;
-            check.height = sides->second;
-        }
-        return ForTheBrowser("webp", check, name, {});
+        return ForTheBrowser("webp", CheckWebpStructure(file), name, {});
     }
+    // The formats the desktop reads and no browser decodes.
     if (StartsWith(file, "II*\0") || StartsWith(file, std::string_view("MM\0*", 4))) {
         return Refusal(name, text::CannotBeDecoded("TIFF", text::kUnreadableImageData));
+    }
+    if (file.size() > 2 && file[0] == 'P' && file[1] >= '1' && file[1] <= '6' &&
+        std::string_view(" \t\r\n#").find(static_cast<char>(file[2])) != std::string_view::npos) {
+        return Refusal(name, text::CannotBeDecoded("PNM", text::kUnreadableImageData));
+    }
+    if (StartsWith(file, "/* XPM")) {
+        return Refusal(name, text::CannotBeDecoded("XPM", text::kUnreadableImageData));
     }
     const PictureBytes head = file.first(std::min<std::size_t>(file.size(), 64));
     if (Holds(head, "<?xml") || Holds(head, "<svg") || Holds(head, "<!--") ||
@@ -972,6 +954,8 @@ val PictureLimits() {
     val object = val::object();
     object.set("maxSide", kMaxPictureSide);
     object.set("maxFileBytes", static_cast<double>(kMaxPictureFileBytes));
+    // The most of a bitmap that is ever read: its headers and the largest pixel data.
+    object.set("maxBitmapBytes", static_cast<double>(kBmpHeadBytes + kMaxPictureBytes));
     object.set("maxSvgBytes", static_cast<double>(kMaxSvgBytes));
     object.set("maxSvgElements", kMaxSvgElements);
     object.set("maxSvgNesting", kMaxSvgNesting);

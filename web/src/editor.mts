@@ -15,6 +15,8 @@ export const kSlotCount = 15;
 // What pictures with alpha are shown and flattened over: the desktop slot set's own.
 export const kMatte = '#ffffff';
 const kDensities: DensityName[] = ['high', 'low'];
+// The largest file opened as a pack: far more than any pack, damaged ones among them, holds.
+const kMostPackBytes = 1024 * 1024;
 
 export interface KindEditor {
   kind: Kind;
@@ -468,6 +470,12 @@ export class EditorPage {
   }
 
   private async openPackNow(file: File): Promise<void> {
+    // Refused unread: the largest sound pack is 73 758 bytes, and a damaged one below this is
+    // still opened, its problems listed.
+    if (file.size > kMostPackBytes) {
+      this.say([this.core.cannotReadPack(`"${file.name}" is ${file.size} bytes, larger than any icon pack (at most ${kMostPackBytes} bytes are opened as one)`)]);
+      return;
+    }
     let bytes: Uint8Array;
     try {
       bytes = new Uint8Array(await file.arrayBuffer());

@@ -29,6 +29,7 @@ type Read =
 interface Limits {
   maxSide: number;
   maxFileBytes: number;
+  maxBitmapBytes: number;
   maxSvgBytes: number;
   maxSvgElements: number;
   maxSvgNesting: number;
@@ -64,13 +65,12 @@ export async function decodePictureFile(core: any, file: File, slot: Slot): Prom
   const limits = pictures.pictureLimits();
   let bytes: Bytes;
   try {
-    // A file far past the limit is not read whole unless it is a bitmap, which the core reads
-    // no further than its pixels.
-    if (file.size > limits.maxFileBytes) {
-      const head = new Uint8Array(await file.slice(0, 2).arrayBuffer());
-      if (head[0] !== 0x42 || head[1] !== 0x4d) return only(message(pictures, name, 'fileTooLarge', '', file.size));
-    }
-    bytes = new Uint8Array(await file.arrayBuffer());
+    // The header first: a file past the limit is refused unread, and of a bitmap no more is
+    // read than its headers and the largest pixel data, all that the core ever reads of one.
+    const head = new Uint8Array(await file.slice(0, 2).arrayBuffer());
+    const bitmap = head[0] === 0x42 && head[1] === 0x4d;
+    if (!bitmap && file.size > limits.maxFileBytes) return only(message(pictures, name, 'fileTooLarge', '', file.size));
+    bytes = new Uint8Array(await file.slice(0, bitmap ? limits.maxBitmapBytes : file.size).arrayBuffer());
   } catch {
     return only(message(pictures, name, 'couldNotRead'));
   }
@@ -108,14 +108,26 @@ async function decodeBytes(core: PictureCore, bytes: Bytes, name: string, slot: 
 }
 
 // Up to most bytes of a zlib or gzip stream, and whether it ended whole before them; what came
-// out before an error is kept, as the desktop's PNG decoder keeps the rows it has. The cap
-// keeps a stream that inflates without end from taking the memory.
+// out before an error is kept, as the desktop's PNG decoder keeps the rows it has. The input is
+// fed a slice at a time, and no more once the cap is reached: an engine inflates a whole chunk
+// it is given before a cancel takes effect, and a slice of 4 KiB inflates to 4 MiB at most.
+const kInflateSlice = 4096;
+
 async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number): Promise<{ bytes: Bytes; complete: boolean; over: boolean }> {
   const chunks: Bytes[] = [];
   let total = 0;
   let complete = false;
   let over = false;
-  const reader = new Blob([data]).stream().pipeThrough(new DecompressionStream(format)).getReader();
+  const stream = new DecompressionStream(format);
+  const writer = stream.writable.getWriter();
+  const reader = stream.readable.getReader();
+  let stopped = false;
+  const feeding = (async () => {
+    for (let at = 0; at < data.length && !stopped; at += kInflateSlice) {
+      await writer.write(data.subarray(at, at + kInflateSlice));
+    }
+    if (!stopped) await writer.close();
+  })().catch(() => undefined);
   try {
     for (;;) {
       const { done, value } = await reader.read();
@@ -134,6 +146,10 @@ async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number): 
   } catch {
     complete = false;
   }
+  // Nothing more is fed once the output has ended, whole, damaged or over the cap.
+  stopped = true;
+  if (!complete) await writer.abort().catch(() => undefined);
+  await feeding;
   const bytes = new Uint8Array(Math.min(total, most));
   let at = 0;
   for (const chunk of chunks) {

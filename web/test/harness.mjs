@@ -57,8 +57,9 @@ export async function launch() {
 export const scratch = (owner) => scratchIn(owner, 'sigilwork-webtest-');
 
 // `sigilwork-pack ARGS`: its exit status and what it printed.
-export function runTool(args) {
-  const run = withToolEnvironment((env) => spawnSync(tool, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], env }));
+// cwd: the folder it runs in, so that a file can be given by its name alone, as the page has it.
+export function runTool(args, cwd = undefined) {
+  const run = withToolEnvironment((env) => spawnSync(path.resolve(tool), args, { cwd, encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], env }));
   if (run.error) throw run.error;
   return { status: run.status, stdout: run.stdout, stderr: run.stderr };
 }

@@ -8,6 +8,7 @@ import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
+import zlib from 'node:zlib';
 
 import { randomPicture } from '../core/test/pictures.mjs';
 import { hostileDrawings } from './drawings.mjs';
@@ -240,6 +241,8 @@ describe('damaged files', () => {
   const damagedPacks = [
     ['cut short in its header', (b) => b.subarray(0, 50)],
     ['not a pack at all', () => Buffer.from('just some text, not a record database\n'.repeat(20))],
+    // Refused before it is read: larger than any pack, damaged or not.
+    ['a byte larger than 1 MiB', (b) => Buffer.concat([b, Buffer.alloc(1024 * 1024 + 1 - b.length)])],
   ];
   // The core checks bitmaps and PNGs itself and gives the desktop's message, which the tool
   // prints too; what the browser decodes gets one of its own.
@@ -257,6 +260,10 @@ describe('damaged files', () => {
       'xmlns:xlink="http://www.w3.org/1999/xlink" width="20" height="20"><image xlink:href="other.png" ' +
       'width="20" height="20"/></svg>\n'), 'svg', true],
     ['random bytes named .png', () => Buffer.from(randomPicture(30, 30, 7).data), 'png', false],
+    // Inflated a slice at a time and no further than the cap, made here: 64 KB, 64 MiB inflated.
+    ['an svgz that inflates to 64 MiB', () => zlib.gzipSync(Buffer.concat([
+      Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">'),
+      Buffer.alloc(64 * 1024 * 1024, ' '), Buffer.from('</svg>')]), { level: 9 }), 'svgz', true],
   ];
 
   // Each refused with a message naming it, and the page's pack after it the pack before it.
@@ -275,6 +282,7 @@ describe('damaged files', () => {
   // A pack that opens all the same: its problems listed as `sigilwork-pack inspect` lists them.
   const openedWithProblems = [
     ['with bytes after its last record', (b) => Buffer.concat([b, Buffer.from([1, 2, 3])])],
+    ['of all the 1 MiB that is opened as a pack', (b) => Buffer.concat([b, Buffer.alloc(1024 * 1024 - b.length)])],
     ['with a bitmap of another width', (b) => {
       b.writeUInt16BE(43, b.readUInt32BE(78 + 8 * 2));
       return b;
@@ -312,7 +320,9 @@ describe('damaged files', () => {
         fs.writeFileSync(file, damage());
         const message = await refused(page, file, (f) => user.setPicture(page, 3, 'high', f));
         if (!toolsMessage) return;
-        const built = runTool(['build', '--kind', 'large', '-o', path.join(scratch(t), 'x.pdb'), '--high', `3=${file}`]);
+        // The tool names the file as it is given, here as the page knows it: by its name.
+        const built = runTool(['build', '--kind', 'large', '-o', path.join(scratch(t), 'x.pdb'), '--high', `3=${path.basename(file)}`],
+          path.dirname(file));
         assert.equal(built.status, 1);
         const expected = user.normalise(built.stderr.replace(/^sigilwork-pack: /, ''));
         assert.equal(message, expected);

@@ -104,19 +104,29 @@ test('an icon gives its first image, as the desktop takes the first', () => {
 });
 
 test('a WebP is held to the side limit from its header', () => {
+  // The canvas of an extended header, then a lossless image chunk, padded to an even length.
   const webp = (width, height) => {
-    const bytes = Buffer.alloc(30);
+    const bytes = Buffer.alloc(44);
     bytes.write('RIFF', 0, 'latin1');
-    bytes.writeUInt32LE(22, 4);
+    bytes.writeUInt32LE(36, 4);
     bytes.write('WEBPVP8X', 8, 'latin1');
     bytes.writeUInt32LE(10, 16);
     bytes.writeUIntLE(width - 1, 24, 3);
     bytes.writeUIntLE(height - 1, 27, 3);
+    bytes.write('VP8L', 30, 'latin1');
+    bytes.writeUInt32LE(5, 34);
+    bytes[38] = 0x2f;
     return bytes;
   };
   assert.deepEqual(core.readPicture(webp(2048, 5), 'a.webp'), { browser: 'webp', width: 2048, height: 5 });
   assert.equal(core.readPicture(webp(2049, 5), 'b.webp').message,
     'Cannot load the picture "b.webp": at 2049 x 5 pixels the picture is larger than the 2048 x 2048 pixels a picture may have.');
+  // A canvas with no image in it, and a chunk past the end of the file, as the desktop says.
+  assert.equal(core.readPicture(webp(44, 44).subarray(0, 30), 'd.webp').reason,
+    'the picture is damaged or incomplete: it ends before its last chunk (the file is cut short).');
+  const header = webp(44, 44).subarray(0, 30);
+  header.writeUInt32LE(22, 4);
+  assert.equal(core.readPicture(header, 'e.webp').reason, 'the picture holds no image.');
   assert.equal(core.checkDecoded(2048, 2048, 'c.gif'), null);
   assert.equal(core.checkDecoded(3000, 1, 'c.gif').reason,
     'at 3000 x 1 pixels the picture is larger than the 2048 x 2048 pixels a picture may have.');
