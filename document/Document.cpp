@@ -206,12 +206,12 @@ void Document::Put(int tag, const DocumentSlot& contents) {
 }
 
 ReadyPicture Document::Prepare(Density density, const std::string& path) const {
-    const DecodedPicture decoded =
-        decode_ ? decode_(path, NominalSize(density)) : DecodedPicture{{}, false, {}};
+    const DecodedFile decoded =
+        decode_ ? decode_(path, NominalSize(density)) : DecodedFile{{}, false, {}};
     return Prepare(density, decoded);
 }
 
-ReadyPicture Document::Prepare(Density density, const DecodedPicture& decoded) const {
+ReadyPicture Document::Prepare(Density density, const DecodedFile& decoded) const {
     if (decoded.picture.empty()) return {nullptr, false, decoded.error};
     // A slot keeps no more of a large picture than it can show or encode.
     SlotPicture prepared = PreparedForSlot(decoded.picture, NominalSize(density), fit_);
@@ -253,7 +253,7 @@ LoadOutcome Document::LoadPicture(int tag, Density density, const std::string& p
     return outcome;
 }
 
-LoadOutcome Document::Paste(int tag, Density density, const DecodedPicture& decoded) {
+LoadOutcome Document::Paste(int tag, Density density, const DecodedFile& decoded) {
     StepScope step(*this, EditAction::PastePicture);
     if (!SlotByTag(tag)) return PlaceInSlot(tag, density, {});
     return PlaceInSlot(tag, density, Prepare(density, decoded));
@@ -445,6 +445,10 @@ std::optional<GenerationRequest> Document::Generate(std::span<const Answer> answ
     for (std::size_t index = 0; index < questions.size(); ++index) {
         if (answers[index] != Answer::GoOn) return std::nullopt;
     }
+    return Snapshot(outputPath);
+}
+
+GenerationRequest Document::Snapshot(const std::string& outputPath) {
     return RequestFrom(outputPath, false);
 }
 

@@ -39,7 +39,7 @@ struct DocumentSlot {
 };
 
 // A file decoded by a front end, before it goes into a slot.
-struct DecodedPicture {
+struct DecodedFile {
     Picture picture;  // empty when the file could not be decoded
     // Not a bitmap, and at least one pixel is less than opaque.
     bool hasAlpha = false;
@@ -49,7 +49,7 @@ struct DecodedPicture {
 
 // The front end's decoders: the file at path decoded, a drawing at the largest size within
 // vectorSize that keeps its shape. May be called from any thread.
-using DecodePicture = std::function<DecodedPicture(const std::string& path, PixelSize vectorSize)>;
+using DecodePicture = std::function<DecodedFile(const std::string& path, PixelSize vectorSize)>;
 
 // A decoded picture made ready for a slot: fitted or cropped to its size.
 struct ReadyPicture {
@@ -91,10 +91,10 @@ public:
     // LoadPicture in two halves: decoding the file and making it ready, which reads only the
     // kind and the fit setting and so may run on any thread, and placing it in the slot.
     ReadyPicture Prepare(Density density, const std::string& path) const;
-    ReadyPicture Prepare(Density density, const DecodedPicture& decoded) const;
+    ReadyPicture Prepare(Density density, const DecodedFile& decoded) const;
     LoadOutcome Place(int tag, Density density, ReadyPicture ready);
     // A picture from elsewhere (the clipboard, say) already decoded, as a paste.
-    LoadOutcome Paste(int tag, Density density, const DecodedPicture& decoded);
+    LoadOutcome Paste(int tag, Density density, const DecodedFile& decoded);
 
     // Path k into slot firstTag + k, up to slot 15: a file that fails is told and the rest
     // still load; the notice tells of paths beyond slot 15. One step, a drop.
@@ -165,6 +165,9 @@ public:
     std::optional<std::vector<std::uint8_t>> GeneratePack(std::span<const Answer> answers,
                                                           const std::string& databaseName,
                                                           std::uint32_t creationDate);
+    // The snapshot itself, asking nothing: for a front end that asks on its own (the
+    // command-line tool's answers are its options).
+    GenerationRequest Snapshot(const std::string& outputPath);
     // The same snapshot for a look at the pack before it is made, asking nothing: empty slots
     // read as white and stay empty.
     GenerationRequest PreviewRequest();

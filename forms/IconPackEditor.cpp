@@ -20,11 +20,11 @@
 #include "FormStyle.h"
 #include "Generator.h"
 #include "Instructions.h"
+#include "Message_box.h"
 #include "PackOpening.h"
 #include "PictureBox.h"
 #include "PreviewWindow.h"
 #include "ScreenPlacement.h"
-#include "SlotHistory.h"
 #include "StatusLine.h"
 
 namespace sigil {
@@ -92,15 +92,14 @@ IconPackEditor::IconPackEditor(const EditorFormSpec& spec, Dialogs& dialogs, QWi
       spec_(spec),
       dialogs_(dialogs),
       slotSet_(spec.kind),
-      pictureActions_(*this, slotSet_, history_, dialogs,
+      history_(slotSet_),
+      pictureActions_(*this, slotSet_, dialogs,
                       [this](const QString& message) { ShowMessage(message); }) {
     setObjectName(spec.formName);
     setWindowTitle(spec.caption);
     ApplyFormStyle(this);
     setFixedSize(spec.clientSize);
     move(spec.position);
-    // Enough to undo a session's work; each step keeps only the slots it changed.
-    history_.setUndoLimit(100);
     FormCreate();
 }
 
@@ -111,9 +110,20 @@ QString IconPackEditor::KindTitle() const {
 }
 
 void IconPackEditor::BuildHistoryActions() {
-    QAction* undo = history_.createUndoAction(this);
+    // The document's history is the only one: the actions call it and follow its state.
+    auto* undo = new QAction(this);
     undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = history_.createRedoAction(this);
+    connect(undo, &QAction::triggered, &history_, &SlotHistory::undo);
+    auto* redo = new QAction(this);
+    connect(redo, &QAction::triggered, &history_, &SlotHistory::redo);
+    const auto follow = [this, undo, redo] {
+        undo->setEnabled(history_.canUndo());
+        undo->setText(history_.undoText());
+        redo->setEnabled(history_.canRedo());
+        redo->setText(history_.redoText());
+    };
+    connect(&history_, &SlotHistory::changed, this, follow);
+    follow();
     // X11's Redo is Ctrl+Shift+Z only; Ctrl+Y is what most users press.
     QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
     const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y);
@@ -131,12 +141,7 @@ void IconPackEditor::BuildHistoryActions() {
 
 void IconPackEditor::OpenPack(const PackContents& pack, const QString& path) {
     CreateComponents();
-    Record(QStringLiteral("Open icon pack"), [&] {
-        for (const PackSlot& packSlot : pack.iconSlots) {
-            slotSet_.TakePackSlot(packSlot.number - 1, packSlot);
-        }
-    });
-    history_.setClean();
+    slotSet_.OpenPack(pack);
     packPath_ = path;
     Present(this);
 }
@@ -190,10 +195,6 @@ std::optional<PictureRef> IconPackEditor::PictureUnder(QPoint point) const {
         if (const std::optional<PictureRef> picture = PictureOf(widget)) return picture;
     }
     return std::nullopt;
-}
-
-void IconPackEditor::Record(const QString& text, const std::function<void()>& change) {
-    RecordSlotChange(history_, slotSet_, text, change);
 }
 
 IconPackEditor::~IconPackEditor() = default;
@@ -335,7 +336,7 @@ void IconPackEditor::BuildStatusLine() {
     const auto showMark = [this](bool clean) {
         statusLine_->SetMark(clean ? QString() : QString::fromUtf8(text::kChangesMark));
     };
-    connect(&history_, &QUndoStack::cleanChanged, statusLine_, showMark);
+    connect(&history_, &SlotHistory::cleanChanged, statusLine_, showMark);
     showMark(history_.isClean());
 }
 
@@ -405,15 +406,14 @@ void IconPackEditor::CheckBoxClick(QObject* sender) {
     if (checkBox->isChecked()) {
         if (const std::optional<TColor> colour = dialogs_.ChooseColour(this, lastColour_)) {
             lastColour_ = *colour;
-            Record(QStringLiteral("Transparency"),
-                   [&] { slotSet_.SetTransparency(tag, true, *colour); });
+            slotSet_.SetTransparency(tag, true, *colour);
             return;
         }
         // Unticking runs this handler again, which switches the slot off.
         checkBox->setChecked(false);
         return;
     }
-    Record(QStringLiteral("No transparency"), [&] { slotSet_.SetTransparency(tag, false); });
+    slotSet_.SetTransparency(tag, false);
 }
 
 void IconPackEditor::TranspHiBtnClick() {
@@ -421,15 +421,13 @@ void IconPackEditor::TranspHiBtnClick() {
     if (!colour) return;
     lastColour_ = *colour;
     // ShowSlot ticks each box with its handler blocked, so no colour dialog per slot.
-    Record(QStringLiteral("Transparency for all"),
-           [&] { slotSet_.SetTransparencyForAll(*colour); });
+    slotSet_.SetTransparencyForAll(*colour);
 }
 
 void IconPackEditor::LoadAllOf(Resolution resolution) {
     const QStringList paths = dialogs_.OpenPictures(this, kOpenPicturesTitle);
     if (!paths.isEmpty()) {
-        RecordLoad(history_, slotSet_, QStringLiteral("Load all"),
-                   [&] { return slotSet_.LoadAll(resolution, paths); });
+        ShowLoadOutcome(slotSet_.LoadAll(resolution, paths));
     }
 }
 
@@ -439,8 +437,21 @@ void IconPackEditor::LoadLoBtnClick() { LoadAllOf(Resolution::Low); }
 
 void IconPackEditor::SaveBtnClick() {
     if (const std::optional<QString> path = dialogs_.AskSavePath(this, kSaveTitle, packPath_)) {
+        // The document says what to ask; the first Cancel ends the generation.
+        Document& document = slotSet_.document();
+        std::vector<Answer> answers;
+        for (const Question question : document.QuestionsBeforeGenerating()) {
+            const bool goOn =
+                ShowMessageBox(std::string(QuestionText(question)), std::string(QuestionCaption()),
+                               MB_ICONQUESTION | MB_OKCANCEL) != IDCANCEL;
+            answers.push_back(goOn ? Answer::GoOn : Answer::Cancel);
+            if (!goOn) break;
+        }
+        const std::optional<GenerationRequest> request =
+            document.Generate(answers, path->toStdString());
+        if (!request) return;
         // Not a step of the history: the slots as they are now are in a pack.
-        const GenerationResult result = GenerateIconPack(slotSet_.MakeRequest(*path));
+        const GenerationResult result = WriteIconPack(*request);
         if (result.written()) {
             history_.setClean();
             packPath_ = QString::fromStdString(result.filePath);

@@ -25,6 +25,9 @@ struct Case {
     std::vector<Line> lines;
 };
 
+// gtest names a case by its name, not its bytes.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
 std::vector<Case> ReadCases() {
     std::ifstream file(SIGILWORK_DOCUMENT_CASES);
     std::vector<Case> cases;
@@ -67,7 +70,7 @@ const std::map<std::string, Rgba> kColours = {
 };
 
 // The files of the table, decoded by their names.
-DecodedPicture DecodeByName(const std::string& path, PixelSize size) {
+DecodedFile DecodeByName(const std::string& path, PixelSize size) {
     const std::string name = FileNameOf(path);
     if (name.starts_with("damaged")) {
         return {{}, false, "Cannot load the picture \"" + name + "\": it is damaged."};
