@@ -62,4 +62,17 @@ std::string NoticeText(const LoadOutcome& outcome) {
 
 std::string MissingPicturesText(int made) { return text::MissingPicturesMade(made); }
 
+std::string PackOpenedText(PackOpened opened, std::string_view fileName,
+                           const std::vector<PackProblem>& problems) {
+    switch (opened) {
+        case PackOpened::Opened:
+            return {};
+        case PackOpened::OpenedWithProblems:
+            return text::OpenedWithProblems(fileName, ProblemListText(problems));
+        case PackOpened::NotOpened:
+            return text::NotASoundPack(fileName, ProblemListText(problems));
+    }
+    return {};
+}
+
 }  // namespace sigil

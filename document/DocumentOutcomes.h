@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Pdb_reader.h"
+
 namespace sigil {
 
 // The user's changes, each one step of the history.
@@ -69,5 +71,9 @@ std::string MissingPicturesText(int made);
 
 // How opening a pack into the slots went.
 enum class PackOpened { Opened, OpenedWithProblems, NotOpened };
+// What the user is told of it, of the pack's file and its problems: nothing when it opened
+// without any.
+std::string PackOpenedText(PackOpened opened, std::string_view fileName,
+                           const std::vector<PackProblem>& problems);
 
 }  // namespace sigil

@@ -139,11 +139,13 @@ void IconPackEditor::BuildHistoryActions() {
     setAcceptDrops(true);
 }
 
-void IconPackEditor::OpenPack(const PackContents& pack, const QString& path) {
+PackOpened IconPackEditor::OpenPack(const PackContents& pack, const QString& path) {
     CreateComponents();
-    slotSet_.OpenPack(pack);
+    const PackOpened opened = slotSet_.OpenPack(pack);
+    if (opened == PackOpened::NotOpened) return opened;
     packPath_ = path;
     Present(this);
+    return opened;
 }
 
 void IconPackEditor::OpenBtnClick() {

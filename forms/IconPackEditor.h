@@ -62,7 +62,7 @@ public:
 
     // Fills every slot from the pack, as one step that is also the clean state, and shows the
     // editor. The save dialog then suggests the pack's file.
-    void OpenPack(const PackContents& pack, const QString& path);
+    PackOpened OpenPack(const PackContents& pack, const QString& path);
 
     // Builds the slots, buttons and status line. Showing the form does it first, so that the
     // hidden forms cost nothing at start-up; calling it again does nothing.

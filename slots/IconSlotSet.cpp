@@ -122,7 +122,7 @@ SlotOutcome IconSlotSet::LoadPicture(int tag, Resolution resolution, const QStri
     return SlotOutcomeOf(document_.LoadPicture(tag, DensityOf(resolution), path.toStdString()));
 }
 
-void IconSlotSet::OpenPack(const PackContents& pack) { document_.OpenPack(pack); }
+PackOpened IconSlotSet::OpenPack(const PackContents& pack) { return document_.OpenPack(pack); }
 
 SlotOutcome IconSlotSet::TakePicture(int tag, Resolution resolution, const QImage& image,
                                      const QString& name) {

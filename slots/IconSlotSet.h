@@ -70,7 +70,7 @@ public:
     SlotOutcome LoadPicture(int tag, Resolution resolution, const QString& path);
     // Every slot from a pack that opens into this kind, as one step that is also the clean
     // state.
-    void OpenPack(const PackContents& pack);
+    PackOpened OpenPack(const PackContents& pack);
     // LoadPicture in two halves: reading the file and making it ready for a slot, which only
     // reads the set's kind and fit and so may run on any thread, and placing it in the slot.
     PreparedPicture PreparePicture(Resolution resolution, const QString& path) const;

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "Generator.h"
+
 namespace sigil {
 namespace {
 
@@ -275,6 +277,70 @@ TEST(DocumentHistory, TellsOfTheSlotsEachChangeChanged) {
     document.Undo();
     EXPECT_EQ(changed, (std::vector<int>{2, 3}));
     EXPECT_EQ(historyChanges, 2);
+}
+
+PackContents PackOfOneColour(std::uint16_t value) {
+    PackContents pack;
+    pack.kind = kLargeAppIcons;
+    pack.typeCode = kLargeAppIcons.typeCode;
+    for (int number = 1; number <= kSlotCount; ++number) {
+        PackSlot slot;
+        slot.number = number;
+        slot.transparent = number == 2;
+        slot.transparentColour = number == 2 ? 0x0000FF00u : kWhite;
+        slot.high = {44, 44, std::vector<std::uint16_t>(44 * 44, value)};
+        slot.low = {22, 22, std::vector<std::uint16_t>(22 * 22, value)};
+        pack.iconSlots.push_back(slot);
+    }
+    return pack;
+}
+
+TEST(DocumentPacks, OpeningIsOneStepAndTheCleanState) {
+    Document document(kLargeAppIcons, &DecodeByName);
+    document.LoadPicture(0, Density::High, "red.png");
+    PackContents pack = PackOfOneColour(0x001F);
+    EXPECT_EQ(document.OpenPack(pack), PackOpened::Opened);
+    EXPECT_EQ(document.StepCount(), 2);
+    EXPECT_EQ(document.UndoAction(), EditAction::OpenPack);
+    EXPECT_TRUE(document.IsClean());
+    EXPECT_EQ(document.SlotByTag(1)->key, (SlotKey{true, 0x0000FF00u}));
+    EXPECT_EQ(document.SlotByTag(14)->low->pixels.front(), MakeRgba(0, 0, 0xFF));
+    document.Undo();
+    EXPECT_TRUE(*document.SlotByTag(0)->high ==
+                DecodeByName("red.png", document.NominalSize(Density::High)).picture);
+    EXPECT_TRUE(document.HoldsChanges());
+
+    pack.problems.push_back({0, "a problem"});
+    EXPECT_EQ(document.OpenPack(pack), PackOpened::OpenedWithProblems);
+    EXPECT_EQ(PackOpenedText(PackOpened::OpenedWithProblems, "x.pdb", pack.problems)
+                  .rfind("\"x.pdb\" was opened, but it breaks these rules of the format:", 0),
+              0u);
+    EXPECT_EQ(PackOpenedText(PackOpened::Opened, "x.pdb", {}), "");
+}
+
+TEST(DocumentPacks, APackThatDoesNotOpenChangesNothing) {
+    Document document(kSmallAppIcons, &DecodeByName);
+    EXPECT_EQ(document.OpenPack(PackOfOneColour(0)), PackOpened::NotOpened) << "another kind";
+    PackContents incomplete = PackOfOneColour(0);
+    incomplete.kind = kSmallAppIcons;
+    incomplete.iconSlots.pop_back();
+    EXPECT_EQ(document.OpenPack(incomplete), PackOpened::NotOpened);
+    EXPECT_EQ(document.StepCount(), 0);
+    EXPECT_EQ(document.SlotByTag(0)->high, nullptr);
+}
+
+// The snapshot the document generates from is the pack that the encoder makes of the same
+// pictures read straight.
+TEST(DocumentPacks, GenerationEncodesTheSlotsAsTheyAre) {
+    Document document(kCategoryIcons, &DecodeByName);
+    document.LoadAll(Density::High, std::vector<std::string>(15, "red-alpha.png"));
+    document.LoadAll(Density::Low, std::vector<std::string>(15, "blue-lastgreen.png"));
+    const std::optional<std::vector<std::uint8_t>> pack = document.GeneratePack({}, "Test", 0);
+    ASSERT_TRUE(pack.has_value());
+    const std::optional<std::vector<std::uint8_t>> again =
+        EncodeIconPack(document.PreviewRequest(), "Test", 0);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(*pack, *again) << "a full document reads the same for a look and for a pack";
 }
 
 }  // namespace
