@@ -20,7 +20,6 @@
 #include "FormStyle.h"
 #include "Generator.h"
 #include "Instructions.h"
-#include "Message_box.h"
 #include "PackOpening.h"
 #include "PictureBox.h"
 #include "PreviewWindow.h"
@@ -439,21 +438,7 @@ void IconPackEditor::LoadLoBtnClick() { LoadAllOf(Resolution::Low); }
 
 void IconPackEditor::SaveBtnClick() {
     if (const std::optional<QString> path = dialogs_.AskSavePath(this, kSaveTitle, packPath_)) {
-        // The document says what to ask; the first Cancel ends the generation.
-        Document& document = slotSet_.document();
-        std::vector<Answer> answers;
-        for (const Question question : document.QuestionsBeforeGenerating()) {
-            const bool goOn =
-                ShowMessageBox(std::string(QuestionText(question)), std::string(QuestionCaption()),
-                               MB_ICONQUESTION | MB_OKCANCEL) != IDCANCEL;
-            answers.push_back(goOn ? Answer::GoOn : Answer::Cancel);
-            if (!goOn) break;
-        }
-        const std::optional<GenerationRequest> request =
-            document.Generate(answers, path->toStdString());
-        if (!request) return;
-        // Not a step of the history: the slots as they are now are in a pack.
-        const GenerationResult result = WriteIconPack(*request);
+        const GenerationResult result = slotSet_.Generate(*path);
         if (result.written()) {
             history_.setClean();
             packPath_ = QString::fromStdString(result.filePath);

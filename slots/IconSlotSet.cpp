@@ -5,6 +5,8 @@
 
 #include "Artwork.h"
 #include "Editor_texts.h"
+#include "File_path.h"
+#include "Message_box.h"
 #include "Pictures.h"
 
 namespace sigil {
@@ -179,6 +181,22 @@ void IconSlotSet::Restore(int tag, const IconSlot& contents) {
 
 void IconSlotSet::TakePackSlot(int tag, const PackSlot& packSlot) {
     document_.TakePackSlot(tag, packSlot);
+}
+
+GenerationResult IconSlotSet::Generate(const QString& outputPath) {
+    const std::string path = outputPath.toStdString();
+    std::vector<Answer> answers;
+    for (const Question question : document_.QuestionsBeforeGenerating()) {
+        const bool goOn =
+            ShowMessageBox(std::string(QuestionText(question)), std::string(QuestionCaption()),
+                           MB_ICONQUESTION | MB_OKCANCEL) != IDCANCEL;
+        answers.push_back(goOn ? Answer::GoOn : Answer::Cancel);
+        if (!goOn) break;
+    }
+    const std::optional<GenerationRequest> request = document_.Generate(answers, path);
+    if (!request) return {GenerationOutcome::Cancelled, PackFilePath(path), {}};
+    // Not a step of the history: the slots as they are now go into a pack.
+    return WriteIconPack(*request);
 }
 
 GenerationRequest IconSlotSet::MakeRequest(const QString& outputPath) {

@@ -15,6 +15,7 @@
 #include "Colour.h"
 #include "Document.h"
 #include "Generation_request.h"
+#include "Generator.h"
 #include "Pack_kinds.h"
 #include "Pdb_reader.h"
 #include "Pictures.h"
@@ -116,6 +117,10 @@ public:
 
     // Fills the slot with what a pack's slot holds, exactly as it would encode it again.
     void TakePackSlot(int tag, const PackSlot& packSlot);
+
+    // A whole generation: the document's questions asked in turn through ShowMessageBox, the
+    // first Cancel ending it, then the snapshot written as GenerateIconPack writes it.
+    GenerationResult Generate(const QString& outputPath);
 
     // The snapshot for a generation. Its picture handles stay valid while this set lives; an
     // empty slot read through them receives a white picture of its nominal size.
