@@ -27,6 +27,16 @@ ConstPixelView ViewOf(const SharedPicture& picture) {
 
 }  // namespace
 
+DecodedFile DecodedFile::Of(Picture picture, bool hasAlpha) {
+    auto owned = std::make_shared<const Picture>(std::move(picture));
+    const ConstPixelView pixels = owned->view();
+    return {pixels, std::move(owned), hasAlpha, {}};
+}
+
+DecodedFile DecodedFile::Failed(std::string error) {
+    return {{}, nullptr, false, std::move(error)};
+}
+
 bool DocumentSlot::SameContents(const DocumentSlot& other) const {
     return SamePicture(high, other.high) && SamePicture(low, other.low) && key == other.key;
 }
@@ -207,16 +217,18 @@ void Document::Put(int tag, const DocumentSlot& contents) {
 
 ReadyPicture Document::Prepare(Density density, const std::string& path) const {
     const DecodedFile decoded =
-        decode_ ? decode_(path, NominalSize(density)) : DecodedFile{{}, false, {}};
+        decode_ ? decode_(path, NominalSize(density)) : DecodedFile::Failed({});
     return Prepare(density, decoded);
 }
 
 ReadyPicture Document::Prepare(Density density, const DecodedFile& decoded) const {
-    if (decoded.picture.empty()) return {nullptr, false, decoded.error};
+    if (!decoded.decoded()) return {nullptr, false, decoded.error};
     // A slot keeps no more of a large picture than it can show or encode.
-    SlotPicture prepared = PreparedForSlot(decoded.picture, NominalSize(density), fit_);
-    prepared.seeThrough = BringsKey(decoded.hasAlpha, prepared.picture.view());
-    return {std::make_shared<const Picture>(std::move(prepared.picture)), prepared.seeThrough, {}};
+    Picture prepared =
+        BlankPicture(PreparedSize(decoded.pixels.size(), NominalSize(density), fit_));
+    PrepareForSlot(decoded.pixels, prepared.view(), fit_);
+    const bool seeThrough = BringsKey(decoded.hasAlpha, prepared.view());
+    return {std::make_shared<const Picture>(std::move(prepared)), seeThrough, {}};
 }
 
 LoadOutcome Document::PlaceInSlot(int tag, Density density, ReadyPicture ready) {

@@ -38,13 +38,20 @@ struct DocumentSlot {
     bool SameContents(const DocumentSlot& other) const;
 };
 
-// A file decoded by a front end, before it goes into a slot.
+// A file decoded by a front end, before it goes into a slot. Its pixels stay where the
+// decoder put them: a slot keeps only its own size of them, so a large picture is not copied
+// first.
 struct DecodedFile {
-    Picture picture;  // empty when the file could not be decoded
+    ConstPixelView pixels;
+    std::shared_ptr<const void> owner;  // holds the pixels; null when the file was not decoded
     // Not a bitmap, and at least one pixel is less than opaque.
     bool hasAlpha = false;
     // The decoder's words when it could not decode the file, naming the file.
     std::string error;
+
+    bool decoded() const { return owner != nullptr; }
+    static DecodedFile Of(Picture picture, bool hasAlpha);
+    static DecodedFile Failed(std::string error);
 };
 
 // The front end's decoders: the file at path decoded, a drawing at the largest size within

@@ -71,8 +71,15 @@ SharedPicture PictureOfImage(const QImage& image) {
 }
 
 DecodedFile DecodedOf(const LoadedPicture& loaded) {
-    if (loaded.image.isNull()) return {{}, false, loaded.error.toStdString()};
-    return {OwnedPictureOf(loaded.image), loaded.hasAlpha, {}};
+    if (loaded.image.isNull()) return DecodedFile::Failed(loaded.error.toStdString());
+    // The loader gives RGB32 or ARGB32, which the pixel rules read where they lie.
+    const QImage& image = loaded.image;
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32) {
+        return DecodedFile::Of(OwnedPictureOf(image), loaded.hasAlpha);
+    }
+    auto owner = std::make_shared<const QImage>(image);
+    const ConstPixelView pixels = ReadPixels(*owner);
+    return {pixels, std::move(owner), loaded.hasAlpha, {}};
 }
 
 SlotOutcome SlotOutcomeOf(const LoadOutcome& outcome) {

@@ -75,7 +75,7 @@ const std::map<std::string, Rgba> kColours = {
 DecodedFile DecodeByName(const std::string& path, PixelSize size) {
     const std::string name = FileNameOf(path);
     if (name.starts_with("damaged")) {
-        return {{}, false, "Cannot load the picture \"" + name + "\": it is damaged."};
+        return DecodedFile::Failed("Cannot load the picture \"" + name + "\": it is damaged.");
     }
     std::string stem = name.substr(0, name.rfind(".png"));
     if (const std::size_t at = stem.find('@'); at != std::string::npos) {
@@ -97,7 +97,15 @@ DecodedFile DecodeByName(const std::string& path, PixelSize size) {
             for (int x = 0; x < size.width / 2; ++x) picture.view().row(y)[x] &= 0x00FFFFFFu;
         }
     }
-    return {std::move(picture), !alpha.empty(), {}};
+    return DecodedFile::Of(std::move(picture), !alpha.empty());
+}
+
+// The picture a file of the table decodes to.
+Picture PictureNamed(const std::string& name, PixelSize size) {
+    const DecodedFile decoded = DecodeByName(name, size);
+    Picture picture = BlankPicture(decoded.pixels.size());
+    PrepareForSlot(decoded.pixels, picture.view(), false);
+    return picture;
 }
 
 Density DensityOf(const std::string& word) {
@@ -181,7 +189,7 @@ TEST_P(DocumentCases, Hold) {
                 } else {
                     const PixelSize size = document->NominalSize(density);
                     const Picture wanted =
-                        PreparedForSlot(DecodeByName(w[4], size).picture, size, false).picture;
+                        PreparedForSlot(PictureNamed(w[4], size), size, false).picture;
                     ASSERT_NE(held, nullptr);
                     EXPECT_TRUE(*held == wanted) << w[4];
                 }
@@ -307,7 +315,7 @@ TEST(DocumentPacks, OpeningIsOneStepAndTheCleanState) {
     EXPECT_EQ(document.SlotByTag(14)->low->pixels.front(), MakeRgba(0, 0, 0xFF));
     document.Undo();
     EXPECT_TRUE(*document.SlotByTag(0)->high ==
-                DecodeByName("red.png", document.NominalSize(Density::High)).picture);
+                PictureNamed("red.png", document.NominalSize(Density::High)));
     EXPECT_TRUE(document.HoldsChanges());
 
     pack.problems.push_back({0, "a problem"});
