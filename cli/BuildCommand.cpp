@@ -579,7 +579,7 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
 
     IconSlotSet slotSet(options.kind);
     if (!FillSlots(options, slotSet, err)) return kExitFailed;
-    const GenerationResult result = GenerateIconPack(slotSet.MakeRequest(options.output));
+    const GenerationResult result = slotSet.Generate(options.output);
     if (result.written()) {
         out << "Wrote a pack of " << options.kind.description << " to "
             << TerminalText(result.filePath) << "\n";

@@ -24,7 +24,6 @@
 #include "PictureBox.h"
 #include "PreviewWindow.h"
 #include "ScreenPlacement.h"
-#include "SlotHistory.h"
 #include "StatusLine.h"
 
 namespace sigil {
@@ -92,15 +91,14 @@ IconPackEditor::IconPackEditor(const EditorFormSpec& spec, Dialogs& dialogs, QWi
       spec_(spec),
       dialogs_(dialogs),
       slotSet_(spec.kind),
-      pictureActions_(*this, slotSet_, history_, dialogs,
+      history_(slotSet_),
+      pictureActions_(*this, slotSet_, dialogs,
                       [this](const QString& message) { ShowMessage(message); }) {
     setObjectName(spec.formName);
     setWindowTitle(spec.caption);
     ApplyFormStyle(this);
     setFixedSize(spec.clientSize);
     move(spec.position);
-    // Enough to undo a session's work; each step keeps only the slots it changed.
-    history_.setUndoLimit(100);
     FormCreate();
 }
 
@@ -111,9 +109,20 @@ QString IconPackEditor::KindTitle() const {
 }
 
 void IconPackEditor::BuildHistoryActions() {
-    QAction* undo = history_.createUndoAction(this);
+    // The document's history is the only one: the actions call it and follow its state.
+    auto* undo = new QAction(this);
     undo->setShortcut(QKeySequence::Undo);
-    QAction* redo = history_.createRedoAction(this);
+    connect(undo, &QAction::triggered, &history_, &SlotHistory::undo);
+    auto* redo = new QAction(this);
+    connect(redo, &QAction::triggered, &history_, &SlotHistory::redo);
+    const auto follow = [this, undo, redo] {
+        undo->setEnabled(history_.canUndo());
+        undo->setText(history_.undoText());
+        redo->setEnabled(history_.canRedo());
+        redo->setText(history_.redoText());
+    };
+    connect(&history_, &SlotHistory::changed, this, follow);
+    follow();
     // X11's Redo is Ctrl+Shift+Z only; Ctrl+Y is what most users press.
     QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
     const QKeySequence ctrlY(Qt::CTRL | Qt::Key_Y);
@@ -129,16 +138,13 @@ void IconPackEditor::BuildHistoryActions() {
     setAcceptDrops(true);
 }
 
-void IconPackEditor::OpenPack(const PackContents& pack, const QString& path) {
+PackOpened IconPackEditor::OpenPack(const PackContents& pack, const QString& path) {
     CreateComponents();
-    Record(QStringLiteral("Open icon pack"), [&] {
-        for (const PackSlot& packSlot : pack.iconSlots) {
-            slotSet_.TakePackSlot(packSlot.number - 1, packSlot);
-        }
-    });
-    history_.setClean();
+    const PackOpened opened = slotSet_.OpenPack(pack);
+    if (opened == PackOpened::NotOpened) return opened;
     packPath_ = path;
     Present(this);
+    return opened;
 }
 
 void IconPackEditor::OpenBtnClick() {
@@ -190,10 +196,6 @@ std::optional<PictureRef> IconPackEditor::PictureUnder(QPoint point) const {
         if (const std::optional<PictureRef> picture = PictureOf(widget)) return picture;
     }
     return std::nullopt;
-}
-
-void IconPackEditor::Record(const QString& text, const std::function<void()>& change) {
-    RecordSlotChange(history_, slotSet_, text, change);
 }
 
 IconPackEditor::~IconPackEditor() = default;
@@ -358,7 +360,7 @@ void IconPackEditor::BuildStatusLine() {
     const auto showMark = [this](bool clean) {
         statusLine_->SetMark(clean ? QString() : QString::fromUtf8(text::kChangesMark));
     };
-    connect(&history_, &QUndoStack::cleanChanged, statusLine_, showMark);
+    connect(&history_, &SlotHistory::cleanChanged, statusLine_, showMark);
     showMark(history_.isClean());
 }
 
@@ -428,15 +430,14 @@ void IconPackEditor::CheckBoxClick(QObject* sender) {
     if (checkBox->isChecked()) {
         if (const std::optional<TColor> colour = dialogs_.ChooseColour(this, lastColour_)) {
             lastColour_ = *colour;
-            Record(QStringLiteral("Transparency"),
-                   [&] { slotSet_.SetTransparency(tag, true, *colour); });
+            slotSet_.SetTransparency(tag, true, *colour);
             return;
         }
         // Unticking runs this handler again, which switches the slot off.
         checkBox->setChecked(false);
         return;
     }
-    Record(QStringLiteral("No transparency"), [&] { slotSet_.SetTransparency(tag, false); });
+    slotSet_.SetTransparency(tag, false);
 }
 
 void IconPackEditor::TranspHiBtnClick() {
@@ -444,15 +445,14 @@ void IconPackEditor::TranspHiBtnClick() {
     if (!colour) return;
     lastColour_ = *colour;
     // ShowSlot ticks each box with its handler blocked, so no colour dialog per slot.
-    Record(QStringLiteral("Transparency for all"),
-           [&] { slotSet_.SetTransparencyForAll(*colour); });
+    slotSet_.SetTransparencyForAll(*colour);
 }
 
 void IconPackEditor::LoadAllOf(Resolution resolution) {
     const QStringList paths = dialogs_.OpenPictures(this, kOpenPicturesTitle);
     if (!paths.isEmpty()) {
-        const SlotOutcome outcome = RecordLoad(history_, slotSet_, QStringLiteral("Load all"),
-                                               [&] { return slotSet_.LoadAll(resolution, paths); });
+        const SlotOutcome outcome = slotSet_.LoadAll(resolution, paths);
+        ShowLoadOutcome(outcome);
         if (outcome.loaded > 0) dialogs_.Worked(FileKind::Picture, paths.first());
     }
 }
@@ -463,8 +463,7 @@ void IconPackEditor::LoadLoBtnClick() { LoadAllOf(Resolution::Low); }
 
 void IconPackEditor::SaveBtnClick() {
     if (const std::optional<QString> path = dialogs_.AskSavePath(this, kSaveTitle, packPath_)) {
-        // Not a step of the history: the slots as they are now are in a pack.
-        const GenerationResult result = GenerateIconPack(slotSet_.MakeRequest(*path));
+        const GenerationResult result = slotSet_.Generate(*path);
         if (result.written()) {
             history_.setClean();
             packPath_ = QString::fromStdString(result.filePath);

@@ -7,7 +7,6 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
-#include <QUndoStack>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -17,6 +16,7 @@
 #include "IconSlotSet.h"
 #include "PackOpening.h"
 #include "PictureActions.h"
+#include "SlotHistory.h"
 
 class QCheckBox;
 class QGroupBox;
@@ -52,7 +52,7 @@ public:
     const EditorFormSpec& spec() const { return spec_; }
     IconSlotSet& slotSet() { return slotSet_; }
     // Every change to the slots is a step of it; a generated pack marks its clean state.
-    QUndoStack& history() { return history_; }
+    SlotHistory& history() { return history_; }
     // The preview window, once "Preview" has made it.
     PreviewWindow* preview() const { return preview_; }
     // The slots hold changes that are in no pack yet.
@@ -62,7 +62,7 @@ public:
 
     // Fills every slot from the pack, as one step that is also the clean state, and shows the
     // editor. The save dialog then suggests the pack's file.
-    void OpenPack(const PackContents& pack, const QString& path);
+    PackOpened OpenPack(const PackContents& pack, const QString& path);
 
     // Builds the slots, buttons and status line. Showing the form does it first, so that the
     // hidden forms cost nothing at start-up; calling it again does nothing.
@@ -122,7 +122,6 @@ private:
     void LoadAllOf(Resolution resolution);
     void ShowSlot(int tag);
     void BuildHistoryActions();
-    void Record(const QString& text, const std::function<void()>& change);
 
     EditorFormSpec spec_;
     Dialogs& dialogs_;
@@ -130,7 +129,7 @@ private:
     std::array<SlotWidgets, kSlotCount> slotWidgets_;
     StatusLine* statusLine_ = nullptr;
     TColor lastColour_ = kWhite;
-    QUndoStack history_;
+    SlotHistory history_;
     PictureActions pictureActions_;
     QString packPath_;  // of the pack opened or written last
     bool placed_ = false;

@@ -28,7 +28,7 @@ bool OpenIconPack(const QString& path) {
     IconPackEditor* editor = pack.kind ? EditorForKind(*pack.kind) : nullptr;
     if (!pack.opens() || !editor) {
         ShowPlatformError(
-            QString::fromStdString(text::NotASoundPack(name, ProblemListText(pack.problems))));
+            QString::fromStdString(PackOpenedText(PackOpened::NotOpened, name, pack.problems)));
         return false;
     }
     if (editor->HoldsChanges() &&
@@ -36,12 +36,12 @@ bool OpenIconPack(const QString& path) {
                        MB_ICONQUESTION | MB_OKCANCEL) == IDCANCEL) {
         return false;
     }
-    editor->OpenPack(pack, path);
-    if (!pack.ok()) {
-        ShowMessageBox(text::OpenedWithProblems(name, ProblemListText(pack.problems)),
-                       kApplicationTitle.toStdString(), MB_ICONWARNING);
+    const PackOpened opened = editor->OpenPack(pack, path);
+    if (opened == PackOpened::OpenedWithProblems) {
+        ShowMessageBox(PackOpenedText(opened, name, pack.problems), kApplicationTitle.toStdString(),
+                       MB_ICONWARNING);
     }
-    return true;
+    return opened != PackOpened::NotOpened;
 }
 
 bool IsIconPackFile(const QString& path) {

@@ -13,7 +13,6 @@
 #include "ErrorDisplay.h"
 #include "Message_box.h"
 #include "Pictures.h"
-#include "SlotHistory.h"
 
 namespace sigil {
 
@@ -25,46 +24,29 @@ QString SizeCaption(std::int32_t width, std::int32_t height) {
     return QString("%1x%2").arg(width).arg(height);
 }
 
-SlotOutcome RecordLoad(QUndoStack& history, IconSlotSet& slotSet, const QString& text,
-                       const std::function<SlotOutcome()>& load) {
-    SlotOutcome outcome;
-    RecordSlotChange(history, slotSet, text, [&] { outcome = load(); });
+void ShowLoadOutcome(const SlotOutcome& outcome) {
     for (const QString& error : outcome.errors) ShowPlatformError(error);
     if (!outcome.notice.isEmpty()) {
         ShowMessageBox(outcome.notice.toStdString(), kApplicationTitle.toStdString(),
                        MB_ICONINFORMATION);
     }
-    return outcome;
 }
 
-PictureActions::PictureActions(QWidget& window, IconSlotSet& slotSet, QUndoStack& history,
-                               Dialogs& dialogs, std::function<void(const QString&)> showMessage)
-    : window_(window),
-      slotSet_(slotSet),
-      history_(history),
-      dialogs_(dialogs),
-      showMessage_(std::move(showMessage)) {}
-
-void PictureActions::Record(const QString& text, const std::function<void()>& change) {
-    RecordSlotChange(history_, slotSet_, text, change);
-}
+PictureActions::PictureActions(QWidget& window, IconSlotSet& slotSet, Dialogs& dialogs,
+                               std::function<void(const QString&)> showMessage)
+    : window_(window), slotSet_(slotSet), dialogs_(dialogs), showMessage_(std::move(showMessage)) {}
 
 void PictureActions::Load(PictureRef target) {
     if (const std::optional<QString> path = dialogs_.OpenPicture(&window_, kOpenPictureTitle)) {
-        const SlotOutcome outcome =
-            RecordLoad(history_, slotSet_, QStringLiteral("Load picture"),
-                       [&] { return slotSet_.LoadPicture(target.tag, target.resolution, *path); });
+        const SlotOutcome outcome = slotSet_.LoadPicture(target.tag, target.resolution, *path);
+        ShowLoadOutcome(outcome);
         if (outcome.loaded > 0) dialogs_.Worked(FileKind::Picture, *path);
     }
 }
 
 void PictureActions::Drop(PictureRef target, const QStringList& paths) {
     if (paths.isEmpty()) return;
-    RecordLoad(
-        history_, slotSet_,
-        paths.size() == 1 ? QStringLiteral("Drop picture") : QStringLiteral("Drop pictures"), [&] {
-            return slotSet_.LoadSeries(target.tag, target.resolution, SortedByFileName(paths));
-        });
+    ShowLoadOutcome(slotSet_.LoadSeries(target.tag, target.resolution, SortedByFileName(paths)));
 }
 
 void PictureActions::Paste(PictureRef target) {
@@ -73,15 +55,12 @@ void PictureActions::Paste(PictureRef target) {
         showMessage_(QString::fromUtf8(text::kClipboardHoldsNoPicture));
         return;
     }
-    RecordLoad(history_, slotSet_, QStringLiteral("Paste picture"), [&] {
-        return slotSet_.TakePicture(target.tag, target.resolution, image,
-                                    QString::fromUtf8(text::kPastedPicture));
-    });
+    ShowLoadOutcome(slotSet_.TakePicture(target.tag, target.resolution, image,
+                                         QString::fromUtf8(text::kPastedPicture)));
 }
 
 void PictureActions::Clear(PictureRef target) {
-    Record(QStringLiteral("Clear picture"),
-           [&] { slotSet_.ClearPicture(target.tag, target.resolution); });
+    slotSet_.ClearPicture(target.tag, target.resolution);
 }
 
 void PictureActions::Copy(PictureRef target) const {
@@ -134,14 +113,12 @@ std::unique_ptr<QMenu> PictureActions::Menu(PictureRef target) {
 }
 
 void PictureActions::Derive(PictureRef target) {
-    Record(QStringLiteral("Make picture"),
-           [&] { slotSet_.DerivePicture(target.tag, target.resolution); });
+    slotSet_.DerivePicture(target.tag, target.resolution);
 }
 
 void PictureActions::DeriveMissing() {
-    int made = 0;
-    Record(QStringLiteral("Make missing pictures"), [&] { made = slotSet_.DeriveMissing(); });
-    showMessage_(QString::fromStdString(text::MissingPicturesMade(made)));
+    const int made = slotSet_.DeriveMissing();
+    showMessage_(QString::fromStdString(MissingPicturesText(made)));
 }
 
 bool PictureActions::Handle(PictureRef target, QEvent* event) {

@@ -1,15 +1,15 @@
 // What a slot's picture box does besides the click that loads it: its keys, its menu, the
 // files dropped on it, the picture pasted into it or copied from it, and its picture made from
-// the slot's other density. Each change is one step of the editor's history.
+// the slot's other density. Each change is one step of the document's history.
 #pragma once
 
 #include <QString>
 #include <QStringList>
-#include <QUndoStack>
 #include <functional>
 #include <memory>
 
 #include "IconSlotSet.h"
+#include "SlotOutcome.h"
 
 class QEvent;
 class QMenu;
@@ -25,16 +25,15 @@ struct PictureRef {
     Resolution resolution;
 };
 
-// Records a change of pictures as one step of the history, then shows what its outcome tells:
-// each picture that was not taken, in order, then its notice. Gives the outcome.
-SlotOutcome RecordLoad(QUndoStack& history, IconSlotSet& slotSet, const QString& text,
-                       const std::function<SlotOutcome()>& load);
+// Shows what a change of pictures came to: each picture that was not taken, in order, then
+// its notice.
+void ShowLoadOutcome(const SlotOutcome& outcome);
 
 class PictureActions {
 public:
     // window is the editor: the parent of dialogs and menus; showMessage puts a message in its
     // status line.
-    PictureActions(QWidget& window, IconSlotSet& slotSet, QUndoStack& history, Dialogs& dialogs,
+    PictureActions(QWidget& window, IconSlotSet& slotSet, Dialogs& dialogs,
                    std::function<void(const QString&)> showMessage);
 
     // The "Open an image" dialog, and the picture chosen in it.
@@ -57,11 +56,8 @@ public:
     bool Handle(PictureRef target, QEvent* event);
 
 private:
-    void Record(const QString& text, const std::function<void()>& change);
-
     QWidget& window_;
     IconSlotSet& slotSet_;
-    QUndoStack& history_;
     Dialogs& dialogs_;
     std::function<void(const QString&)> showMessage_;
 };

@@ -174,8 +174,14 @@ PdbWriteStatus WritePdbFile(ByteSink& sink, std::string_view databaseName, const
 }
 
 GenerationResult GenerateIconPack(const GenerationRequest& request) {
+    if (!CheckIconsDefined(request.highPictures, request.lowPictures)) {
+        return {GenerationOutcome::Cancelled, PackFilePath(request.outputPath), {}};
+    }
+    return WriteIconPack(request);
+}
+
+GenerationResult WriteIconPack(const GenerationRequest& request) {
     GenerationResult result{GenerationOutcome::Cancelled, PackFilePath(request.outputPath), {}};
-    if (!CheckIconsDefined(request.highPictures, request.lowPictures)) return result;
     const RecListPtr recList = NewRecList();
     if (!BuildIconRecords(request.width, request.height, *recList, request.highPictures,
                           request.lowPictures, request.transparent, request.transparentColour)) {

@@ -80,5 +80,7 @@ PdbWriteStatus WritePdbFile(ByteSink& sink, std::string_view databaseName, const
 // Runs a whole generation through the installed output service; every outcome is also shown
 // through ShowMessageBox. An existing file is replaced only by a completely written one.
 GenerationResult GenerateIconPack(const GenerationRequest& request);
+// The same once the user was asked about missing pictures and went on.
+GenerationResult WriteIconPack(const GenerationRequest& request);
 
 }  // namespace sigil

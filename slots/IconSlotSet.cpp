@@ -1,98 +1,120 @@
 #include "IconSlotSet.h"
 
 #include <QFileInfo>
-#include <algorithm>
+#include <cstring>
 
 #include "Artwork.h"
 #include "Editor_texts.h"
+#include "File_path.h"
+#include "Message_box.h"
 #include "Pictures.h"
-#include "SlotRules.h"
 
 namespace sigil {
 
-class IconSlotSet::SlotPixelSource final : public PixelSource {
-public:
-    // A generation keeps the white picture it gave an empty slot; a preview leaves the slot
-    // empty.
-    enum class Empty { KeepsWhite, LendsWhite };
+namespace {
 
-    SlotPixelSource(IconSlotSet& set, IconSlot& slot, Resolution resolution, Empty empty)
-        : set_(set), slot_(slot), resolution_(resolution), empty_(empty) {}
+// The document's decoders on the desktop: every format Qt reads, with the loader's checks.
+DecodedFile DecodeWithQt(const std::string& path, PixelSize vectorSize) {
+    return DecodedOf(
+        LoadPictureFile(QString::fromStdString(path), QSize(vectorSize.width, vectorSize.height)));
+}
 
-    bool IsDefined() const override { return !slot_.picture(resolution_).isNull(); }
+std::vector<std::string> Utf8Paths(const QStringList& paths) {
+    std::vector<std::string> utf8;
+    utf8.reserve(static_cast<std::size_t>(paths.size()));
+    for (const QString& path : paths) utf8.push_back(path.toStdString());
+    return utf8;
+}
 
-    Extent Size() override {
-        const QImage& image = Picture();
-        return {image.width(), image.height()};
+}  // namespace
+
+QImage ImageOfPicture(const SharedPicture& picture) {
+    if (!picture || picture->empty()) return {};
+    QImage image(picture->width, picture->height,
+                 HasAlpha(*picture) ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull()) return image;
+    const ConstPixelView from = picture->view();
+    const PixelView to = WritePixels(image);
+    for (int y = 0; y < from.height; ++y) {
+        std::memcpy(to.row(y), from.row(y), sizeof(Rgba) * static_cast<std::size_t>(from.width));
     }
+    return image;
+}
 
-    TColor PixelAt(std::int32_t x, std::int32_t y) override {
-        return ImagePixelAt(Picture(), x, y);
-    }
+namespace {
 
-    void ReadRow(std::int32_t x, std::int32_t y, std::span<TColor> out) override {
-        ReadImageRow(Picture(), x, y, out);
-    }
-
-    std::optional<PixelRows> Rows() override { return ImageRows(Picture()); }
-
-private:
-    const QImage& Picture() {
-        if (!IsDefined()) {
-            const QSize size = set_.NominalSize(resolution_);
-            if (empty_ == Empty::LendsWhite) {
-                if (lent_.isNull()) lent_ = WhitePicture(size.width(), size.height());
-                return lent_;
-            }
-            set_.SetPicture(slot_, resolution_, WhitePicture(size.width(), size.height()));
+Picture OwnedPictureOf(const QImage& image) {
+    const QImage readable =
+        image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_RGB32
+            ? image
+            : image.convertToFormat(QImage::Format_ARGB32);
+    Picture picture = BlankPicture({readable.width(), readable.height()});
+    const ConstPixelView from = ReadPixels(readable);
+    const PixelView to = picture.view();
+    const bool opaqueFormat = readable.format() == QImage::Format_RGB32;
+    for (int y = 0; y < from.height; ++y) {
+        const Rgba* row = from.row(y);
+        Rgba* out = to.row(y);
+        for (int x = 0; x < from.width; ++x) {
+            // RGB32 promises 0xFF in its alpha byte; it is made sure of here.
+            out[x] = opaqueFormat ? (row[x] | 0xFF000000u) : row[x];
         }
-        const QImage& picture = slot_.picture(resolution_);
-        if (!picture.hasAlphaChannel()) return picture;
-        // A picture with alpha is read with it applied, for the key and matte of this moment.
-        const SlotKey key{slot_.transparent, slot_.transparentColour};
-        const FlatteningOf wanted{picture.cacheKey(), FlatteningKey(key), set_.matte()};
-        if (flattenedFrom_ != wanted) {
-            flattened_ = EncodedPicture(picture, key, set_.matte());
-            flattenedFrom_ = wanted;
-        }
-        return flattened_;
     }
+    return picture;
+}
 
-    struct FlatteningOf {
-        qint64 picture = 0;
-        std::optional<TColor> key;
-        TColor matte = kWhite;
-        bool operator==(const FlatteningOf&) const = default;
-    };
+}  // namespace
 
-    IconSlotSet& set_;
-    IconSlot& slot_;
-    Resolution resolution_;
-    Empty empty_;
-    QImage lent_;
-    QImage flattened_;
-    std::optional<FlatteningOf> flattenedFrom_;
-};
+SharedPicture PictureOfImage(const QImage& image) {
+    if (image.isNull()) return nullptr;
+    return std::make_shared<const Picture>(OwnedPictureOf(image));
+}
 
-IconSlotSet::IconSlotSet(const PackKind& kind, QObject* parent) : QObject(parent), kind_(kind) {
+DecodedFile DecodedOf(const LoadedPicture& loaded) {
+    if (loaded.image.isNull()) return DecodedFile::Failed(loaded.error.toStdString());
+    // The loader gives RGB32 or ARGB32, which the pixel rules read where they lie.
+    const QImage& image = loaded.image;
+    if (image.format() != QImage::Format_ARGB32 && image.format() != QImage::Format_RGB32) {
+        return DecodedFile::Of(OwnedPictureOf(image), loaded.hasAlpha);
+    }
+    auto owner = std::make_shared<const QImage>(image);
+    const ConstPixelView pixels = ReadPixels(*owner);
+    return {pixels, std::move(owner), loaded.hasAlpha, {}};
+}
+
+SlotOutcome SlotOutcomeOf(const LoadOutcome& outcome) {
+    SlotOutcome shown;
+    shown.done = outcome.done();
+    shown.loaded = outcome.loaded;
+    for (const std::string& error : ErrorTexts(outcome)) {
+        shown.errors << QString::fromStdString(error);
+    }
+    shown.notice = QString::fromStdString(NoticeText(outcome));
+    return shown;
+}
+
+IconSlotSet::IconSlotSet(const PackKind& kind, QObject* parent)
+    : QObject(parent), document_(kind, &DecodeWithQt) {
     for (int index = 0; index < kSlotCount; ++index) {
         IconSlot& slot = slots_[static_cast<std::size_t>(index)];
         slot.number = index + 1;
         slot.tag = index;
-        const auto at = static_cast<std::size_t>(index);
-        using Empty = SlotPixelSource::Empty;
-        highSources_[at] =
-            std::make_unique<SlotPixelSource>(*this, slot, Resolution::High, Empty::KeepsWhite);
-        lowSources_[at] =
-            std::make_unique<SlotPixelSource>(*this, slot, Resolution::Low, Empty::KeepsWhite);
-        previewHighSources_[at] =
-            std::make_unique<SlotPixelSource>(*this, slot, Resolution::High, Empty::LendsWhite);
-        previewLowSources_[at] =
-            std::make_unique<SlotPixelSource>(*this, slot, Resolution::Low, Empty::LendsWhite);
     }
+    document_.OnSlotChanged([this](int tag) { ShowChange(tag); });
 }
 
 IconSlotSet::~IconSlotSet() = default;
+
+void IconSlotSet::ShowChange(int tag) {
+    const DocumentSlot* held = document_.SlotByTag(tag);
+    if (!held) return;
+    IconSlot& slot = slots_[static_cast<std::size_t>(tag)];
+    slot.highPicture = ImageOfPicture(held->high);
+    slot.lowPicture = ImageOfPicture(held->low);
+    slot.transparent = held->key.on;
+    slot.transparentColour = held->key.colour;
+    emit slotChanged(tag);
+}
 
 const IconSlot* IconSlotSet::SlotByTag(int tag) const {
     if (tag < 0 || tag >= kSlotCount) return nullptr;
@@ -100,171 +122,95 @@ const IconSlot* IconSlotSet::SlotByTag(int tag) const {
 }
 
 QSize IconSlotSet::NominalSize(Resolution resolution) const {
-    return resolution == Resolution::High ? QSize(kind_.width, kind_.height)
-                                          : QSize(kind_.lowWidth(), kind_.lowHeight());
-}
-
-IconSlot* IconSlotSet::MutableSlot(int tag) { return const_cast<IconSlot*>(SlotByTag(tag)); }
-
-void IconSlotSet::SetPicture(IconSlot& slot, Resolution resolution, QImage picture) {
-    (resolution == Resolution::High ? slot.highPicture : slot.lowPicture) = std::move(picture);
-    emit slotChanged(slot.tag);
+    const PixelSize size = document_.NominalSize(DensityOf(resolution));
+    return {size.width, size.height};
 }
 
 SlotOutcome IconSlotSet::LoadPicture(int tag, Resolution resolution, const QString& path) {
     if (!SlotByTag(tag)) return {};
-    return PlacePicture(tag, resolution, PreparePicture(resolution, path));
+    return SlotOutcomeOf(document_.LoadPicture(tag, DensityOf(resolution), path.toStdString()));
 }
+
+PackOpened IconSlotSet::OpenPack(const PackContents& pack) { return document_.OpenPack(pack); }
 
 SlotOutcome IconSlotSet::TakePicture(int tag, Resolution resolution, const QImage& image,
                                      const QString& name) {
     if (!SlotByTag(tag)) return {};
-    return PlacePicture(tag, resolution, Prepared(resolution, PictureFromImage(image, name)));
+    return SlotOutcomeOf(
+        document_.Paste(tag, DensityOf(resolution), DecodedOf(PictureFromImage(image, name))));
 }
 
 PreparedPicture IconSlotSet::PreparePicture(Resolution resolution, const QString& path) const {
-    return Prepared(resolution, LoadPictureFile(path, NominalSize(resolution)));
-}
-
-PreparedPicture IconSlotSet::Prepared(Resolution resolution, const LoadedPicture& loaded) const {
-    if (loaded.image.isNull()) return {QImage(), false, loaded.error};
-    // A slot keeps no more of a large picture than it can show or encode.
-    QImage picture = PreparedForSlot(loaded.image, NominalSize(resolution), fit_);
-    const bool seeThrough = BringsKey(loaded.hasAlpha, ReadPixels(picture));
-    return {std::move(picture), seeThrough, QString()};
+    const ReadyPicture ready = document_.Prepare(DensityOf(resolution), path.toStdString());
+    if (!ready.picture) return {QImage(), false, QString::fromStdString(ready.error)};
+    return {ImageOfPicture(ready.picture), ready.seeThrough, QString()};
 }
 
 SlotOutcome IconSlotSet::PlacePicture(int tag, Resolution resolution, PreparedPicture prepared) {
-    IconSlot* slot = MutableSlot(tag);
-    if (!slot) return {};
-    if (prepared.picture.isNull()) return SlotOutcome::Refused(prepared.error);
-    SetPicture(*slot, resolution, std::move(prepared.picture));
-    // Alpha means transparency: a slot without a transparent colour gets one that its
-    // pictures do not use.
-    const SlotKey key{slot->transparent, slot->transparentColour};
-    const SlotKey placed =
-        KeyAfterPlacing(prepared.seeThrough, key, slot->highPicture, slot->lowPicture, matte_);
-    if (placed != key) SetTransparency(tag, placed.on, placed.colour);
-    return SlotOutcome::Taken();
+    if (!SlotByTag(tag)) return {};
+    ReadyPicture ready{PictureOfImage(prepared.picture), prepared.seeThrough,
+                       prepared.error.toStdString()};
+    return SlotOutcomeOf(document_.Place(tag, DensityOf(resolution), std::move(ready)));
 }
 
 bool IconSlotSet::DerivePicture(int tag, Resolution made) {
-    IconSlot* slot = MutableSlot(tag);
-    if (!slot) return false;
-    const Resolution from = made == Resolution::Low ? Resolution::High : Resolution::Low;
-    const QImage& source = slot->picture(from);
-    if (source.isNull()) return false;
-    SetPicture(*slot, made,
-               DerivedPicture(source, NominalSize(from),
-                              made == Resolution::Low ? Density::Low : Density::High));
-    return true;
+    return document_.Derive(tag, DensityOf(made));
 }
 
 int IconSlotSet::DeriveMissing(std::optional<Resolution> only) {
-    int made = 0;
-    for (IconSlot& slot : slots_) {
-        for (const Resolution resolution : {Resolution::High, Resolution::Low}) {
-            if (only && *only != resolution) continue;
-            if (slot.picture(resolution).isNull() && DerivePicture(slot.tag, resolution)) ++made;
-        }
-    }
-    return made;
+    return document_.DeriveMissing(only ? std::optional(DensityOf(*only)) : std::nullopt);
 }
 
 void IconSlotSet::ClearPicture(int tag, Resolution resolution) {
-    IconSlot* slot = MutableSlot(tag);
-    if (slot && !slot->picture(resolution).isNull()) SetPicture(*slot, resolution, QImage());
+    document_.Clear(tag, DensityOf(resolution));
 }
 
 SlotOutcome IconSlotSet::LoadSeries(int firstTag, Resolution resolution, const QStringList& paths) {
     if (!SlotByTag(firstTag)) return {};
-    const int loading = std::min<int>(static_cast<int>(paths.size()), kSlotCount - firstTag);
-    SlotOutcome outcome;
-    for (int index = 0; index < loading; ++index) {
-        outcome.Add(LoadPicture(firstTag + index, resolution, paths[index]));
-    }
-    outcome.done = outcome.errors.isEmpty();
-    outcome.notice = FilesBeyondSlot15(static_cast<int>(paths.size()), firstTag);
-    return outcome;
+    return SlotOutcomeOf(document_.LoadSeries(firstTag, DensityOf(resolution), Utf8Paths(paths)));
 }
 
 SlotOutcome IconSlotSet::LoadAll(Resolution resolution, const QStringList& paths) {
-    const int loading = std::min<int>(static_cast<int>(paths.size()), kSlotCount);
-    SlotOutcome outcome;
-    for (int index = 0; index < loading; ++index) {
-        outcome.Add(LoadPicture(index, resolution, paths[index]));
-        if (!outcome.errors.isEmpty()) {
-            outcome.errors.back() += "\n\n" + StoppedLoadingMessage(paths, index);
-            return outcome;
-        }
-    }
-    outcome.done = true;
-    outcome.notice = FilesBeyondSlot15(static_cast<int>(paths.size()), 0);
-    return outcome;
-}
-
-QString IconSlotSet::FilesBeyondSlot15(int chosenCount, int firstTag) {
-    if (chosenCount <= kSlotCount - firstTag) return {};
-    return TooManyFilesMessage(chosenCount, firstTag + 1);
+    return SlotOutcomeOf(document_.LoadAll(DensityOf(resolution), Utf8Paths(paths)));
 }
 
 void IconSlotSet::SetTransparency(int tag, bool on, TColor colour) {
-    IconSlot* slot = MutableSlot(tag);
-    if (!slot) return;
-    const SlotKey key = KeySetTo(on, colour);
-    slot->transparent = key.on;
-    slot->transparentColour = key.colour;
-    emit slotChanged(tag);
+    document_.SetTransparency(tag, on, colour);
 }
 
-void IconSlotSet::SetTransparencyForAll(TColor colour) {
-    const SlotKey key = KeyForAll(colour);
-    for (int tag = 0; tag < kSlotCount; ++tag) SetTransparency(tag, key.on, key.colour);
-}
+void IconSlotSet::SetTransparencyForAll(TColor colour) { document_.SetTransparencyForAll(colour); }
 
 void IconSlotSet::Restore(int tag, const IconSlot& contents) {
-    IconSlot* slot = MutableSlot(tag);
-    if (!slot) return;
-    slot->highPicture = contents.highPicture;
-    slot->lowPicture = contents.lowPicture;
-    const SlotKey key = KeySetTo(contents.transparent, contents.transparentColour);
-    slot->transparent = key.on;
-    slot->transparentColour = key.colour;
-    emit slotChanged(tag);
+    document_.Restore(tag, {PictureOfImage(contents.highPicture),
+                            PictureOfImage(contents.lowPicture),
+                            {contents.transparent, contents.transparentColour}});
 }
 
 void IconSlotSet::TakePackSlot(int tag, const PackSlot& packSlot) {
-    IconSlot contents;
-    contents.highPicture = PackPicture(packSlot.high);
-    contents.lowPicture = PackPicture(packSlot.low);
-    contents.transparent = packSlot.transparent;
-    contents.transparentColour = packSlot.transparentColour;
-    Restore(tag, contents);
+    document_.TakePackSlot(tag, packSlot);
+}
+
+GenerationResult IconSlotSet::Generate(const QString& outputPath) {
+    const std::string path = outputPath.toStdString();
+    std::vector<Answer> answers;
+    for (const Question question : document_.QuestionsBeforeGenerating()) {
+        const bool goOn =
+            ShowMessageBox(std::string(QuestionText(question)), std::string(QuestionCaption()),
+                           MB_ICONQUESTION | MB_OKCANCEL) != IDCANCEL;
+        answers.push_back(goOn ? Answer::GoOn : Answer::Cancel);
+        if (!goOn) break;
+    }
+    const std::optional<GenerationRequest> request = document_.Generate(answers, path);
+    if (!request) return {GenerationOutcome::Cancelled, PackFilePath(path), {}};
+    // Not a step of the history: the slots as they are now go into a pack.
+    return WriteIconPack(*request);
 }
 
 GenerationRequest IconSlotSet::MakeRequest(const QString& outputPath) {
-    return RequestFrom(outputPath, highSources_, lowSources_);
+    return document_.Snapshot(outputPath.toStdString());
 }
 
-GenerationRequest IconSlotSet::MakePreviewRequest() {
-    return RequestFrom(QString(), previewHighSources_, previewLowSources_);
-}
-
-GenerationRequest IconSlotSet::RequestFrom(const QString& outputPath, const SourceArray& high,
-                                           const SourceArray& low) const {
-    GenerationRequest request;
-    request.outputPath = outputPath.toStdString();
-    request.typeCode = kind_.typeCode;
-    request.width = kind_.width;
-    request.height = kind_.height;
-    for (std::size_t index = 0; index < slots_.size(); ++index) {
-        request.highPictures[index] = high[index].get();
-        request.lowPictures[index] = low[index].get();
-        request.transparent[index] = slots_[index].transparent;
-        request.transparentColour[index] = slots_[index].transparentColour;
-    }
-    return request;
-}
+GenerationRequest IconSlotSet::MakePreviewRequest() { return document_.PreviewRequest(); }
 
 QString StoppedLoadingMessage(const QStringList& paths, int failed) {
     std::vector<std::string> names;

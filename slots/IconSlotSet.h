@@ -1,6 +1,6 @@
-// The fifteen icon slots of one pack kind: the state behind an editor form, which the form
-// shows and edits, and which a generation reads. Slots are handed out read-only; every change
-// goes through the set, which keeps the slot's rules and announces the change.
+// The fifteen icon slots of one pack kind as Qt sees them: a view of the document (Document.h),
+// which keeps the slots, their rules and their history. Slots are handed out read-only, as
+// QImages; every change goes through the set, which announces the slots that changed.
 #pragma once
 
 #include <QImage>
@@ -13,7 +13,9 @@
 #include <optional>
 
 #include "Colour.h"
+#include "Document.h"
 #include "Generation_request.h"
+#include "Generator.h"
 #include "Pack_kinds.h"
 #include "Pdb_reader.h"
 #include "Pictures.h"
@@ -67,6 +69,9 @@ public:
     // some of it below the threshold, switches a slot without transparency to a key colour
     // that its pictures do not use.
     SlotOutcome LoadPicture(int tag, Resolution resolution, const QString& path);
+    // Every slot from a pack that opens into this kind, as one step that is also the clean
+    // state.
+    PackOpened OpenPack(const PackContents& pack);
     // LoadPicture in two halves: reading the file and making it ready for a slot, which only
     // reads the set's kind and fit and so may run on any thread, and placing it in the slot.
     PreparedPicture PreparePicture(Resolution resolution, const QString& path) const;
@@ -93,10 +98,10 @@ public:
 
     // Pictures loaded from now on that are not of the slot's size are scaled to fit it, their
     // shape kept, instead of being cropped or padded.
-    void SetFitPictures(bool fit) { fit_ = fit; }
+    void SetFitPictures(bool fit) { document_.SetFit(fit); }
     // What pixels with alpha are composited over; white unless told.
-    void SetMatte(TColor matte) { matte_ = matte; }
-    TColor matte() const { return matte_; }
+    void SetMatte(TColor matte) { document_.SetMatte(matte); }
+    TColor matte() const { return document_.matte(); }
 
     // Path k goes into the slot firstTag + k, up to slot 15; the outcome's notice tells of paths
     // beyond it. A file that fails is in the outcome's errors and the rest still load.
@@ -106,11 +111,16 @@ public:
     void SetTransparency(int tag, bool on, TColor colour = kWhite);
     void SetTransparencyForAll(TColor colour);
 
-    // Puts back the pictures, flag and colour of a slot as slotAt gave them before.
+    // Puts back the pictures, flag and colour of a slot as slotAt gave them before, as no step
+    // of the history.
     void Restore(int tag, const IconSlot& contents);
 
     // Fills the slot with what a pack's slot holds, exactly as it would encode it again.
     void TakePackSlot(int tag, const PackSlot& packSlot);
+
+    // A whole generation: the document's questions asked in turn through ShowMessageBox, the
+    // first Cancel ending it, then the snapshot written as GenerateIconPack writes it.
+    GenerationResult Generate(const QString& outputPath);
 
     // The snapshot for a generation. Its picture handles stay valid while this set lives; an
     // empty slot read through them receives a white picture of its nominal size.
@@ -119,31 +129,34 @@ public:
     // empty.
     GenerationRequest MakePreviewRequest();
 
+    // The document this set is a view of: its history and its questions.
+    Document& document() { return document_; }
+    const Document& document() const { return document_; }
+
 signals:
     // A picture, flag or colour of the slot changed.
     void slotChanged(int tag);
 
 private:
-    class SlotPixelSource;
+    void ShowChange(int tag);
 
-    IconSlot* MutableSlot(int tag);
-    PreparedPicture Prepared(Resolution resolution, const LoadedPicture& loaded) const;
-    // Of chosenCount files filling the slots from firstTag on, what the user is told of those
-    // that found no slot; empty when all found one.
-    static QString FilesBeyondSlot15(int chosenCount, int firstTag);
-    void SetPicture(IconSlot& slot, Resolution resolution, QImage picture);
-
-    using SourceArray = std::array<std::unique_ptr<SlotPixelSource>, kSlotCount>;
-    GenerationRequest RequestFrom(const QString& outputPath, const SourceArray& high,
-                                  const SourceArray& low) const;
-
-    PackKind kind_;
+    Document document_;
     std::array<IconSlot, kSlotCount> slots_;
-    SourceArray highSources_, lowSources_;
-    SourceArray previewHighSources_, previewLowSources_;
-    bool fit_ = false;
-    TColor matte_ = kWhite;
 };
+
+// The density of the document's pictures.
+constexpr Density DensityOf(Resolution resolution) {
+    return resolution == Resolution::High ? Density::High : Density::Low;
+}
+
+// A slot's picture as a QImage: RGB32 when it is opaque, else ARGB32; null for none.
+QImage ImageOfPicture(const SharedPicture& picture);
+// A picture as the document holds it: straight alpha, null for a null image.
+SharedPicture PictureOfImage(const QImage& image);
+// What a loaded picture comes to for the document.
+DecodedFile DecodedOf(const LoadedPicture& loaded);
+// The document's account of a change, in the words the user is shown.
+SlotOutcome SlotOutcomeOf(const LoadOutcome& outcome);
 
 // What follows the reason when Load all stopped at the file paths[failed]: which files went
 // into slots and which did not.
