@@ -5,7 +5,8 @@
 # --fit, against the bitmap build (goal: at most 2 times its time).
 #   Each run makes the three one right after the other (which goes first rotates), all on one
 # pinned core (BENCH_CORE, 1 by default), and each run gives a ratio of the two it compares:
-# the figures are the median of those ratios and their p10-p90. With --check, a missed goal makes the script exit 1.
+# the figures are the median of those ratios and their p10-p90. The bare loader is built at
+# -O3, as the tool is in Release. With --check, a missed goal makes the script exit 1.
 # Usage: bench/cli_build.sh [--check] [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,7 +25,7 @@ cmake --build "$build" -j"$(nproc)" --target sigilwork-pack >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck disable=SC2046
-g++ -O2 -fPIC -o "$work/bare_loader" bench/bare_loader.cpp $(pkg-config --cflags --libs Qt6Gui)
+g++ -O3 -fPIC -o "$work/bare_loader" bench/bare_loader.cpp $(pkg-config --cflags --libs Qt6Gui)
 mkdir -p "$work/hi" "$work/lo" "$work/png-hi" "$work/png-lo"
 for i in $(seq 1 15); do
     "$convert" -seed "$i" -size 44x44 plasma:fractal "BMP3:$work/hi/icon$i.bmp"
