@@ -57,12 +57,18 @@ std::string NameRun(const std::vector<Picture>& pictures, std::size_t first, std
     return name(first) + " to " + name(last - 1) + " were";
 }
 
-// What an extraction that stopped with pictures[0, replaced) in place leaves: those are written
-// whole, the rest are not.
-std::string WhatWasLeft(const std::vector<Picture>& pictures, std::size_t replaced) {
-    if (replaced == 0) return "nothing was written";
-    return NameRun(pictures, 0, replaced) + " written, " +
-           NameRun(pictures, replaced, pictures.size()) + " not";
+// What an extraction that stopped with the pictures `replaced` names in place leaves: those
+// are written whole, the rest are not.
+std::string WhatWasLeft(const std::vector<Picture>& pictures,
+                        const std::vector<std::size_t>& replaced) {
+    if (replaced.empty()) return "nothing was written";
+    const std::size_t count = replaced.size();
+    if (replaced.back() + 1 == count) {
+        return NameRun(pictures, 0, count) + " written, " +
+               NameRun(pictures, count, pictures.size()) + " not";
+    }
+    return std::to_string(count) + " of the " + std::to_string(pictures.size()) +
+           " pictures were written, the others not";
 }
 
 }  // namespace

@@ -291,33 +291,40 @@ std::optional<std::string> WriteWholeFile(const QString& path,
 
 namespace {
 
-// fdatasync of every descriptor, side by side: the file system then commits their data together
-// rather than one wait for the disk after another. syncfs would do it in one call, but it flushes
-// every other program's data on that file system too. Gives each descriptor's error, 0 if none.
-std::vector<int> SyncedTogether(const std::vector<int>& descriptors) {
+// work(0) to work(count - 1) side by side, on this thread and up to fifteen more: each mostly
+// waits for the disk, and the file system serves waits that overlap together rather than one
+// after another. Gives each call's error number, 0 if none.
+template <typename Work>
+std::vector<int> SideBySide(std::size_t count, Work work) {
     constexpr std::size_t kMostThreads = 16;
-    std::vector<int> errors(descriptors.size(), 0);
+    std::vector<int> errors(count, 0);
     std::atomic<std::size_t> next = 0;
-    const auto syncSome = [&] {
-        for (std::size_t index = next++; index < descriptors.size(); index = next++) {
-            while (fdatasync(descriptors[index]) != 0) {
-                if (errno != EINTR) {
-                    errors[index] = errno;
-                    break;
-                }
-            }
-        }
+    const auto some = [&] {
+        for (std::size_t index = next++; index < count; index = next++) errors[index] = work(index);
     };
     {
         std::vector<std::jthread> threads;
-        const std::size_t helpers =
-            descriptors.empty() ? 0 : std::min(descriptors.size(), kMostThreads) - 1;
-        for (std::size_t i = 0; i < helpers; ++i) {
-            threads.emplace_back(syncSome);
-        }
-        syncSome();
+        const std::size_t helpers = count == 0 ? 0 : std::min(count, kMostThreads) - 1;
+        for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(some);
+        some();
     }
     return errors;
+}
+
+// fdatasync, again after an interruption; its error number, 0 if none. syncfs would sync a
+// batch in one call, but it flushes every other program's data on that file system too.
+int DataSynced(int descriptor) {
+    while (fdatasync(descriptor) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+// 0 to count - 1.
+std::vector<std::size_t> AllUpTo(std::size_t count) {
+    std::vector<std::size_t> all(count);
+    for (std::size_t index = 0; index < count; ++index) all[index] = index;
+    return all;
 }
 
 // Syncs the folder, so that the names renamed into it last through a power cut.
@@ -398,47 +405,59 @@ std::optional<BatchFailure> WriteWholeFiles(std::span<const WholeFile> files) {
     for (std::size_t index = 0; index < files.size(); ++index) {
         const QFileInfo info(files[index].path);
         if (const std::optional<std::string> why = WhyNotReplaced(info)) {
-            return BatchFailure{0, index, *why};
+            return BatchFailure{{}, index, *why};
         }
         auto temporary = std::make_unique<Temporary>();
         if (const int error = temporary->Make(files[index].path)) {
             if (error != EACCES && error != EPERM && error != EROFS) {
-                return BatchFailure{0, index, WriteFailure(error)};
+                return BatchFailure{{}, index, WriteFailure(error)};
             }
             if (!info.exists() || !info.isWritable()) {
-                return BatchFailure{0, index, WhyNotCreatedAt(files[index].path)};
+                return BatchFailure{{}, index, WhyNotCreatedAt(files[index].path)};
             }
             // No temporary can be made there: one file after another, each in place if need be.
             temporaries.clear();
             for (std::size_t each = 0; each < files.size(); ++each) {
                 if (const auto why = WriteWholeFile(files[each].path, files[each].bytes)) {
-                    return BatchFailure{each, each, *why};
+                    return BatchFailure{AllUpTo(each), each, *why};
                 }
             }
             return std::nullopt;
         }
         if (!WriteFromStart(temporary->descriptor(), files[index].bytes)) {
-            return BatchFailure{0, index, WriteFailure(errno)};
+            return BatchFailure{{}, index, WriteFailure(errno)};
         }
         temporaries.push_back(std::move(temporary));
     }
-    std::vector<int> descriptors;
-    for (const auto& temporary : temporaries) descriptors.push_back(temporary->descriptor());
-    const std::vector<int> errors = SyncedTogether(descriptors);
-    for (std::size_t index = 0; index < errors.size(); ++index) {
-        if (errors[index] != 0) return BatchFailure{0, index, WriteFailure(errors[index])};
+    const std::vector<int> unsynced = SideBySide(temporaries.size(), [&](std::size_t index) {
+        return DataSynced(temporaries[index]->descriptor());
+    });
+    for (std::size_t index = 0; index < unsynced.size(); ++index) {
+        if (unsynced[index] != 0) return BatchFailure{{}, index, WriteFailure(unsynced[index])};
     }
+    // A rename over an old file waits for the disk too (the old file's blocks are freed): side
+    // by side as well, so a rename that fails leaves any of the others done.
+    const std::vector<int> unrenamed = SideBySide(
+        temporaries.size(), [&](std::size_t index) { return temporaries[index]->Rename(); });
+    std::optional<BatchFailure> failure;
     std::set<QString> folders;
-    for (std::size_t index = 0; index < temporaries.size(); ++index) {
-        if (const int error = temporaries[index]->Rename()) {
-            return BatchFailure{index, index, WriteFailure(error)};
+    for (std::size_t index = 0; index < unrenamed.size(); ++index) {
+        if (unrenamed[index] == 0) {
+            folders.insert(temporaries[index]->folder());
+        } else if (!failure) {
+            failure = BatchFailure{{}, index, WriteFailure(unrenamed[index])};
         }
-        folders.insert(temporaries[index]->folder());
+    }
+    if (failure) {
+        for (std::size_t index = 0; index < unrenamed.size(); ++index) {
+            if (unrenamed[index] == 0) failure->replaced.push_back(index);
+        }
+        return failure;
     }
     for (const QString& folder : folders) {
         if (const int error = SyncFolder(folder)) {
             return BatchFailure{
-                files.size(), files.size(),
+                AllUpTo(files.size()), files.size(),
                 "syncing " + folder.toStdString() + " failed: " + std::strerror(error)};
         }
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "Pack_output.h"
 #include "Pdb_reader.h"
@@ -42,11 +43,11 @@ struct WholeFile {
     std::span<const std::uint8_t> bytes;
 };
 
-// Where a batch of WriteWholeFiles stopped: files [0, replaced) hold their new bytes, whole, and
-// the rest are as they were; `failed` is the file that `why` is about (files.size() when all were
-// replaced but their folder's sync failed).
+// Where a batch of WriteWholeFiles stopped: the files `replaced` names (in ascending order) hold
+// their new bytes, whole, and the rest are as they were; `failed` is the file that `why` is about
+// (files.size() when all were replaced but their folder's sync failed).
 struct BatchFailure {
-    std::size_t replaced = 0;
+    std::vector<std::size_t> replaced;
     std::size_t failed = 0;
     std::string why;
 };
@@ -54,9 +55,9 @@ struct BatchFailure {
 // Writes many files with WriteWholeFile's promise for each (a complete new file replaces the old
 // one, or that file is unchanged), at the cost of about one sync rather than one a file: each
 // file is written to a temporary beside it, the temporaries are synced side by side, and only
-// when all are on the disk are they renamed into place, in order; then each folder is synced
-// once. A write or a sync that fails leaves every file as it was. A file in a folder where no
-// temporary can be made is written in place, as WriteWholeFile does, one after another.
+// when all are on the disk are they renamed into place, side by side too; then each folder is
+// synced once. A write or a sync that fails leaves every file as it was. A file in a folder where
+// no temporary can be made is written in place, as WriteWholeFile does, one after another.
 std::optional<BatchFailure> WriteWholeFiles(std::span<const WholeFile> files);
 
 struct ReadPack {

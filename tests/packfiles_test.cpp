@@ -157,7 +157,7 @@ TEST(PackFilesTest, WholeFilesThatFailMidwayLeaveEveryFileAsItWas) {
             failure = WriteWholeFiles(files);
         }
         ASSERT_TRUE(failure.has_value()) << what;
-        EXPECT_EQ(failure->replaced, 0u) << what;
+        EXPECT_TRUE(failure->replaced.empty()) << what;
         EXPECT_EQ(failure->failed, 2u) << what;
         EXPECT_EQ(failure->why, why) << what;
         EXPECT_EQ(ReadFileBytes(base / "2.png"), kOldPack) << what;
