@@ -350,12 +350,14 @@ public:
         const bool replacing = stat(target_.constData(), &old) == 0;
         for (int attempt = 0; attempt < 100; ++attempt) {
             // Short, so that the longest name a folder allows can still be replaced.
-            name_ = QFile::encodeName(target.absolutePath()) + "/.sigilwork-" +
-                    QByteArray::number(Random(), 36);
+            const QByteArray name = QFile::encodeName(target.absolutePath()) + "/.sigilwork-" +
+                                    QByteArray::number(Random(), 36);
             const int made =
-                open(name_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+                open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
             if (made < 0 && errno == EEXIST) continue;
             if (made < 0) return errno;
+            // Only a file made here is ever removed.
+            name_ = name;
             descriptor_ = made;
             // The umask may take bits from the old mode that the old file has.
             if (replacing && fchmod(made, old.st_mode & 07777) != 0) return errno;
