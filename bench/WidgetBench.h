@@ -1,5 +1,6 @@
 // What benchmarks of the windows share: dialogs and message boxes that answer at once, and a
-// main that runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
+// main that runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise and reports
+// the goals (Goals.h).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 
 #include "Colour.h"
 #include "Dialogs.h"
+#include "Goals.h"
 #include "Message_box.h"
 
 namespace sigil::bench {
@@ -32,10 +34,7 @@ public:
 inline int RunWidgetBenchmarks(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunWithGoals(argc, argv);
 }
 
 }  // namespace sigil::bench

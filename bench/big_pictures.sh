@@ -2,19 +2,26 @@
 # Big pictures without waste.
 # The tool: `sigilwork-pack build --fit` of a large app pack from thirty PNGs of 2048 x 2048
 # (fifteen pictures of plasma on a soft disc of alpha, each for both densities) against a bare
-# QImage loader of the same files, in pairs (loader, build, loader, ...) on one pinned core
+# QImage loader of the same files, in pairs (which goes first alternates) on one pinned core
 # (BENCH_CORE). Each pair's ratio of wall time, peak memory and minor page faults gives a median
-# and the range of the middle 80 %. Goals: at most 1.1 times the time, 1.2 times the peak
-# memory and 2 times the page faults.
+# and p10-p90. Goals: at most 1.1 times the time, 1.2 times the peak memory and 2 times the page
+# faults. Beside them, each run's peak memory and page faults, which fall into two groups: in
+# some runs the peak holds one decoded 2048 x 2048 picture more (16 MB, 4 000 faults).
 # The program: the editor's "Load all 44x44" of the same fifteen PNGs into the same fifteen
-# boxes six times, on a private Xvfb, with the resident memory after each load. Goal: after the
-# sixth at most 1.1 times after the first.
-# Usage: bench/big_pictures.sh [BUILD_DIR] [RUNS]
+# boxes six times, on a private Xvfb, with the resident memory after each load, BENCH_LOADS
+# times (5). Goal: after the sixth at most 1.1 times after the first (median of the runs). Every
+# load must fill the fifteen slots without a message, or the script fails.
+# With --check, a missed goal makes the script exit 1.
+# Usage: bench/big_pictures.sh [--check] [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/goals.sh
+bench_options "$@"
+set -- "${bench_args[@]}"
 build=${1:-build}
 runs=${2:-21}
 core=${BENCH_CORE:-1}
+loads=${BENCH_LOADS:-5}
 trap 'echo "big_pictures.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 scripts/install-deps imagemagick xvfb >/dev/null
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -23,7 +30,7 @@ tool="$build/cli/sigilwork-pack"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck disable=SC2046
-g++ -O2 -fPIC -o "$work/bare_loader" bench/bare_loader.cpp $(pkg-config --cflags --libs Qt6Gui)
+g++ -O3 -fPIC -o "$work/bare_loader" bench/bare_loader.cpp $(pkg-config --cflags --libs Qt6Gui)
 mkdir -p "$work/hi" "$work/lo"
 for i in $(seq 1 15); do
     # A disc of plasma on a transparent ground, soft at its edge; made side by side, since
@@ -42,19 +49,15 @@ measure() {  # appends "seconds user sys KiB faults" of one pinned run to the fi
     taskset -c "$core" /usr/bin/time -f '%e %U %S %M %R' -o "$work/time" "$@" >/dev/null
     cat "$work/time" >>"$log"
 }
-for _ in $(seq "$runs"); do
-    measure "$work/bare" "$work/bare_loader" "$work/out.bin" "${files[@]}"
+bare() { measure "$work/bare" "$work/bare_loader" "$work/out.bin" "${files[@]}"; }
+tool() {
+    rm -f "$work/pack.pdb"
     measure "$work/tool" "$tool" build --kind large -o "$work/pack" --high-dir "$work/hi" \
         --low-dir "$work/lo" --fit
-done
-[ "$(stat -c %s "$work/pack.pdb")" -eq 73758 ] || { echo "pack.pdb was not written"; exit 1; }
-
-# The median of a column of numbers and the range of its middle 80 %.
-spread() {
-    sort -g | awk -v f="$1" '{v[NR]=$1}
-        END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2;
-            printf f " (" f "-" f ")", m, v[int(NR*0.1)+1], v[int(NR*0.9)]}'
+    [ "$(stat -c %s "$work/pack.pdb")" -eq 73758 ] || { echo "pack.pdb was not written"; exit 1; }
 }
+for run in $(seq "$runs"); do in_turns "$run" bare tool; done
+
 column() { cut -d' ' -f"$2" "$1" | spread "$3"; }
 for who in bare tool; do
     printf '%-15s wall %s s  user %s s  sys %s s  peak %s KiB  minor faults %s\n' \
@@ -64,14 +67,17 @@ for who in bare tool; do
         "$(column "$work/$who" 5 %.0f)"
 done
 paste -d' ' "$work/tool" "$work/bare" >"$work/pairs"
-verdict() { awk -v r="$1" -v g="$2" 'BEGIN{print (r <= g) ? "PASS" : "MISS"}'; }
 for metric in "1 wall 1.1" "4 peak 1.2" "5 faults 2"; do
     read -r field name goal <<<"$metric"
     ratios=$(awk -v f="$field" '{print $f / $(f + 5)}' "$work/pairs")
-    median=$(echo "$ratios" | spread %.3f | cut -d' ' -f1)
+    judge "$(echo "$ratios" | median)" "$goal"
     printf 'ratio %-6s %s   goal at most %s: %s\n' "$name" "$(echo "$ratios" | spread %.2f)" \
-        "$goal" "$(verdict "$median" "$goal")"
+        "$goal" "$judged"
 done
+# The build's peaks, run by run, in the order of the runs: a median hides two groups of them.
+printf 'build --fit peaks by run (MB/thousand faults):'
+awk '{printf " %.0f/%.1f", $4 / 1024, $5 / 1000}' "$work/tool"
+echo
 
 # The program, on a private Xvfb that picks a free display itself and says which, and that
 # outlives its clients (-noreset).
@@ -90,14 +96,22 @@ display=":$(cat "$work/display")"
 for variant in "crop|" "fit|--fit" "crop, glibc's settings|--allocator-defaults" \
     "fit, glibc's settings|--fit --allocator-defaults"; do
     name=${variant%%|*}
-    # shellcheck disable=SC2086
-    DISPLAY=$display QT_QPA_PLATFORM=xcb taskset -c "$core" "$build/bench/load_all_bench" 6 ${variant#*|} \
-        "$work"/hi/*.png 2>/dev/null >"$work/loads"
-    after() { awk -v n="$1" '$1 == "load" && $2 == n {print $3}' "$work/loads"; }
-    first=$(after 1) sixth=$(after 6)
-    printf '"Load all 44x44" six times (%s): resident after each %s KiB (loads of %s ms); sixth / first %s   goal at most 1.1: %s\n' \
+    : >"$work/growth"
+    for _ in $(seq "$loads"); do
+        # shellcheck disable=SC2086
+        DISPLAY=$display QT_QPA_PLATFORM=xcb taskset -c "$core" "$build/bench/load_all_bench" 6 \
+            ${variant#*|} "$work"/hi/*.png >"$work/loads" 2>"$work/said" ||
+            { echo "big_pictures.sh: load_all_bench ($name) failed:"; cat "$work/said"; exit 1; }
+        awk '$1 == "load" && $2 == 1 {first = $3} $1 == "load" && $2 == 6 {print $3 / first}' \
+            "$work/loads" >>"$work/growth"
+    done
+    growth=$(spread %.3f <"$work/growth")
+    judge "$growth" 1.1
+    printf '"Load all 44x44" six times (%s): resident after each %s KiB (loads of %s ms, slots filled %s), last of %s runs; sixth / first %s   goal at most 1.1: %s\n' \
         "$name" "$(awk '$1 == "load" {printf "%s%s", s, $3; s=" "}' "$work/loads")" \
         "$(awk '$1 == "load" {printf "%s%s", s, $5; s=" "}' "$work/loads")" \
-        "$(awk -v a="$first" -v b="$sixth" 'BEGIN{printf "%.3f", b / a}')" \
-        "$(verdict "$(awk -v a="$first" -v b="$sixth" 'BEGIN{print b / a}')" 1.1)"
+        "$(awk '$1 == "load" {printf "%s%s", s, $7; s=" "}' "$work/loads")" "$loads" "$growth" \
+        "$judged"
 done
+echo "on core $core: $runs pairs, which went first alternating; ratios: median (p10-p90) of the pairs"
+bench_end

@@ -5,10 +5,14 @@
 # --fit, against the bitmap build (goal: at most 2 times its time).
 #   Each run makes the three one right after the other (which goes first rotates), all on one
 # pinned core (BENCH_CORE, 1 by default), and each run gives a ratio of the two it compares:
-# the figures are the median of those ratios and the range of their middle 80 %.
-# Usage: bench/cli_build.sh [BUILD_DIR] [RUNS]
+# the figures are the median of those ratios and their p10-p90. The bare loader is built at
+# -O3, as the tool is in Release. With --check, a missed goal makes the script exit 1.
+# Usage: bench/cli_build.sh [--check] [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/goals.sh
+bench_options "$@"
+set -- "${bench_args[@]}"
 build=${1:-build}
 runs=${2:-25}
 core=${BENCH_CORE:-1}
@@ -21,7 +25,7 @@ cmake --build "$build" -j"$(nproc)" --target sigilwork-pack >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # shellcheck disable=SC2046
-g++ -O2 -fPIC -o "$work/bare_loader" bench/bare_loader.cpp $(pkg-config --cflags --libs Qt6Gui)
+g++ -O3 -fPIC -o "$work/bare_loader" bench/bare_loader.cpp $(pkg-config --cflags --libs Qt6Gui)
 mkdir -p "$work/hi" "$work/lo" "$work/png-hi" "$work/png-lo"
 for i in $(seq 1 15); do
     "$convert" -seed "$i" -size 44x44 plasma:fractal "BMP3:$work/hi/icon$i.bmp"
@@ -60,20 +64,12 @@ for pack in pack png-pack; do
     [ "$(stat -c %s "$work/$pack.pdb")" -eq 73758 ] || { echo "$pack.pdb was not written"; exit 1; }
 done
 
-stats() {  # log column divisor: median (min-max)
-    cut -d' ' -f"$2" "$1" | sort -n | awk -v d="$3" '{v[NR]=$1 / d}
-        END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.1f (%.1f-%.1f)", m, v[1], v[NR]}'
-}
-# The ratio of the two builds of each run, made one right after the other: its median and the
-# range of the middle 80 %, steadier than a ratio of medians on a busy machine.
+stats() { awk -v c="$2" -v d="$3" '{print $c / d}' "$1" | spread %.1f; }  # log column divisor
+# The ratio of the two builds of each run, made one right after the other: its median and
+# p10-p90, steadier than a ratio of medians on a busy machine.
 paired() {  # log log column
     paste -d' ' <(cut -d' ' -f"$3" "$1") <(cut -d' ' -f"$3" "$2") | awk '{print $1 / $2}' |
-        sort -n | awk '{v[NR]=$1} END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2;
-            lo=v[int(NR*0.1)+1]; hi=v[int(NR*0.9)+(NR*0.9==int(NR*0.9)?0:1)];
-            printf "%.2f (%.2f-%.2f)", m, lo, hi}'
-}
-verdict() {  # paired-figure goal
-    awk -v m="${1%% *}" -v g="$2" 'BEGIN{print (m <= g) ? "PASS" : "MISS"}'
+        spread %.2f
 }
 report() {  # label log
     printf '%-15s wall %-26s ms  peak %-26s MiB\n' "$1" "$(stats "$2" 1 1000)" "$(stats "$2" 2 1024)"
@@ -84,7 +80,11 @@ report "from PNG --fit" "$work/png"
 wall=$(paired "$work/tool" "$work/bare" 1)
 peak=$(paired "$work/tool" "$work/bare" 2)
 fit=$(paired "$work/png" "$work/tool" 1)
-printf 'build / loader  wall %s  goal at most 1.25: %s   peak %s  goal at most 1.25: %s\n' \
-    "$wall" "$(verdict "$wall" 1.25)" "$peak" "$(verdict "$peak" 1.25)"
-printf 'PNG --fit / bitmap build  wall %s  goal at most 2: %s\n' "$fit" "$(verdict "$fit" 2)"
-echo "times: median (min-max) of $runs runs on core $core; ratios: median (middle 80 %) of the runs' ratios"
+judge "$wall" 1.25
+printf 'build / loader  wall %s  goal at most 1.25: %s' "$wall" "$judged"
+judge "$peak" 1.25
+printf '   peak %s  goal at most 1.25: %s\n' "$peak" "$judged"
+judge "$fit" 2
+printf 'PNG --fit / bitmap build  wall %s  goal at most 2: %s\n' "$fit" "$judged"
+echo "times: median (p10-p90) of $runs runs on core $core; ratios: median (p10-p90) of the runs' ratios"
+bench_end

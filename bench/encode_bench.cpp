@@ -1,4 +1,6 @@
-// Encoding a whole large app pack in memory: fifteen 44 x 44 + 22 x 22 slots into 73 758 bytes.
+// Encoding a whole large app pack in memory: fifteen 44 x 44 + 22 x 22 slots into 73 758 bytes,
+// from pictures whose words are colours (0x00BBGGRR, the TColor kernel) and from pictures as
+// QImage holds them in the tool and the program (0xFFRRGGBB, the XRGB kernel).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -7,6 +9,7 @@
 
 #include "FakePixelSource.h"
 #include "Generator.h"
+#include "Goals.h"
 #include "Pack_kinds.h"
 #include "Pixel565.h"
 #include "PlainLoop.h"
@@ -15,19 +18,73 @@ namespace {
 
 using namespace sigil;
 
+// A picture whose rows are 0xFFRRGGBB words, as a QImage of Format_RGB32 hands them over.
+class XrgbPicture final : public PixelSource {
+public:
+    explicit XrgbPicture(testing::FakePixelSource& colours) : extent_(colours.Size()) {
+        for (std::int32_t y = 0; y < extent_.height; ++y) {
+            for (std::int32_t x = 0; x < extent_.width; ++x) {
+                const TColor c = colours.PixelAt(x, y);
+                words_.push_back(0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) |
+                                 ((c >> 16) & 0xFFu));
+            }
+        }
+    }
+    bool IsDefined() const override { return true; }
+    Extent Size() override { return extent_; }
+    TColor PixelAt(std::int32_t x, std::int32_t y) override {
+        if (x < 0 || y < 0 || x >= extent_.width || y >= extent_.height) return kNoPixel;
+        const std::uint32_t w = words_[static_cast<std::size_t>(y * extent_.width + x)];
+        return ((w & 0xFFu) << 16) | (w & 0xFF00u) | ((w >> 16) & 0xFFu);
+    }
+    std::optional<PixelRows> Rows() override {
+        return PixelRows{words_.data(), static_cast<std::size_t>(extent_.width),
+                         PixelRows::Order::Xrgb};
+    }
+
+private:
+    Extent extent_;
+    std::vector<std::uint32_t> words_;
+};
+
+// The fifteen slots of a large app pack, as colours or as XRGB rows of the same colours.
+struct Slots {
+    explicit Slots(bool xrgb) : request(colours.Request("bench")) {
+        if (!xrgb) return;
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            high.emplace_back(colours.high[static_cast<std::size_t>(slot)]);
+            low.emplace_back(colours.low[static_cast<std::size_t>(slot)]);
+        }
+        for (int slot = 0; slot < kSlotCount; ++slot) {
+            request.highPictures[slot] = &high[static_cast<std::size_t>(slot)];
+            request.lowPictures[slot] = &low[static_cast<std::size_t>(slot)];
+        }
+    }
+    testing::FilledSlots colours{kLargeAppIcons};
+    std::vector<XrgbPicture> high, low;
+    GenerationRequest request;
+};
+
+const char* OrderName(bool xrgb) { return xrgb ? "XRGB words" : "TColor words"; }
+
 void EncodeLargeAppPack(benchmark::State& state) {
-    testing::FilledSlots slots(kLargeAppIcons);
-    const GenerationRequest request = slots.Request("bench");
+    const bool xrgb = state.range(0) == 1;
+    Slots slots(xrgb);
+    const GenerationRequest& request = slots.request;
     std::vector<std::uint8_t> file;
     for (auto _ : state) {
         file = EncodeIconPack(request, "bench", 0).value_or(std::vector<std::uint8_t>());
         benchmark::DoNotOptimize(file.data());
     }
     if (file.size() != 73758) state.SkipWithError("wrong pack size");
+    if (xrgb && file != EncodeIconPack(Slots(false).request, "bench", 0)) {
+        state.SkipWithError("the pack of XRGB words differs from the pack of their colours");
+    }
     state.SetItemsProcessed(state.iterations() * 15 * (44 * 44 + 22 * 22));
     state.SetBytesProcessed(state.iterations() * 73758);
+    state.SetLabel(OrderName(xrgb));
 }
-BENCHMARK(EncodeLargeAppPack)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EncodeLargeAppPack)->ArgName("xrgb")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void EncodeRecordsOnly(benchmark::State& state) {
     testing::FilledSlots slots(kLargeAppIcons);
@@ -41,9 +98,9 @@ void EncodeRecordsOnly(benchmark::State& state) {
 }
 BENCHMARK(EncodeRecordsOnly)->Unit(benchmark::kMicrosecond);
 
-// The same number of pixels converted by the yardstick loop (PlainLoop.h). The encoder's goal
-// is at most 1.25 times the loop at SSE2 on the SSE2 path, and at most 1.3 times the loop at
-// AVX2 on the AVX2 path.
+// The same number of pixels converted by the yardstick loop of the same words (PlainLoop.h). The
+// encoder's goal is at most 1.25 times the loop at SSE2 on the SSE2 path, and at most 1.3 times
+// the loop at AVX2 on the AVX2 path, for either kind of words.
 constexpr std::size_t kPlainPixels = 15 * (44 * 44 + 22 * 22);
 
 struct PlainLoopData {
@@ -54,11 +111,11 @@ struct PlainLoopData {
             in[i] = static_cast<std::uint32_t>(i * 2654435761u);
         }
     }
-    void Convert(VectorPath path) {
+    void Convert(VectorPath path, bool xrgb = false) {
         if (path == VectorPath::Avx2) {
-            PlainLoopAvx2(in.data(), kPlainPixels, out.data());
+            (xrgb ? PlainXrgbLoopAvx2 : PlainLoopAvx2)(in.data(), kPlainPixels, out.data());
         } else {
-            PlainLoop(in.data(), kPlainPixels, out.data());
+            (xrgb ? PlainXrgbLoop : PlainLoop)(in.data(), kPlainPixels, out.data());
         }
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
@@ -84,30 +141,35 @@ void PlainConversionLoop(benchmark::State& state) {
 }
 BENCHMARK(PlainConversionLoop)->ArgName("avx2")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The encoder on one path and the loop at the same width in turns, each iteration one pack and
-// one loop, so that a busy machine slows both alike; the counter is the encoder's time over the
-// loop's.
+// The encoder on one path and the loop at the same width and of the same words in turns, each
+// iteration one pack and one loop, which goes first alternating, so that a busy machine slows
+// both alike; each pair's ratio counts towards the goal.
 void EncoderOverPlainLoop(benchmark::State& state) {
     const std::optional<VectorPath> path = PathOf(state);
     if (!path) return;
+    const bool xrgb = state.range(1) == 1;
     const ScopedVectorPath forced(*path);
-    testing::FilledSlots slots(kLargeAppIcons);
-    const GenerationRequest request = slots.Request("bench");
+    Slots slots(xrgb);
     PlainLoopData data;
-    std::chrono::duration<double> encoding{}, looping{};
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::optional<std::vector<std::uint8_t>> file = EncodeIconPack(request, "bench", 0);
-        benchmark::DoNotOptimize(file->data());
-        const auto encoded = std::chrono::steady_clock::now();
-        data.Convert(*path);
-        looping += std::chrono::steady_clock::now() - encoded;
-        encoding += encoded - start;
-    }
-    state.counters["ratio"] = encoding / looping;
+    const bool avx2 = *path == VectorPath::Avx2;
+    bench::Goal& goal = bench::GoalNamed(std::string("EncoderOverPlainLoop/avx2:") +
+                                             (avx2 ? "1" : "0") + "/xrgb:" + (xrgb ? "1" : "0"),
+                                         avx2 ? 1.3 : 1.25);
+    bench::InTurns(
+        state, goal,
+        [&] {
+            const std::optional<std::vector<std::uint8_t>> file =
+                EncodeIconPack(slots.request, "bench", 0);
+            benchmark::DoNotOptimize(file->data());
+        },
+        [&] { data.Convert(*path, xrgb); });
+    state.SetLabel(OrderName(xrgb));
 }
-BENCHMARK(EncoderOverPlainLoop)->ArgName("avx2")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(EncoderOverPlainLoop)
+    ->ArgNames({"avx2", "xrgb"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return sigil::bench::RunWithGoals(argc, argv); }

@@ -17,11 +17,14 @@
 #   Runs are paired, each hostile build next to its ordinary one (which goes first alternates),
 # on a fixed set of four cores (BENCH_CORES, 1-4 by default), so that the tool decodes with
 # as many threads of its own as it would on a machine of four cores, and as many pictures
-# at a time; each pair gives a ratio, and the table shows the median of those ratios and the
-# range of their middle 80 %.
-# Usage: bench/hostile_pictures.sh [BUILD_DIR] [RUNS]
+# at a time; each pair gives a ratio, and the table shows the median of those ratios and their
+# p10-p90. With --check, a missed goal makes the script exit 1.
+# Usage: bench/hostile_pictures.sh [--check] [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/goals.sh
+bench_options "$@"
+set -- "${bench_args[@]}"
 build=${1:-build}
 runs=${2:-9}
 cores=${BENCH_CORES:-1-4}
@@ -214,21 +217,17 @@ for run in $(seq "$runs"); do
     done
 done
 
-median() {  # pairs-file column divisor format
-    cut -d' ' -f"$2" "$1" | sort -n | awk -v d="$3" -v f="$4" '{v[NR]=$1 / d}
-        END{printf f, (NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2}'
+median_of() {  # pairs-file column divisor format
+    awk -v c="$2" -v d="$3" '{print $c / d}' "$1" | median | xargs printf "$4"
 }
 # The ratio of each pair of runs, which were made one right after the other: its median and
-# the range of the middle 80 %, steadier than a ratio of medians on a busy machine.
-paired() {  # pairs-file hostile-column ordinary-column
-    awk -v h="$2" -v o="$3" '{print $h / $o}' "$1" |
-        sort -n | awk '{v[NR]=$1} END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2;
-            lo=v[int(NR*0.1)+1]; hi=v[int(NR*0.9)+(NR*0.9==int(NR*0.9)?0:1)];
-            printf "%.2f %.2f-%.2f", m, lo, hi}'
+# p10-p90, steadier than a ratio of medians on a busy machine.
+paired() {  # pairs-file hostile-column ordinary-column: "median p10-p90"
+    awk -v h="$2" -v o="$3" '{print $h / $o}' "$1" | spread %.2f | tr -d '()'
 }
-verdict() {  # median goal
-    if [ "$2" = - ]; then echo "";
-    else awk -v m="$1" -v g="$2" 'BEGIN{print (m <= g) ? "PASS" : "MISS"}'; fi
+goal_of() {  # median goal: $judged, or nothing where there is no goal
+    judged=""
+    if [ "$2" != - ]; then judge "$1" "$2"; fi
 }
 printf '%-20s %8s %8s  %-16s %-4s %-4s  %9s %9s  %-16s %-4s %s\n' case "ms" "base ms" \
     "time ratio" goal "" "KiB" "base KiB" "memory ratio" goal ""
@@ -237,11 +236,15 @@ for index in "${!cases[@]}"; do
     pairs="$work/pairs.$index"
     read -r time_ratio time_spread <<<"$(paired "$pairs" 1 3)"
     read -r memory_ratio memory_spread <<<"$(paired "$pairs" 2 4)"
+    goal_of "$time_ratio" "$time_goal"
+    time_verdict=$judged
+    goal_of "$memory_ratio" "$memory_goal"
     printf '%-20s %8s %8s  %4s (%-9s) %-4s %-4s  %9s %9s  %4s (%-9s) %-4s %s\n' "$name" \
-        "$(median "$pairs" 1 1000 %.1f)" "$(median "$pairs" 3 1000 %.1f)" "$time_ratio" \
-        "$time_spread" "$time_goal" "$(verdict "$time_ratio" "$time_goal")" \
-        "$(median "$pairs" 2 1 %.0f)" "$(median "$pairs" 4 1 %.0f)" "$memory_ratio" \
-        "$memory_spread" "$memory_goal" "$(verdict "$memory_ratio" "$memory_goal")"
+        "$(median_of "$pairs" 1 1000 %.1f)" "$(median_of "$pairs" 3 1000 %.1f)" "$time_ratio" \
+        "$time_spread" "$time_goal" "$time_verdict" \
+        "$(median_of "$pairs" 2 1 %.0f)" "$(median_of "$pairs" 4 1 %.0f)" "$memory_ratio" \
+        "$memory_spread" "$memory_goal" "$judged"
 done
-echo "ratios: median of the $runs paired ratios (middle 80 % of them); on cores $cores"
+echo "ratios: median (p10-p90) of the $runs paired ratios; on cores $cores"
 echo "the tool decodes with $(taskset -c "$cores" nproc) threads there"
+bench_end

@@ -1,7 +1,10 @@
 // The program's resident memory while the same pictures are loaded into the same boxes again
 // and again: the large app editor's "Load all 44x44", answered by a scripted dialog, the given
 // number of times, with the program's own allocator settings (or glibc's). Prints
-// "load N KiB MS" after each: the resident memory and the time the load took.
+// "load N KiB MS FILLED" after each: the resident memory, the time the load took and how many
+// slots hold a high-density picture. Any message box the program shows (a picture it could not
+// load) is printed to stderr and makes the exit status 1, as does a load that fills fewer slots
+// than there are pictures, so that a benchmark of nothing loaded cannot pass.
 // Usage: load_all_bench TIMES [--fit] [--allocator-defaults] PICTURE... (on the platform
 // QT_QPA_PLATFORM names, or the default display).
 #include <QApplication>
@@ -9,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -45,6 +49,26 @@ private:
     QStringList paths_;
 };
 
+// Answers as Silent does, and tells what it was asked.
+class ToldBoxes final : public MessageBoxService {
+public:
+    int Show(const std::string& text, const std::string& caption, unsigned) override {
+        std::fprintf(stderr, "load_all_bench: the program said: %s: %s\n", caption.c_str(),
+                     text.c_str());
+        ++shown;
+        return IDOK;
+    }
+    int shown = 0;
+};
+
+int FilledSlots(IconPackEditor& editor) {
+    int filled = 0;
+    for (int index = 0; index < kSlotCount; ++index) {
+        if (!editor.slotSet().slotAt(index).highPicture.isNull()) ++filled;
+    }
+    return filled;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +94,7 @@ int main(int argc, char** argv) {
     if (!allocatorDefaults) ReturnLargeBlocks();
     QApplication application(argc, argv);
     SamePictures dialogs(paths);
-    bench::Silent boxes;
+    ToldBoxes boxes;
     ScopedMessageBoxService guard(boxes);
     AppWindows windows(dialogs);
     windows.ShowChooser();
@@ -81,12 +105,19 @@ int main(int argc, char** argv) {
     if (!loadAll || !fitBox) return 1;
     fitBox->setChecked(fit);
     std::printf("before %ld KiB\n", ResidentKiB());
+    const int expected = std::min<int>(static_cast<int>(paths.size()), kSlotCount);
+    bool allFilled = true;
     for (int load = 1; load <= times; ++load) {
         QElapsedTimer timer;
         timer.start();
         loadAll->click();
         QApplication::processEvents();
-        std::printf("load %d %ld KiB %lld ms\n", load, ResidentKiB(), timer.elapsed());
+        const int filled = FilledSlots(windows.large());
+        std::printf("load %d %ld KiB %lld ms %d\n", load, ResidentKiB(), timer.elapsed(), filled);
+        allFilled = allFilled && filled == expected;
     }
-    return 0;
+    if (!allFilled) {
+        std::fprintf(stderr, "load_all_bench: fewer than %d slots were filled\n", expected);
+    }
+    return allFilled && boxes.shown == 0 ? 0 : 1;
 }

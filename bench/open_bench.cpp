@@ -1,5 +1,6 @@
 // From start-up to an editor on the screen: shown empty, against shown with a pack opened
-// into it as `sigilwork PACK.pdb` does. Goal: opening at most 1.1 times the empty showing.
+// into it as `sigilwork PACK.pdb` does. Goal: opening at most 1.1 times the empty showing,
+// judged by OpenOverEmpty, which does the two in turns.
 // Runs on Qt's offscreen platform unless QT_QPA_PLATFORM says otherwise.
 #include <benchmark/benchmark.h>
 
@@ -37,14 +38,24 @@ QString SamplePack(const QTemporaryDir& dir) {
     return path + QStringLiteral(".pdb");
 }
 
+void ShowEmpty(Dialogs& dialogs) {
+    AppWindows windows(dialogs);
+    windows.ShowChooser();
+    windows.large().show();
+    QApplication::processEvents();
+}
+
+bool ShowOpened(Dialogs& dialogs, const QString& pack) {
+    AppWindows windows(dialogs);
+    windows.ShowChooser();
+    const bool opened = OpenIconPack(pack);
+    QApplication::processEvents();
+    return opened;
+}
+
 void ShowEditorEmpty(benchmark::State& state) {
     NoDialogs dialogs;
-    for (auto _ : state) {
-        AppWindows windows(dialogs);
-        windows.ShowChooser();
-        windows.large().show();
-        QApplication::processEvents();
-    }
+    for (auto _ : state) ShowEmpty(dialogs);
 }
 BENCHMARK(ShowEditorEmpty)->Unit(benchmark::kMillisecond);
 
@@ -55,13 +66,25 @@ void OpenPackIntoEditor(benchmark::State& state) {
     Silent boxes;
     ScopedMessageBoxService guard(boxes);
     for (auto _ : state) {
-        AppWindows windows(dialogs);
-        windows.ShowChooser();
-        if (!OpenIconPack(pack)) state.SkipWithError("the pack did not open");
-        QApplication::processEvents();
+        if (!ShowOpened(dialogs, pack)) state.SkipWithError("the pack did not open");
     }
 }
 BENCHMARK(OpenPackIntoEditor)->Unit(benchmark::kMillisecond);
+
+// The two in turns, each pair's ratio counting towards the goal.
+void OpenOverEmpty(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString pack = SamplePack(dir);
+    NoDialogs dialogs;
+    Silent boxes;
+    ScopedMessageBoxService guard(boxes);
+    bool opened = true;
+    bench::InTurns(
+        state, bench::GoalNamed("OpenOverEmpty", 1.1),
+        [&] { opened = ShowOpened(dialogs, pack) && opened; }, [&] { ShowEmpty(dialogs); });
+    if (!opened) state.SkipWithError("the pack did not open");
+}
+BENCHMARK(OpenOverEmpty)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,8 +2,8 @@
 // picture with LoadPictureFile, then PreviewPixmap (ShownOnBox, the QPixmap, made smaller to
 // fit the 128-pixel box). For a bitmap, an opaque PNG and a PNG with alpha, at an icon's size
 // and at the size limit. The yardstick: QImageReader::read and QPixmap::fromImage of the same
-// file; PreviewOverReader runs the two in turns and gives the ratio of their times (goal at
-// 2048 x 2048: at most 1.3).
+// file; PreviewOverReader runs the two in turns, which goes first alternating, and gives the
+// ratio of their times (goal at 2048 x 2048: at most 1.3, judged on the median of the pairs).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -11,8 +11,9 @@
 #include <QImageReader>
 #include <QPixmap>
 #include <QTemporaryDir>
-#include <chrono>
+#include <string>
 
+#include "Goals.h"
 #include "Pictures.h"
 #include "QtServices.h"
 #include "WidgetBench.h"
@@ -88,22 +89,23 @@ BENCHMARK(Timed<DialogPreview>)->Name("DialogPreview")->Apply(Arguments);
 BENCHMARK(Timed<ReadByQt>)->Name("QImageReaderAndPixmap")->Apply(Arguments);
 
 // The two in turns, so that a busy machine slows both alike; the counter is the preview's
-// time over the yardstick's.
+// time over the yardstick's. Only the size limit has a goal.
 void PreviewOverReader(benchmark::State& state) {
     QTemporaryDir dir;
-    const QString path =
-        WritePicture(dir, static_cast<Format>(state.range(0)), static_cast<int>(state.range(1)));
+    const int side = static_cast<int>(state.range(1));
+    const QString path = WritePicture(dir, static_cast<Format>(state.range(0)), side);
     if (path.isEmpty()) state.SkipWithError("cannot write the picture");
-    std::chrono::duration<double> previewing{}, reading{};
-    for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(DialogPreview(path).cacheKey());
-        const auto previewed = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(ReadByQt(path).cacheKey());
-        reading += std::chrono::steady_clock::now() - previewed;
-        previewing += previewed - start;
-    }
-    state.counters["ratio"] = previewing / reading;
+    sigil::bench::Goal unjudged;
+    static const char* const kNames[] = {"BMP", "PNG", "PNGWithAlpha"};
+    sigil::bench::Goal& goal =
+        side == sigil::kMaxPictureSide
+            ? sigil::bench::GoalNamed(std::string("PreviewOverReader/") + kNames[state.range(0)] +
+                                          "/side:" + std::to_string(side),
+                                      1.3)
+            : unjudged;
+    sigil::bench::InTurns(
+        state, goal, [&] { benchmark::DoNotOptimize(DialogPreview(path).cacheKey()); },
+        [&] { benchmark::DoNotOptimize(ReadByQt(path).cacheKey()); });
     Label(state);
 }
 BENCHMARK(PreviewOverReader)->Apply(Arguments);

@@ -3,14 +3,18 @@
 #   start-up: the chooser against a plain window of the same widgets (bench/bare_window.cpp);
 #   each editor's first showing, from the click on its chooser button, against a window that
 #   a button shows with as many widgets of the same classes.
-# Runs are paired (sigilwork, yardstick, sigilwork, ...) on one pinned core (BENCH_CORE). Last,
+# Runs are paired (which goes first alternates) on one pinned core (BENCH_CORE). Last,
 # the instructions each program executes up to the chooser's first paint, counted by callgrind,
 # which do not vary as times do. Goals: the chooser at most 1.05 times its yardstick in
 # instructions (its time beside it) and in peak memory; each editor's first showing under its
-# yardstick's time.
-# Usage: bench/startup.sh [BUILD_DIR] [RUNS]
+# yardstick's time. Each goal but the instructions' is judged on the median of the pairs' ratios;
+# with --check, a missed goal makes the script exit 1.
+# Usage: bench/startup.sh [--check] [BUILD_DIR] [RUNS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/goals.sh
+bench_options "$@"
+set -- "${bench_args[@]}"
 build=${1:-build}
 runs=${2:-15}
 core=${BENCH_CORE:-1}
@@ -56,48 +60,42 @@ measure() {  # log, then first_paint's arguments
 editors=("Large App Icons:60,164:Sigilwork fo Orbidex 5: Large App Icons"
          "Small App Icons:176,164:Sigilwork for Orbidex 5: Small App Icons"
          "Category Icons:292,164:Sigilwork for Orbidex 5: Category Icons")
-for _ in $(seq "$runs"); do
-    measure app-start "$chooser" "$build/app/sigilwork"
-    measure yard-start "$chooser" "$work/yardstick"
+app_start() { measure app-start "$chooser" "$build/app/sigilwork"; }
+yard_start() { measure yard-start "$chooser" "$work/yardstick"; }
+app_editor() { measure "app-$name" --click "$at" "$title" "$chooser" "$build/app/sigilwork"; }
+yard_editor() {
+    measure "yard-$name" --click 60,164 "$title" "$chooser" "$work/yardstick" widgets "$title"
+}
+for run in $(seq "$runs"); do
+    in_turns "$run" app_start yard_start
     for editor in "${editors[@]}"; do
         IFS=: read -r name at title <<<"$editor"
-        measure "app-$name" --click "$at" "$title" "$chooser" "$build/app/sigilwork"
-        measure "yard-$name" --click 60,164 "$title" "$chooser" "$work/yardstick" widgets "$title"
+        in_turns "$run" app_editor yard_editor
     done
 done
 
-stats() {  # file column: median (min-max)
-    cut -d' ' -f"$2" "$1" | sort -n |
-        awk '{v[NR]=$1} END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%s (%s-%s)", m, v[1], v[NR]}'
-}
-# The ratio of each pair of runs, which were made one right after the other: its median and
-# the range of the middle 80 %, steadier than a ratio of medians on a busy machine.
-paired() {  # app-log yard-log column
-    paste -d' ' <(cut -d' ' -f"$3" "$1") <(cut -d' ' -f"$3" "$2") | awk '{print $1 / $2}' |
-        sort -n | awk '{v[NR]=$1} END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2;
-            lo=v[int(NR*0.1)+1]; hi=v[int(NR*0.9)+(NR*0.9==int(NR*0.9)?0:1)];
-            printf "%.2f (%.2f-%.2f)", m, lo, hi}'
-}
-verdict() {  # value goal below|at-most
-    awk -v v="$1" -v g="$2" -v how="$3" \
-        'BEGIN{print ((how == "below") ? v < g : v <= g) ? "PASS" : "MISS"}'
+stats() { cut -d' ' -f"$2" "$1" | spread %s; }  # file column
+paired() {  # app-log yard-log column: each pair's ratio, one a line
+    paste -d' ' <(cut -d' ' -f"$3" "$1") <(cut -d' ' -f"$3" "$2") | awk '{print $1 / $2}'
 }
 compare() {  # label app-log yard-log time-column [goal below|at-most]
     local ratio
-    ratio=$(paired "$work/$2" "$work/$3" "$4")
+    ratio=$(paired "$work/$2" "$work/$3" "$4" | spread %.2f)
+    judged=""
+    if [ -n "${5:-}" ]; then judge "$ratio" "$5" "$6"; fi
     printf '%-16s sigilwork %-22s ms  yardstick %-22s ms  paired ratio %s%s\n' "$1" \
         "$(stats "$work/$2" "$4")" "$(stats "$work/$3" "$4")" "$ratio" \
-        "${5:+  goal ${6/-/ } $5: $(verdict "${ratio%% *}" "$5" "$6")}"
+        "${5:+  goal ${6/-/ } $5: $judged}"
 }
 compare "chooser" app-start yard-start 1
 for editor in "${editors[@]}"; do
     IFS=: read -r name _ _ <<<"$editor"
     compare "$name" "app-$name" "yard-$name" 2 1 below
 done
-memory=$(paired "$work/app-start" "$work/yard-start" 3)
+memory=$(paired "$work/app-start" "$work/yard-start" 3 | spread %.2f)
+judge "$memory" 1.05
 printf 'peak memory      sigilwork %s KiB  yardstick %s KiB  paired ratio %s (at the chooser)  goal at most 1.05: %s\n' \
-    "$(stats "$work/app-start" 3)" "$(stats "$work/yard-start" 3)" "$memory" \
-    "$(verdict "${memory%% *}" 1.05 at-most)"
+    "$(stats "$work/app-start" 3)" "$(stats "$work/yard-start" 3)" "$memory" "$judged"
 printf 'peak memory      with the large editor shown: sigilwork %s KiB  yardstick %s KiB\n' \
     "$(stats "$work/app-Large App Icons" 3)" "$(stats "$work/yard-Large App Icons" 3)"
 # Instructions to the chooser's first paint, counted by callgrind: the same from run to run,
@@ -115,6 +113,8 @@ if [ -z "$app_ir" ] || [ -z "$yard_ir" ]; then
     exit 1
 fi
 ratio=$(awk -v a="$app_ir" -v y="$yard_ir" 'BEGIN{printf "%.3f", a / y}')
-awk -v a="$app_ir" -v y="$yard_ir" -v r="$ratio" -v v="$(verdict "$ratio" 1.05 at-most)" \
+judge "$ratio" 1.05
+awk -v a="$app_ir" -v y="$yard_ir" -v r="$ratio" -v v="$judged" \
     'BEGIN{printf "instructions     to the chooser: sigilwork %.1f M  yardstick %.1f M  ratio %s  goal at most 1.05: %s\n", a / 1e6, y / 1e6, r, v}'
-echo "times: median (min-max) of $runs runs on core $core; paired ratio: median (middle 80 %) of the pairs"
+echo "times: median (p10-p90) of $runs runs on core $core; paired ratio: median (p10-p90) of the pairs, which went first alternating; instructions: one count each, which does not vary"
+bench_end

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The browser edition, measured in one run, everything on one pinned core (BENCH_CORE):
 #   encode: the WebAssembly core's encodePack of a large app pack under node, as the page calls
-#     it, against the native EncodeLargeAppPack on its SSE2 path (bench/web_encode_native.cpp)
-#     from the same thirty pictures, the two packs checked to be the same bytes; samples of
-#     BENCH_ENCODES packs each, taking turns (bench/web_encode.mjs). Goal: at most 1.5 times.
+#     it, against the native EncodeLargeAppPack on its SSE2 path, as wide as WebAssembly's
+#     vectors, (bench/web_encode_native.cpp) from the same thirty pictures, the two packs checked
+#     to be the same bytes; samples of BENCH_ENCODES packs each, taking turns
+#     (bench/web_encode.mjs). Goal: at most 1.5 times. Beside it, the native AVX2 path, which the
+#     program and the tool take where the processor has it.
 #     Beside it, the core's reading of the slots from JavaScript alone, and the encoder alone in
 #     WebAssembly (bench/web_encode_wasm.cpp, built with the core's flags into BUILD_DIR).
 #   load: the page's first load in headless Chromium, from navigation start until "Generate Icon
@@ -12,12 +14,18 @@
 #     most 1.5 times. Beside them, a page that only instantiates the core (fetched and compiled as
 #     the page does it) and enables its button: what the core alone costs any page.
 #   transfer: the gzip sizes of the page's HTML, JavaScript, CSS and WebAssembly in build-web/
-#     as scripts/build-web makes it. Goal: at most 250 KB (1 KB = 1000 bytes).
-# Each pair of runs gives a ratio; the figures are the median of those ratios and the range of
-# their middle 80 % (p10-p90).
-# Usage: bench/web.sh [BUILD_DIR] [SAMPLES]
+#     as scripts/build-web makes it, each file once. Goal: at most 250 KB (1 KB = 1000 bytes).
+#     Beside it, what a first visit fetches: every file the server sent until the page's service
+#     worker was active (which fetches them all again as it installs), each as often as sent.
+# Each pair of runs gives a ratio; the figures are the median of those ratios and their p10-p90.
+# The core's module may be sigilwork-core.js or sigilwork-core.mjs, and the page's modules .js
+# or .mjs. With --check, a missed goal makes the script exit 1.
+# Usage: bench/web.sh [--check] [BUILD_DIR] [SAMPLES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. bench/goals.sh
+bench_options "$@"
+set -- "${bench_args[@]}"
 build=${1:-build}
 samples=${2:-21}
 core=${BENCH_CORE:-1}
@@ -48,16 +56,17 @@ cat >"$work/blank/index.html" <<'EOF'
 <body><button type="button">Generate Icon Pack</button></body>
 </html>
 EOF
+core_module=sigilwork-core.mjs
 mkdir "$work/core"
-cp build-web/sigilwork-core.mjs build-web/sigilwork-core.wasm "$work/core/"
-cat >"$work/core/index.html" <<'EOF'
+cp "build-web/$core_module" build-web/sigilwork-core.wasm "$work/core/"
+cat >"$work/core/index.html" <<EOF
 <!doctype html>
 <html lang="en">
 <head><meta charset="utf-8"><title>Core only</title>
 <script>self.compiled = WebAssembly.compileStreaming(fetch('sigilwork-core.wasm'));</script>
-<link rel="modulepreload" href="sigilwork-core.mjs">
+<link rel="modulepreload" href="$core_module">
 <script type="module">
-import createSigilworkCore from './sigilwork-core.mjs';
+import createSigilworkCore from './$core_module';
 await createSigilworkCore({
   instantiateWasm(imports, receive) {
     self.compiled.then((module) => WebAssembly.instantiate(module, imports)).then((instance) => receive(instance));
@@ -71,24 +80,22 @@ document.querySelector('button').disabled = false;
 </html>
 EOF
 
-# The median of a column of numbers and the range of its middle 80 %.
-spread() {  # format
-    sort -g | awk -v f="$1" '{v[NR]=$1} END{m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2;
-        lo=v[int(NR*0.1)+1]; hi=v[int(NR*0.9)+(NR*0.9==int(NR*0.9)?0:1)];
-        printf f " (" f "-" f ")", m, lo, hi}'
-}
 column() { awk -v c="$2" -v d="${4:-1}" '{print $c / d}' "$1" | spread "$3"; }
 ratio() { awk -v a="$2" -v b="$3" '{print $a / $b}' "$1" | spread %.2f; }
-verdict() {  # figure goal: on the figure's median
-    awk -v m="${1%% *}" -v g="$2" 'BEGIN{print (m <= g) ? "PASS" : "MISS"}'
-}
 
 taskset -c "$core" "$node" --no-experimental-fetch bench/web_encode.mjs build-web-core \
     "$build/web-core-bench" "$build/bench/web_encode_native" "$work" "$samples" "$encodes" >"$work/encode"
 encode=$(ratio "$work/encode" 1 2)
+judge "$encode" 1.5
 printf 'encode    WebAssembly encodePack %s us  native EncodeLargeAppPack (SSE2) %s us\n' \
     "$(column "$work/encode" 1 %.1f 1000)" "$(column "$work/encode" 2 %.1f 1000)"
-printf '          paired ratio %s  goal at most 1.5: %s\n' "$encode" "$(verdict "$encode" 1.5)"
+printf '          paired ratio %s  goal at most 1.5: %s\n' "$encode" "$judged"
+if awk '$5 == 0 {found = 1} END {exit !found}' "$work/encode"; then
+    echo "          native AVX2: this processor has none"
+else
+    printf '          native on AVX2, as the program and the tool run here, %s us; WebAssembly over it %s, SSE2 over it %s\n' \
+        "$(column "$work/encode" 5 %.1f 1000)" "$(ratio "$work/encode" 1 5)" "$(ratio "$work/encode" 2 5)"
+fi
 awk '{print $3, $1 - $3, $2}' "$work/encode" >"$work/encode-parts"
 printf '          of the WebAssembly time: reading the slots from JavaScript %s us; the rest %s us, over native %s\n' \
     "$(column "$work/encode-parts" 1 %.1f 1000)" "$(column "$work/encode-parts" 2 %.1f 1000)" \
@@ -96,10 +103,12 @@ printf '          of the WebAssembly time: reading the slots from JavaScript %s 
 printf '          the encoder alone in WebAssembly (EncodeLargeAppPack, the core'"'"'s flags) %s us, over native %s\n' \
     "$(column "$work/encode" 4 %.1f 1000)" "$(ratio "$work/encode" 4 2)"
 
-taskset -c "$core" "$node" bench/web_load.mjs "$PWD/build-web" "$work/blank" "$samples" "$work/core" >"$work/load"
+taskset -c "$core" "$node" bench/web_load.mjs "$PWD/build-web" "$work/blank" "$samples" "$work/core" \
+    "$work/visit" >"$work/load"
 load=$(ratio "$work/load" 1 2)
+judge "$load" 1.5
 printf 'load      page %s ms  blank page %s ms  paired ratio %s  goal at most 1.5: %s\n' \
-    "$(column "$work/load" 1 %.1f)" "$(column "$work/load" 2 %.1f)" "$load" "$(verdict "$load" 1.5)"
+    "$(column "$work/load" 1 %.1f)" "$(column "$work/load" 2 %.1f)" "$load" "$judged"
 steps=(document main.mjs "all scripts" DOMContentLoaded sigilwork-core.wasm "instantiation begun"
        instantiated)
 printf '          the page, ms from navigation start (medians):'
@@ -113,11 +122,24 @@ printf '          the core alone (instantiated, a button enabled) %s ms, over th
 total=0
 sizes=""
 for file in build-web/*.html build-web/*.js build-web/*.mjs build-web/*.css build-web/*.wasm; do
+    [ -f "$file" ] || continue
     size=$(gzip -9 -c "$file" | wc -c)
     total=$((total + size))
     sizes+=" ${file#build-web/} $size,"
 done
+judge "$total" 250000
 printf 'transfer  gzip -9 %s KB (%d bytes)  goal at most 250 KB: %s\n' "$(awk -v t="$total" 'BEGIN{printf "%.1f", t / 1000}')" \
-    "$total" "$(verdict "$total" 250000)"
+    "$total" "$judged"
 echo "          bytes:${sizes%,}"
-echo "on core $core: $samples samples of $encodes packs each; $samples loads of each page"
+# What the first visit fetched, gzipped as a server would send it.
+visit=0 fetches=0 files=0 fetched=""
+while read -r name count _; do
+    size=$(gzip -9 -c "build-web/$name" | wc -c)
+    visit=$((visit + count * size)) fetches=$((fetches + count)) files=$((files + 1))
+    fetched+=" $name ${count}x$size,"
+done <"$work/visit"
+printf '          a first visit, until the service worker is active: %d fetches of %d files, gzip -9 %s KB (%d bytes)\n' \
+    "$fetches" "$files" "$(awk -v t="$visit" 'BEGIN{printf "%.1f", t / 1000}')" "$visit"
+echo "          fetched:${fetched%,}"
+echo "on core $core: $samples samples of $encodes packs each; $samples loads of each page, which went first alternating"
+bench_end

@@ -1,13 +1,14 @@
 // bench/web.sh's encode: the WebAssembly core's encodePack of a large app pack, as the page
-// calls it, against the native encoder on its SSE2 path (web_encode_native, which this starts
-// and which inherits this process's core), from the same thirty pictures, in turns. First both
-// packs are checked to be the same bytes.
+// calls it, against the native encoder on its SSE2 and its AVX2 path (web_encode_native, which
+// this starts and which inherits this process's core), from the same thirty pictures, in turns.
+// First both packs are checked to be the same bytes.
 //   node --no-experimental-fetch bench/web_encode.mjs CORE_DIR BENCH_DIR NATIVE WORK_DIR SAMPLES ITERATIONS
-// Prints one line a sample: nanoseconds a pack in WebAssembly, then natively, then of the core's
-// reading the fifteen slots from JavaScript alone (missingPictureQuestions reads them as
-// encodePack does), then of the encoder alone in WebAssembly (web_encode_wasm.cpp, built with the
-// core's flags into BENCH_DIR); each sample is ITERATIONS packs of each, which of the core and
-// the native encoder goes first alternating.
+// Prints one line a sample: nanoseconds a pack in WebAssembly, then natively on SSE2, then of
+// the core's reading the fifteen slots from JavaScript alone (missingPictureQuestions reads them
+// as encodePack does), then of the encoder alone in WebAssembly (web_encode_wasm.cpp, built with
+// the core's flags into BENCH_DIR), then natively on AVX2 (0 where the processor has none); each
+// sample is ITERATIONS packs of each, which of the core and the native encoder goes first
+// alternating.
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -28,13 +29,15 @@ async function answer() {
   if (done) throw new Error('web_encode_native ended early');
   return value;
 }
+// Nanoseconds a pack on SSE2 and on AVX2.
 async function nativeSample(count) {
   native.stdin.write(`${count}\n`);
-  return Number(await answer()) / count;
+  return (await answer()).split(' ').map((ns) => Number(ns) / count);
 }
 if ((await answer()) !== 'ready') throw new Error('web_encode_native did not start');
 
 // The modules are built for pages; under node each is handed its WebAssembly instead of fetching it.
+// A module is NAME.mjs or NAME.js, whichever the build made.
 async function instantiate(dir, name) {
   const { default: create } = await import(pathToFileURL(path.join(dir, `${name}.mjs`)));
   return create({ wasmBinary: fs.readFileSync(path.join(dir, `${name}.wasm`)) });
@@ -94,17 +97,17 @@ for (const start = Date.now(); Date.now() - start < 1000; ) {
 await nativeSample(iterations);
 
 for (let sample = 0; sample < samples; ++sample) {
-  let wasm, nat;
+  let wasm, nat, wide;
   if (sample % 2 === 0) {
     wasm = wasmSample(iterations);
-    nat = await nativeSample(iterations);
+    [nat, wide] = await nativeSample(iterations);
   } else {
-    nat = await nativeSample(iterations);
+    [nat, wide] = await nativeSample(iterations);
     wasm = wasmSample(iterations);
   }
   const reading = wasmSample(iterations, readSlots);
   const encoder = alone.encodeLargeAppPacks(iterations);
   if (!(encoder > 0)) throw new Error('a pack of the encoder alone went wrong');
-  console.log([wasm, nat, reading, encoder].map((ns) => ns.toFixed(0)).join(' '));
+  console.log([wasm, nat, reading, encoder, wide].map((ns) => ns.toFixed(0)).join(' '));
 }
 native.stdin.end();

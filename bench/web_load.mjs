@@ -2,11 +2,15 @@
 // page with one button, both served by the same static server in this process, each load in a
 // fresh browser context (an empty cache), which goes first alternating. Chromium inherits this
 // process's core. Given CORE_DIR, a third page is timed alike: one that only instantiates the
-// core and enables its button, the least that any page on this core takes.
-//   node bench/web_load.mjs PAGE_DIR BLANK_DIR RUNS [CORE_DIR]
+// core and enables its button, the least that any page on this core takes. Given VISIT_FILE, a
+// first visit of the page is made before the runs, waited for until its service worker is
+// active (it fetches every file again when it installs), and each file the server sent meanwhile
+// is written there, a line each: its name, how many times it was sent and its size in bytes.
+// The page's modules may be NAME.js or NAME.mjs.
+//   node bench/web_load.mjs PAGE_DIR BLANK_DIR RUNS [CORE_DIR [VISIT_FILE]]
 // Prints one line a run: milliseconds from the page's navigation start until "Generate Icon
 // Pack" is enabled with the WebAssembly module instantiated, the same for the blank page (which
-// instantiates none), and then, for the page, when its document was made, when main.mjs and the
+// instantiates none), and then, for the page, when its document was made, when main.js and the
 // last of its scripts had arrived, when its DOMContentLoaded came (its module scripts run
 // before it), when sigilwork-core.wasm had arrived, and when the module's instantiation began
 // and ended; last, with CORE_DIR, the core-only page's time to interactive.
@@ -18,7 +22,7 @@ import { fileURLToPath } from 'node:url';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const { chromium } = createRequire(path.join(root, 'web/package.json'))('playwright-core');
-const [pageDir, blankDir, runsText, coreDir] = process.argv.slice(2);
+const [pageDir, blankDir, runsText, coreDir, visitFile] = process.argv.slice(2);
 const runs = Number(runsText);
 
 const types = {
@@ -33,6 +37,7 @@ const types = {
   '.svg': 'image/svg+xml',
 };
 const roots = { page: pageDir, blank: blankDir, core: coreDir };
+const sent = [];  // the files served, by path
 const server = http.createServer((request, response) => {
   const [, site, ...rest] = new URL(request.url, 'http://localhost').pathname.split('/');
   const name = rest.join('/') || 'index.html';
@@ -42,6 +47,7 @@ const server = http.createServer((request, response) => {
     return;
   }
   response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
+  sent.push(file);
   response.end(fs.readFileSync(file));
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
@@ -107,7 +113,29 @@ async function load(site) {
   return took;
 }
 
+// A first visit as a visitor makes it: the page until its service worker is active, with what
+// the server sent meanwhile.
+async function firstVisit() {
+  const context = await browser.newContext();
+  const tab = await context.newPage();
+  sent.length = 0;
+  await tab.goto(`${base}/page/`);
+  await tab.evaluate(async () => {
+    const registration = await navigator.serviceWorker.ready;
+    const worker = registration.active;
+    if (worker.state !== 'activated') {
+      await new Promise((resolve) => worker.addEventListener('statechange', () => worker.state === 'activated' && resolve()));
+    }
+  });
+  await context.close();
+  const counts = new Map();
+  for (const file of sent) counts.set(file, (counts.get(file) ?? 0) + 1);
+  const lines = [...counts].map(([file, count]) => `${path.relative(pageDir, file)} ${count} ${fs.statSync(file).size}`);
+  fs.writeFileSync(visitFile, `${lines.sort().join('\n')}\n`);
+}
+
 try {
+  if (visitFile) await firstVisit();
   // One of each first, which starts the browser's own processes and caches.
   const sites = coreDir ? ['page', 'blank', 'core'] : ['page', 'blank'];
   for (const site of sites) await load(site);

@@ -57,12 +57,18 @@ std::string NameRun(const std::vector<Picture>& pictures, std::size_t first, std
     return name(first) + " to " + name(last - 1) + " were";
 }
 
-// What an extraction that failed at pictures[failed] leaves, in the order pictures are written:
-// those before it are written whole, it and those after it are not.
-std::string WhatWasLeft(const std::vector<Picture>& pictures, std::size_t failed) {
-    if (failed == 0) return "nothing was written";
-    return NameRun(pictures, 0, failed) + " written, " +
-           NameRun(pictures, failed, pictures.size()) + " not";
+// What an extraction that stopped with the pictures `replaced` names in place leaves: those
+// are written whole, the rest are not.
+std::string WhatWasLeft(const std::vector<Picture>& pictures,
+                        const std::vector<std::size_t>& replaced) {
+    if (replaced.empty()) return "nothing was written";
+    const std::size_t count = replaced.size();
+    if (replaced.back() + 1 == count) {
+        return NameRun(pictures, 0, count) + " written, " +
+               NameRun(pictures, count, pictures.size()) + " not";
+    }
+    return std::to_string(count) + " of the " + std::to_string(pictures.size()) +
+           " pictures were written, the others not";
 }
 
 }  // namespace
@@ -115,14 +121,19 @@ int RunExtract(const std::vector<std::string>& args, std::ostream& out, std::ost
             return kExitFailed;
         }
     }
-    // Each picture is written as packs are, whole or not at all; one that fails stops the rest.
-    for (std::size_t index = 0; index < pictures.size(); ++index) {
-        const Picture& picture = pictures[index];
-        if (const std::optional<std::string> why = WriteWholeFile(picture.path, picture.png)) {
-            Complain(err, "cannot write " + picture.path.toStdString() + ": " + *why + "; " +
-                              WhatWasLeft(pictures, index));
-            return kExitFailed;
+    // Each picture is written as packs are, whole or not at all, and all are synced together
+    // before any replaces its old file: a failure on the way leaves the folder as it was.
+    std::vector<WholeFile> files;
+    for (const Picture& picture : pictures) files.push_back({picture.path, picture.png});
+    if (const std::optional<BatchFailure> failure = WriteWholeFiles(files)) {
+        if (failure->failed == pictures.size()) {
+            Complain(err, "cannot write " + directory.toStdString() + ": " + failure->why +
+                              "; the pictures are in place, but a power cut may yet undo that");
+        } else {
+            Complain(err, "cannot write " + pictures[failure->failed].path.toStdString() + ": " +
+                              failure->why + "; " + WhatWasLeft(pictures, failure->replaced));
         }
+        return kExitFailed;
     }
     out << "Wrote " << pictures.size() << " pictures to " << TerminalText(directory.toStdString())
         << "\n";

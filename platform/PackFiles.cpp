@@ -10,9 +10,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "PlatformMessages.h"
@@ -284,6 +287,183 @@ std::optional<std::string> WriteWholeFile(const QString& path,
     if (!output) return files.WhyNotCreated(path.toStdString());
     if (output->Write(bytes) && output->Commit()) return std::nullopt;
     return output->WhyFailed();
+}
+
+namespace {
+
+// work(0) to work(count - 1) side by side, on this thread and up to fifteen more: each mostly
+// waits for the disk, and the file system serves waits that overlap together rather than one
+// after another. Gives each call's error number, 0 if none.
+template <typename Work>
+std::vector<int> SideBySide(std::size_t count, Work work) {
+    constexpr std::size_t kMostThreads = 16;
+    std::vector<int> errors(count, 0);
+    std::atomic<std::size_t> next = 0;
+    const auto some = [&] {
+        for (std::size_t index = next++; index < count; index = next++) errors[index] = work(index);
+    };
+    {
+        std::vector<std::jthread> threads;
+        const std::size_t helpers = count == 0 ? 0 : std::min(count, kMostThreads) - 1;
+        for (std::size_t i = 0; i < helpers; ++i) threads.emplace_back(some);
+        some();
+    }
+    return errors;
+}
+
+// fdatasync, again after an interruption; its error number, 0 if none. syncfs would sync a
+// batch in one call, but it flushes every other program's data on that file system too.
+int DataSynced(int descriptor) {
+    while (fdatasync(descriptor) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
+// 0 to count - 1.
+std::vector<std::size_t> AllUpTo(std::size_t count) {
+    std::vector<std::size_t> all(count);
+    for (std::size_t index = 0; index < count; ++index) all[index] = index;
+    return all;
+}
+
+// Syncs the folder, so that the names renamed into it last through a power cut.
+int SyncFolder(const QString& folder) {
+    const FileDescriptor directory(
+        open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directory.get() < 0) return errno;
+    return fsync(directory.get()) == 0 ? 0 : errno;
+}
+
+// A new file beside the target under a name of its own, removed when it goes unless renamed
+// over the target. QSaveFile does this one file at a time and syncs in its commit, so a batch
+// through it pays for one wait on the disk after another; this one leaves the sync to the
+// caller. Like QSaveFile, it writes to a link's final target and keeps an old file's mode.
+class Temporary {
+public:
+    // An error number, 0 when made.
+    int Make(const QString& path) {
+        const QFileInfo info(path);
+        const QFileInfo target = info.isSymLink() ? LinkEnd(info) : info;
+        target_ = QFile::encodeName(target.absoluteFilePath());
+        struct stat old {};
+        const bool replacing = stat(target_.constData(), &old) == 0;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            // Short, so that the longest name a folder allows can still be replaced.
+            const QByteArray name = QFile::encodeName(target.absolutePath()) + "/.sigilwork-" +
+                                    QByteArray::number(Random(), 36);
+            const int made =
+                open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            if (made < 0 && errno == EEXIST) continue;
+            if (made < 0) return errno;
+            // Only a file made here is ever removed.
+            name_ = name;
+            descriptor_ = made;
+            // The umask may take bits from the old mode that the old file has.
+            if (replacing && fchmod(made, old.st_mode & 07777) != 0) return errno;
+            return 0;
+        }
+        return EEXIST;
+    }
+    ~Temporary() {
+        if (descriptor_ >= 0) close(descriptor_);
+        if (!name_.isEmpty() && !renamed_) unlink(name_.constData());
+    }
+    Temporary() = default;
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+
+    int descriptor() const { return descriptor_; }
+    QString folder() const { return QFileInfo(QFile::decodeName(target_)).absolutePath(); }
+
+    // An error number, 0 when the temporary replaced the target.
+    int Rename() {
+        if (close(descriptor_) != 0) {
+            descriptor_ = -1;
+            return errno;
+        }
+        descriptor_ = -1;
+        if (rename(name_.constData(), target_.constData()) != 0) return errno;
+        renamed_ = true;
+        return 0;
+    }
+
+private:
+    static unsigned Random() {
+        static std::atomic<unsigned> counter = static_cast<unsigned>(getpid()) * 2654435761u;
+        return (counter += 0x9E3779B9u) & 0x7FFFFFFFu;
+    }
+
+    QByteArray target_, name_;
+    int descriptor_ = -1;
+    bool renamed_ = false;
+};
+
+}  // namespace
+
+std::optional<BatchFailure> WriteWholeFiles(std::span<const WholeFile> files) {
+    const HeldSignals held;  // the temporaries are renamed or removed before a signal ends us
+    std::vector<std::unique_ptr<Temporary>> temporaries;
+    for (std::size_t index = 0; index < files.size(); ++index) {
+        const QFileInfo info(files[index].path);
+        if (const std::optional<std::string> why = WhyNotReplaced(info)) {
+            return BatchFailure{{}, index, *why};
+        }
+        auto temporary = std::make_unique<Temporary>();
+        if (const int error = temporary->Make(files[index].path)) {
+            if (error != EACCES && error != EPERM && error != EROFS) {
+                return BatchFailure{{}, index, WriteFailure(error)};
+            }
+            if (!info.exists() || !info.isWritable()) {
+                return BatchFailure{{}, index, WhyNotCreatedAt(files[index].path)};
+            }
+            // No temporary can be made there: one file after another, each in place if need be.
+            temporaries.clear();
+            for (std::size_t each = 0; each < files.size(); ++each) {
+                if (const auto why = WriteWholeFile(files[each].path, files[each].bytes)) {
+                    return BatchFailure{AllUpTo(each), each, *why};
+                }
+            }
+            return std::nullopt;
+        }
+        if (!WriteFromStart(temporary->descriptor(), files[index].bytes)) {
+            return BatchFailure{{}, index, WriteFailure(errno)};
+        }
+        temporaries.push_back(std::move(temporary));
+    }
+    const std::vector<int> unsynced = SideBySide(temporaries.size(), [&](std::size_t index) {
+        return DataSynced(temporaries[index]->descriptor());
+    });
+    for (std::size_t index = 0; index < unsynced.size(); ++index) {
+        if (unsynced[index] != 0) return BatchFailure{{}, index, WriteFailure(unsynced[index])};
+    }
+    // A rename over an old file waits for the disk too (the old file's blocks are freed): side
+    // by side as well, so a rename that fails leaves any of the others done.
+    const std::vector<int> unrenamed = SideBySide(
+        temporaries.size(), [&](std::size_t index) { return temporaries[index]->Rename(); });
+    std::optional<BatchFailure> failure;
+    std::set<QString> folders;
+    for (std::size_t index = 0; index < unrenamed.size(); ++index) {
+        if (unrenamed[index] == 0) {
+            folders.insert(temporaries[index]->folder());
+        } else if (!failure) {
+            failure = BatchFailure{{}, index, WriteFailure(unrenamed[index])};
+        }
+    }
+    if (failure) {
+        for (std::size_t index = 0; index < unrenamed.size(); ++index) {
+            if (unrenamed[index] == 0) failure->replaced.push_back(index);
+        }
+        return failure;
+    }
+    for (const QString& folder : folders) {
+        if (const int error = SyncFolder(folder)) {
+            return BatchFailure{
+                AllUpTo(files.size()), files.size(),
+                "syncing " + folder.toStdString() + " failed: " + std::strerror(error)};
+        }
+    }
+    return std::nullopt;
 }
 
 std::string PackFileService::WhyNotCreated(const std::string& path) const {

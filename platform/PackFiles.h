@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "Pack_output.h"
 #include "Pdb_reader.h"
@@ -36,6 +37,28 @@ std::optional<std::string> WhyNotReplaced(const QFileInfo& target);
 // Writes a whole file through PackFileService, as a pack is written: it replaces a regular file
 // only, and only with complete new bytes. Gives why not, in a few words, if it was not.
 std::optional<std::string> WriteWholeFile(const QString& path, std::span<const std::uint8_t> bytes);
+
+struct WholeFile {
+    QString path;
+    std::span<const std::uint8_t> bytes;
+};
+
+// Where a batch of WriteWholeFiles stopped: the files `replaced` names (in ascending order) hold
+// their new bytes, whole, and the rest are as they were; `failed` is the file that `why` is about
+// (files.size() when all were replaced but their folder's sync failed).
+struct BatchFailure {
+    std::vector<std::size_t> replaced;
+    std::size_t failed = 0;
+    std::string why;
+};
+
+// Writes many files with WriteWholeFile's promise for each (a complete new file replaces the old
+// one, or that file is unchanged), at the cost of about one sync rather than one a file: each
+// file is written to a temporary beside it, the temporaries are synced side by side, and only
+// when all are on the disk are they renamed into place, side by side too; then each folder is
+// synced once. A write or a sync that fails leaves every file as it was. A file in a folder where
+// no temporary can be made is written in place, as WriteWholeFile does, one after another.
+std::optional<BatchFailure> WriteWholeFiles(std::span<const WholeFile> files);
 
 struct ReadPack {
     std::optional<PackContents> contents;  // none when the file could not be read

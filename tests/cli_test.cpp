@@ -659,7 +659,7 @@ PictureFiles PicturesIn(const std::filesystem::path& dir) {
     return pictures;
 }
 
-// The names of the thirty pictures, in the order extract writes them.
+// The names of the thirty pictures extract writes.
 std::vector<std::string> PictureNames() {
     std::vector<std::string> names;
     for (int slot = 1; slot <= kSlotCount; ++slot) {
@@ -671,43 +671,20 @@ std::vector<std::string> PictureNames() {
     return names;
 }
 
-// Checks what an extract into `dir` that failed for want of room left there: the pictures up to
-// some one are `whole` ones, that one and the rest are as they were `before`, and the message
-// names them. Gives how many were written.
-std::size_t CheckFailedExtract(const ToolRun& run, const std::filesystem::path& dir,
-                               const PictureFiles& before, const PictureFiles& whole) {
+// Checks what an extract into `dir` that failed for want of room left there: every picture as
+// it was `before`, none made or changed and no temporary left, since the pictures replace their
+// old files only once all of them are written; and the message names the picture that did not
+// fit and says so.
+void CheckFailedExtract(const ToolRun& run, const std::filesystem::path& dir,
+                        const PictureFiles& before) {
     EXPECT_EQ(run.status, kExitFailed);
     EXPECT_EQ(run.out.find("Wrote"), std::string::npos);
-    const PictureFiles left = PicturesIn(dir);
+    EXPECT_TRUE(PicturesIn(dir) == before) << "the folder changed";
     const std::vector<std::string> names = PictureNames();
-    std::size_t written = 0;
-    while (written < names.size() && left.count(names[written]) != 0 &&
-           left.at(names[written]) == whole.at(names[written])) {
-        ++written;
-    }
-    for (std::size_t index = written; index < names.size(); ++index) {
-        const auto was = before.find(names[index]);
-        const auto now = left.find(names[index]);
-        if (was == before.end()) {
-            EXPECT_TRUE(now == left.end()) << names[index] << " was made";
-        } else {
-            EXPECT_TRUE(now != left.end() && now->second == was->second)
-                << names[index] << " was changed or removed";
-        }
-    }
-    if (written == 0 || written == names.size()) {
-        ADD_FAILURE() << written << " pictures were written";
-        return written;
-    }
-    const std::string last = names.back();
-    const auto named = [&](std::size_t first, std::size_t end) {
-        return end - first == 1 ? names[first] + " was"
-                                : names[first] + " to " + names[end - 1] + " were";
-    };
-    EXPECT_EQ(run.err, "sigilwork-pack: cannot write " + (dir / names[written]).string() +
-                           ": the disk is full; " + named(0, written) + " written, " +
-                           named(written, names.size()) + " not\n");
-    return written;
+    EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& name) {
+        return run.err == "sigilwork-pack: cannot write " + (dir / name).string() +
+                              ": the disk is full; nothing was written\n";
+    })) << run.err;
 }
 
 TEST(PackToolTest, ExtractOnAFullDiskFailsAndLeavesOnlyWholePictures) {
@@ -718,23 +695,12 @@ TEST(PackToolTest, ExtractOnAFullDiskFailsAndLeavesOnlyWholePictures) {
     // Thirty pictures take far more than the disk's 16 KiB, however well PNG packs them.
     ASSERT_EQ(Tool({"build", "--kind", "large", "-o", pack, "--yes"}).status, kExitWritten);
     const ToolRun run = Tool({"extract", pack + ".pdb", disk.path().string()});
-    EXPECT_EQ(run.status, kExitFailed);
-    EXPECT_NE(run.err.find("cannot write " + disk.path().string() + "/slot"), std::string::npos)
-        << run.err;
-    EXPECT_EQ(run.out.find("Wrote"), std::string::npos);
-    for (const auto& entry : std::filesystem::directory_iterator(disk.path())) {
-        EXPECT_FALSE(QImage(QString::fromStdString(entry.path().string())).isNull())
-            << entry.path() << " is cut short";
-    }
-    ASSERT_EQ(Tool({"extract", pack + ".pdb", Str(files.OutputPath("whole"))}).status,
-              kExitWritten);
-    CheckFailedExtract(run, disk.path(), {}, PicturesIn(Str(files.OutputPath("whole"))));
+    CheckFailedExtract(run, disk.path(), {});
 }
 
 TEST(PackToolTest, ExtractForcedOnAFullDiskReplacesPicturesOnlyWithWholeOnes) {
-    // Fifteen high-density pictures from before, a page each, and eight pages more: a new
-    // high-density one takes two pages while it replaces one and one page once done, a new
-    // low-density one takes a page.
+    // Fifteen high-density pictures from before, a page each, and eight pages more: room for a
+    // few of the new pictures beside the old ones, not for all thirty.
     testing::SmallDisk disk("size=92k");
     if (!disk.mounted()) GTEST_SKIP() << "only root can mount a small disk";
     SlotFiles files(kLargeAppIcons);
@@ -755,11 +721,8 @@ TEST(PackToolTest, ExtractForcedOnAFullDiskReplacesPicturesOnlyWithWholeOnes) {
     }
     ASSERT_EQ(Tool(args).status, kExitWritten);
     const std::string pack = Str(files.OutputPath("p.pdb"));
-    ASSERT_EQ(Tool({"extract", pack, Str(files.OutputPath("whole"))}).status, kExitWritten);
     const ToolRun run = Tool({"extract", "--force", pack, disk.path().string()});
-    EXPECT_EQ(
-        CheckFailedExtract(run, disk.path(), before, PicturesIn(Str(files.OutputPath("whole")))),
-        8u);
+    CheckFailedExtract(run, disk.path(), before);
 }
 
 // The bytes of record `slot` (1 to 15) of a pack file.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -17,7 +18,9 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <random>
+#include <string_view>
 #include <thread>
 
 #include "BmpFixtures.h"
@@ -82,6 +85,90 @@ TEST(PackFilesTest, ExistingPackIsReplacedWholeAndKeepsItsPermissions) {
     EXPECT_EQ(ReadFileBytes(target).size(), 13338u);
     EXPECT_EQ(fs::status(target).permissions(), perms);
     EXPECT_EQ(FileNames(target.parent_path()), std::vector<std::string>{"shared.pdb"});
+}
+
+TEST(PackFilesTest, WholeFilesReplaceTheOldOnesKeepingTheirModesAndMakeTheNewOnes) {
+    QTemporaryDir dir;
+    const fs::path base = dir.path().toStdString();
+    WriteFileBytes(base / "a.png", kOldPack);
+    WriteFileBytes(base / "b.png", kOldPack);
+    const fs::perms shared = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+    fs::permissions(base / "b.png", shared);
+    const std::vector<std::uint8_t> a = {'n', 'e', 'w', ' ', 'a'}, b(5000, 'b'), c = {'c'};
+    const std::vector<WholeFile> files = {{QString::fromStdString((base / "a.png").string()), a},
+                                          {QString::fromStdString((base / "b.png").string()), b},
+                                          {QString::fromStdString((base / "c.png").string()), c}};
+    EXPECT_FALSE(WriteWholeFiles(files).has_value());
+    EXPECT_EQ(ReadFileBytes(base / "a.png"), a);
+    EXPECT_EQ(ReadFileBytes(base / "b.png"), b);
+    EXPECT_EQ(ReadFileBytes(base / "c.png"), c);
+    EXPECT_EQ(fs::status(base / "b.png").permissions(), shared);
+    EXPECT_EQ(FileNames(base), (std::vector<std::string>{"a.png", "b.png", "c.png"}));
+}
+
+// Lowers this process's largest file size for its lifetime, with SIGXFSZ ignored, so that a
+// write past it fails with EFBIG rather than ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lowered = old_;
+        lowered.rlim_cur = bytes;
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit old_{};
+    void (*oldHandler_)(int) = SIG_DFL;
+};
+
+TEST(PackFilesTest, WholeFilesThatFailMidwayLeaveEveryFileAsItWas) {
+    // Four files, the third of which fails: refused before anything is written, or failing
+    // as it is written, after two temporaries were made; either way no file changes and no
+    // temporary is left.
+    const std::vector<std::uint8_t> small = {'n', 'e', 'w'}, large(8192, 'x');
+    const struct {
+        const char* what;
+        bool folderAtThird;
+        std::string why;
+    } cases[] = {
+        {"a folder at its name", true, "it is a folder"},
+        {"too large to write", false, "the file is larger than its file system allows"},
+    };
+    for (const auto& [what, folderAtThird, why] : cases) {
+        QTemporaryDir dir;
+        const fs::path base = dir.path().toStdString();
+        WriteFileBytes(base / "2.png", kOldPack);
+        WriteFileBytes(base / "4.png", kOldPack);
+        if (folderAtThird) fs::create_directory(base / "3.png");
+        std::vector<WholeFile> files;
+        for (const char* name : {"1.png", "2.png", "3.png", "4.png"}) {
+            files.push_back({QString::fromStdString((base / name).string()),
+                             std::string_view(name) == "3.png" ? large : small});
+        }
+        std::optional<BatchFailure> failure;
+        {
+            const FileSizeLimit limit(4096);
+            failure = WriteWholeFiles(files);
+        }
+        ASSERT_TRUE(failure.has_value()) << what;
+        EXPECT_TRUE(failure->replaced.empty()) << what;
+        EXPECT_EQ(failure->failed, 2u) << what;
+        EXPECT_EQ(failure->why, why) << what;
+        EXPECT_EQ(ReadFileBytes(base / "2.png"), kOldPack) << what;
+        EXPECT_EQ(ReadFileBytes(base / "4.png"), kOldPack) << what;
+        const std::vector<std::string> expected =
+            folderAtThird ? std::vector<std::string>{"2.png", "3.png", "4.png"}
+                          : std::vector<std::string>{"2.png", "4.png"};
+        EXPECT_EQ(FileNames(base), expected) << what;
+    }
 }
 
 TEST(PackFilesTest, TargetsThatMayNotBeReplacedAreRefused) {
