@@ -22,8 +22,9 @@ build=${1:-build}
 runs=${2:-21}
 core=${BENCH_CORE:-1}
 loads=${BENCH_LOADS:-5}
-trap 'echo "big_pictures.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
+# install-deps says itself what is missing and how to install it.
 scripts/install-deps imagemagick xvfb >/dev/null
+trap 'echo "big_pictures.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target sigilwork-pack load_all_bench >/dev/null
 tool="$build/cli/sigilwork-pack"

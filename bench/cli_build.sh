@@ -18,8 +18,9 @@ runs=${2:-25}
 core=${BENCH_CORE:-1}
 # ImageMagick's own, whatever else PATH holds under that name.
 convert=/usr/bin/convert
-trap 'echo "cli_build.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
+# install-deps says itself what is missing and how to install it.
 scripts/install-deps --bench >/dev/null
+trap 'echo "cli_build.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target sigilwork-pack >/dev/null
 work=$(mktemp -d)

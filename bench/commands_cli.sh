@@ -19,8 +19,9 @@ runs=${2:-41}
 core=${BENCH_CORE:-1}
 # ImageMagick's own, whatever else PATH holds under that name.
 convert=/usr/bin/convert
-trap 'echo "commands_cli.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
+# install-deps says itself what is missing and how to install it.
 scripts/install-deps --bench >/dev/null
+trap 'echo "commands_cli.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target sigilwork-pack sheet_steps >/dev/null
 tool="$build/cli/sigilwork-pack"

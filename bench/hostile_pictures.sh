@@ -30,8 +30,9 @@ runs=${2:-9}
 cores=${BENCH_CORES:-1-4}
 # ImageMagick's own, whatever else PATH holds under that name.
 convert=/usr/bin/convert
-trap 'echo "hostile_pictures.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
+# install-deps says itself what is missing and how to install it.
 scripts/install-deps --bench >/dev/null
+trap 'echo "hostile_pictures.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target sigilwork-pack >/dev/null
 tool="$build/cli/sigilwork-pack"

@@ -18,8 +18,9 @@ set -- "${bench_args[@]}"
 build=${1:-build}
 runs=${2:-15}
 core=${BENCH_CORE:-1}
-trap 'echo "startup.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
+# install-deps says itself what is missing and how to install it.
 scripts/install-deps --bench >/dev/null
+trap 'echo "startup.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j"$(nproc)" --target sigilwork >/dev/null
 work=$(mktemp -d)

@@ -30,8 +30,9 @@ build=${1:-build}
 samples=${2:-21}
 core=${BENCH_CORE:-1}
 encodes=${BENCH_ENCODES:-500}
-trap 'echo "web.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
+# install-deps says itself what is missing and how to install it.
 scripts/install-deps --bench >/dev/null
+trap 'echo "web.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
 node=/usr/bin/node
 node_major=$("$node" -p 'process.versions.node.split(".")[0]' 2>/dev/null || echo 0)
 if [ "$node_major" -lt 18 ]; then
