@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -19,6 +20,7 @@
 #include "PackTool.h"
 #include "Pack_kinds.h"
 #include "Pictures.h"
+#include "ToolFonts.h"
 #include "ToolMessages.h"
 
 namespace sigil {
@@ -509,6 +511,12 @@ bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet, std::ostream& 
                     {loads.size(), tag, high ? Resolution::High : Resolution::Low, *path});
             }
         }
+    }
+    // Before any reader starts, as Qt's GUI application must be.
+    if (!FontsAvailable() && std::any_of(loads.begin(), loads.end(), [](const Load& load) {
+            return PictureNeedsFonts(load.path);
+        })) {
+        StartFonts();
     }
     // Decoding is most of a build from compressed pictures, so the files are read side by side;
     // a few at a time, since each may take the largest picture's memory until it is cut to its

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <algorithm>
 #include <array>
@@ -127,7 +128,7 @@ bool IsPng(const QByteArray& bytes) { return bytes.startsWith("\x89PNG\r\n\x1a\n
 // it first, which costs more than decoding an icon, and takes anything that begins with the
 // zeros of an icon's header (an uncompressed TGA, say) for one; so the formats with a
 // signature are told by it, and the icon's directory must hold an image.
-QByteArray PictureFormat(const QByteArray& bytes) {
+QByteArray SignedFormat(const QByteArray& bytes) {
     if (bytes.startsWith("BM")) return QByteArrayLiteral("bmp");
     if (IsPng(bytes)) return QByteArrayLiteral("png");
     if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a")) return QByteArrayLiteral("gif");
@@ -135,6 +136,11 @@ QByteArray PictureFormat(const QByteArray& bytes) {
     if (bytes.startsWith("icns")) return QByteArrayLiteral("icns");
     if (IsGzip(bytes)) return QByteArrayLiteral("svgz");
     if (LooksLikeIco(AsBytes(bytes))) return QByteArrayLiteral("ico");
+    return {};
+}
+
+QByteArray PictureFormat(const QByteArray& bytes) {
+    if (QByteArray format = SignedFormat(bytes); !format.isEmpty()) return format;
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -176,6 +182,10 @@ std::optional<LoadedPicture> CheckDrawing(const QByteArray& bytes, const QString
                                           QSize vectorSize, int nesting, QByteArray& xml) {
     SvgDocument document = ReadSvgDocument(bytes);
     if (!document.problem.isEmpty()) return Failure(name, document.problem);
+    // Qt ends the process when text is drawn with no fonts to be had.
+    if (document.holdsText && !FontsAvailable()) {
+        return Failure(name, QStringLiteral("it holds text, and no fonts are at hand to draw it."));
+    }
     if (!document.embedded.empty() && nesting >= kMaxNesting) {
         return Failure(name, FromStd(text::NestedTooDeep()));
     }
@@ -330,7 +340,30 @@ LoadedPicture LoadPngFile(QByteArray bytes, QFile& file, const QString& path) {
     return loaded;
 }
 
+// Mirrors the checks of LoadNested: a drawing is only drawn once it is sound.
+bool NeedsFonts(const QByteArray& bytes, int nesting) {
+    const QByteArray format = SignedFormat(bytes);
+    if (!format.isEmpty() && !IsVectorFormat(format)) return false;
+    const SvgDocument document = ReadSvgDocument(bytes);
+    if (!document.problem.isEmpty()) return false;
+    if (document.holdsText) return true;
+    if (nesting >= kMaxNesting) return false;
+    return std::any_of(document.embedded.begin(), document.embedded.end(),
+                       [&](const QByteArray& inner) { return NeedsFonts(inner, nesting + 1); });
+}
+
 }  // namespace
+
+bool FontsAvailable() {
+    return qobject_cast<const QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+bool PictureNeedsFonts(const QString& path) {
+    QFile file;
+    if (OpenPictureFile(path, file) || file.size() > kMaxPictureFileBytes) return false;
+    if (const QByteArray head = file.peek(8); head.startsWith("BM") || IsPng(head)) return false;
+    return NeedsFonts(file.readAll(), 0);
+}
 
 LoadedPicture LoadPictureBytes(const QByteArray& bytes, const QString& name, QSize vectorSize) {
     return LoadNested(bytes, name, vectorSize, 0);

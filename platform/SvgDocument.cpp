@@ -153,6 +153,12 @@ QString TooManyElements() { return FromStd(text::TooManyElements()); }
 
 bool IsReference(QStringView attribute) { return attribute == QLatin1String("href"); }
 
+// Qt's renderer draws text for <text> and <textArea> alone; any case is taken, to be sure.
+bool DrawsText(QStringView element) {
+    return element.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0 ||
+           element.compare(QLatin1String("textArea"), Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 bool IsGzip(const QByteArray& bytes) { return bytes.startsWith("\x1f\x8b"); }
@@ -185,6 +191,7 @@ SvgDocument ReadSvgDocument(const QByteArray& file) {
                     return document;
                 }
                 inStyle = reader.name() == QLatin1String("style");
+                if (DrawsText(reader.name())) document.holdsText = true;
                 for (const QXmlStreamAttribute& attribute : reader.attributes()) {
                     const bool followed = IsReference(attribute.name())
                                               ? references.Follow(attribute.value())

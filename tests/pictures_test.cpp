@@ -411,6 +411,40 @@ TEST(DecodedBytesEstimateTest, TellsFromTheHeaderWhatDecodingWillTake) {
     }
 }
 
+// The tool starts Qt's GUI application, which alone gives fonts, only for files this finds:
+// any drawing Qt's renderer would draw text in, at any depth, and no other.
+TEST(PictureNeedsFontsTest, DrawingsWithTextAtAnyDepthAndNoOtherPicture) {
+    testing::ScratchFolder folder;
+    const QByteArray text = testing::Svg("<text x=\"2\" y=\"30\">Hi</text>");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool needsFonts;
+    } cases[] = {
+        {"text.svg", text, true},
+        {"area.svg", testing::Svg("<textArea width=\"40\" height=\"40\">Hi</textArea>"), true},
+        {"upper.svg", testing::Svg("<TEXT>Hi</TEXT>"), true},
+        {"text.svgz", testing::Gzip(text), true},
+        {"inner.svg", testing::DataImage("image/svg+xml", text), true},
+        {"deeper.svg",
+         testing::DataImage("image/svg+xml", testing::DataImage("image/svg+xml", text)), true},
+        {"shapes.svg", testing::Svg("<g font-family=\"Sans\"><rect width=\"4\" height=\"4\"/></g>"),
+         false},
+        {"png-inside.svg",
+         testing::DataImage("image/png", testing::Image(testing::Blank(2, 2), "PNG")), false},
+        // Refused before it is drawn: it names another file.
+        {"refers.svg", testing::Svg("<text>Hi</text><image xlink:href=\"other.svg\"/>"), false},
+        {"damaged.svg", text.left(text.size() - 3), false},
+        {"icon.bmp", testing::Image(testing::Blank(2, 2), "BMP"), false},
+        {"icon.png", testing::Image(testing::Blank(2, 2), "PNG"), false},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(PictureNeedsFonts(folder.Write(test.name, test.bytes)), test.needsFonts)
+            << test.name;
+    }
+    EXPECT_FALSE(PictureNeedsFonts(folder.Path("missing.svg")));
+}
+
 TEST(CentredCropTest, KeepsWhatTheEncoderTakesOfALargerPicture) {
     QImage picture(47, 10, QImage::Format_RGB32);
     for (int y = 0; y < 10; ++y) {
