@@ -63,6 +63,9 @@ PictureBytes AsBytes(const QByteArray& bytes) {
             static_cast<std::size_t>(bytes.size())};
 }
 
+// Not filled before it is decoded into.
+constexpr int kNoFill = -1;
+
 // Decodes into an image filled with the given byte first, so that no pixel holds memory the
 // decoder left alone; two such decodes tell whether every pixel was decoded.
 QImage DecodeOver(QIODevice& device, QSize size, int fill, QString& failure) {
@@ -80,7 +83,7 @@ QImage DecodeOver(QIODevice& device, QSize size, int fill, QString& failure) {
         failure = kOutOfMemory;
         return {};
     }
-    image.fill(fill);
+    if (fill != kNoFill) image.fill(fill);
     if (!reader.read(&image)) {
         failure = reader.error() == QImageReader::UnsupportedFormatError
                       ? kNotABitmap
@@ -416,8 +419,14 @@ LoadedPicture LoadBitmap(QIODevice& device, const QString& name) {
     if (read.geometry->uncompressed()) {
         // Uncompressed data of the full length, which the headers' check found, covers every
         // pixel: decoded once, straight from the device, with no copy of the file in memory.
-        dark = DecodeOver(device, pixels, 0x00, failure);
+        // Qt's decoder writes each row it reads and stops at the first it cannot, so having
+        // read to the data's end tells that every pixel was written, without filling the image
+        // first (16 MB at the side limit).
+        dark = DecodeOver(device, pixels, kNoFill, failure);
         if (dark.isNull()) return Failure(name, failure);
+        if (device.pos() < read.geometry->pixelOffset + read.geometry->PixelBytesNeeded()) {
+            return Failure(name, Damaged("not all of its pixels can be decoded"));
+        }
     } else {
         // Compressed data may leave pixels alone, which a second decode over another
         // background shows; both read a copy of no more than the largest bitmap within the

@@ -306,6 +306,41 @@ TEST(LoadBitmapTest, DamagedAndUnusualBitmapsAreReadExactlyOrRefusedWithTheirRea
     }
 }
 
+// A device that claims more bytes than it gives, as a file cut short after its headers were
+// checked does.
+class ShrunkDevice final : public QBuffer {
+public:
+    ShrunkDevice(const QByteArray& bytes, qint64 claimed) : claimed_(claimed) {
+        setData(bytes);
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return claimed_; }
+
+private:
+    qint64 claimed_;
+};
+
+// Uncompressed pixels are decoded into memory nobody wrote: a bitmap whose data ends before its
+// last row is refused rather than taken with rows of that memory.
+TEST(LoadBitmapTest, UncompressedDataThatEndsWhileItIsReadIsRefused) {
+    RawBmp spec;
+    spec.width = 6;
+    spec.height = 4;
+    spec.bitCount = 24;
+    spec.paletteEntries = 0;
+    spec.pixels = QByteArray(4 * 20, char(0x40));
+    const QByteArray whole = BuildBmp(spec);
+    for (const qsizetype missing : {1, 20, 79}) {
+        ShrunkDevice file(whole.left(whole.size() - missing), whole.size());
+        const LoadedPicture loaded = LoadBitmap(file, QStringLiteral("cut.bmp"));
+        EXPECT_TRUE(loaded.image.isNull()) << missing;
+        EXPECT_TRUE(loaded.error.contains(u"not all of its pixels can be decoded"))
+            << missing << ": " << loaded.error.toStdString();
+    }
+    ShrunkDevice file(whole, whole.size());
+    EXPECT_FALSE(LoadBitmap(file, QStringLiteral("whole.bmp")).image.isNull());
+}
+
 TEST(LoadPictureFileTest, EachSideIsTakenUpTo2048AndRefusedAt2049) {
     QTemporaryDir dir;
     const auto png = [](int width, int height) {
