@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -19,6 +20,7 @@
 #include "PackTool.h"
 #include "Pack_kinds.h"
 #include "Pictures.h"
+#include "ToolFonts.h"
 #include "ToolMessages.h"
 
 namespace sigil {
@@ -481,6 +483,11 @@ private:
     std::condition_variable changed_;
 };
 
+// Pictures that take no more memory than this in all, by DecodedBytesEstimate's count, are read
+// on this thread: reader threads cost them more to start than they save. Thirty bitmap icons
+// (1.9 MB) build in about a tenth less time this way, on four cores as on one.
+constexpr qint64 kReadOnThisThread = 2 * 1024 * 1024;
+
 // Fills the slot set as the options say: the base pack, the colour for all, the copied slots,
 // the pictures (fitted if asked), the missing pictures made from their partners, and last the
 // transparency of single slots. False when a picture fails.
@@ -502,6 +509,7 @@ bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet, std::ostream& 
         int tag;
         Resolution resolution;
         QString path;
+        qint64 estimate = 0;  // the memory its decoding takes
     };
     std::vector<Load> loads;
     for (const bool high : {true, false}) {
@@ -514,29 +522,42 @@ bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet, std::ostream& 
             }
         }
     }
+    // Before any reader starts, as Qt's GUI application must be.
+    if (!FontsAvailable() && std::any_of(loads.begin(), loads.end(), [](const Load& load) {
+            return PictureNeedsFonts(load.path);
+        })) {
+        StartFonts();
+    }
     // Decoding is most of a build from compressed pictures, so the files are read side by side;
     // a few at a time, since each may take the largest picture's memory until it is cut to its
     // slot. They are placed in order, and the first that fails stops the build, so no file after
     // one that failed is read any more: a folder of hostile files costs little more than one.
     // Large pictures share a budget of the largest picture's memory, so that four of them are
     // not decoded at once: icons still go four at a time, pictures at the size limit one by one.
-    QThreadPool readers;
-    readers.setMaxThreadCount(std::min(QThread::idealThreadCount(), 4));
     std::atomic<std::size_t> firstFailed = loads.size();
     DecodeBudget budget(kMaxPictureBytes);
-    const std::vector<PreparedPicture> prepared =
-        QtConcurrent::blockingMapped(&readers, loads, [&](const Load& load) {
-            if (load.order > firstFailed.load()) return PreparedPicture{};
-            const DecodeBudget::Share share(budget, DecodedBytesEstimate(load.path));
-            PreparedPicture picture = slotSet.PreparePicture(load.resolution, load.path);
-            if (picture.picture.isNull()) {
-                std::size_t failed = firstFailed.load();
-                while (load.order < failed &&
-                       !firstFailed.compare_exchange_weak(failed, load.order)) {
-                }
+    qint64 estimated = 0;
+    for (Load& load : loads) estimated += load.estimate = DecodedBytesEstimate(load.path);
+    const auto prepare = [&](const Load& load) {
+        if (load.order > firstFailed.load()) return PreparedPicture{};
+        const DecodeBudget::Share share(budget, load.estimate);
+        PreparedPicture picture = slotSet.PreparePicture(load.resolution, load.path);
+        if (picture.picture.isNull()) {
+            std::size_t failed = firstFailed.load();
+            while (load.order < failed && !firstFailed.compare_exchange_weak(failed, load.order)) {
             }
-            return picture;
-        });
+        }
+        return picture;
+    };
+    std::vector<PreparedPicture> prepared;
+    if (estimated <= kReadOnThisThread) {
+        prepared.reserve(loads.size());
+        for (const Load& load : loads) prepared.push_back(prepare(load));
+    } else {
+        QThreadPool readers;
+        readers.setMaxThreadCount(std::min(QThread::idealThreadCount(), 4));
+        prepared = QtConcurrent::blockingMapped(&readers, loads, prepare);
+    }
     for (std::size_t index = 0; index < loads.size(); ++index) {
         const Load& load = loads[index];
         const SlotOutcome placed = slotSet.PlacePicture(load.tag, load.resolution, prepared[index]);

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImageReader>
 #include <algorithm>
 #include <array>
@@ -63,6 +64,9 @@ PictureBytes AsBytes(const QByteArray& bytes) {
             static_cast<std::size_t>(bytes.size())};
 }
 
+// Not filled before it is decoded into.
+constexpr int kNoFill = -1;
+
 // Decodes into an image filled with the given byte first, so that no pixel holds memory the
 // decoder left alone; two such decodes tell whether every pixel was decoded.
 QImage DecodeOver(QIODevice& device, QSize size, int fill, QString& failure) {
@@ -80,7 +84,7 @@ QImage DecodeOver(QIODevice& device, QSize size, int fill, QString& failure) {
         failure = kOutOfMemory;
         return {};
     }
-    image.fill(fill);
+    if (fill != kNoFill) image.fill(fill);
     if (!reader.read(&image)) {
         failure = reader.error() == QImageReader::UnsupportedFormatError
                       ? kNotABitmap
@@ -201,6 +205,10 @@ std::optional<LoadedPicture> CheckDrawing(const QByteArray& bytes, const QString
                                           QSize vectorSize, int nesting, QByteArray& xml) {
     SvgDocument document = ReadSvgDocument(bytes);
     if (!document.problem.isEmpty()) return Failure(name, document.problem);
+    // Qt ends the process when text is drawn with no fonts to be had.
+    if (document.holdsText && !FontsAvailable()) {
+        return Failure(name, QStringLiteral("it holds text, and no fonts are at hand to draw it."));
+    }
     if (!document.embedded.empty() && nesting >= kMaxNesting) {
         return Failure(name, FromStd(text::NestedTooDeep()));
     }
@@ -378,7 +386,30 @@ LoadedPicture DecodedPng(QByteArray bytes, const QString& name) {
     return Taken(std::move(image), false);
 }
 
+// Mirrors the checks of LoadNested: a drawing is only drawn once it is sound.
+bool NeedsFonts(const QByteArray& bytes, int nesting) {
+    const QByteArray format = PictureFormat(bytes);
+    if (!format.isEmpty() && !IsVectorFormat(format)) return false;
+    const SvgDocument document = ReadSvgDocument(bytes);
+    if (!document.problem.isEmpty()) return false;
+    if (document.holdsText) return true;
+    if (nesting >= kMaxNesting) return false;
+    return std::any_of(document.embedded.begin(), document.embedded.end(),
+                       [&](const QByteArray& inner) { return NeedsFonts(inner, nesting + 1); });
+}
+
 }  // namespace
+
+bool FontsAvailable() {
+    return qobject_cast<const QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
+
+bool PictureNeedsFonts(const QString& path) {
+    QFile file;
+    if (OpenPictureFile(path, file) || file.size() > kMaxPictureFileBytes) return false;
+    if (const QByteArray head = file.peek(8); head.startsWith("BM") || IsPng(head)) return false;
+    return NeedsFonts(file.readAll(), 0);
+}
 
 LoadedPicture LoadPictureBytes(const QByteArray& bytes, const QString& name, QSize vectorSize) {
     return LoadNested(bytes, name, vectorSize, 0);
@@ -431,8 +462,14 @@ LoadedPicture LoadBitmap(QIODevice& device, const QString& name) {
     if (read.geometry->uncompressed()) {
         // Uncompressed data of the full length, which the headers' check found, covers every
         // pixel: decoded once, straight from the device, with no copy of the file in memory.
-        dark = DecodeOver(device, pixels, 0x00, failure);
+        // Qt's decoder writes each row it reads and stops at the first it cannot, so having
+        // read to the data's end tells that every pixel was written, without filling the image
+        // first (16 MB at the side limit).
+        dark = DecodeOver(device, pixels, kNoFill, failure);
         if (dark.isNull()) return Failure(name, failure);
+        if (device.pos() < read.geometry->pixelOffset + read.geometry->PixelBytesNeeded()) {
+            return Failure(name, Damaged("not all of its pixels can be decoded"));
+        }
     } else {
         // Compressed data may leave pixels alone, which a second decode over another
         // background shows; both read a copy of no more than the largest bitmap within the

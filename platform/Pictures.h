@@ -60,6 +60,12 @@ LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize);
 // The same from a file's bytes; name is what messages call it.
 LoadedPicture LoadPictureBytes(const QByteArray& bytes, const QString& name, QSize vectorSize);
 
+// Qt draws text only with its fonts, which only its GUI application gives.
+bool FontsAvailable();
+// Loading the file draws text: it is a drawing, or holds one, with text in it. A drawing with
+// text is refused while FontsAvailable() is false.
+bool PictureNeedsFonts(const QString& path);
+
 // About how many bytes decoding the file takes, from its header alone: a bitmap's and a PNG's
 // sides; the largest picture for any other format, and a little for a file that will be
 // refused at once. For sharing out memory among decodes that run at once.

@@ -53,6 +53,12 @@ bool Inflated(const QByteArray& compressed, QByteArray& xml, QString& problem) {
 
 std::string Std(QStringView text) { return text.toString().toStdString(); }
 
+// Qt's renderer draws text for <text> and <textArea> alone; any case is taken, to be sure.
+bool DrawsText(QStringView element) {
+    return element.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0 ||
+           element.compare(QLatin1String("textArea"), Qt::CaseInsensitive) == 0;
+}
+
 }  // namespace
 
 bool IsGzip(const QByteArray& bytes) { return bytes.startsWith("\x1f\x8b"); }
@@ -86,6 +92,7 @@ SvgDocument ReadSvgDocument(const QByteArray& file) {
         switch (token) {
             case QXmlStreamReader::StartElement:
                 attributes.clear();
+                if (DrawsText(reader.name())) document.holdsText = true;
                 for (const QXmlStreamAttribute& attribute : reader.attributes()) {
                     attributes.emplace_back(Std(attribute.name()), Std(attribute.value()));
                 }

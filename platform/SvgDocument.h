@@ -18,6 +18,8 @@ struct SvgDocument {
     // The decoded bytes of every data: URI it holds, pictures that go through every check a
     // picture file does before the drawing is taken.
     std::vector<QByteArray> embedded;
+    // It has an element that draws text, which takes Qt's fonts and so its GUI application.
+    bool holdsText = false;
 };
 
 // Reads an SVG or gzip-compressed SVG file's bytes.

@@ -1212,5 +1212,41 @@ TEST_F(ToolProcessTest, DamagedPicturesGiveOneLineNamingTheirFile) {
     }
 }
 
+// The tool starts its GUI application only for a picture that draws text: one found inside
+// another drawing, or compressed, or beside bitmaps, draws as in the program all the same.
+TEST_F(ToolProcessTest, TextFoundAnywhereInADrawingIsDrawnAsInTheProgram) {
+    const QByteArray text = testing::Svg(
+        "<rect width=\"44\" height=\"44\" fill=\"white\"/><text x=\"2\" y=\"30\" "
+        "font-size=\"24\">Hi</text>");
+    const QString bitmap = Write("plain.bmp", testing::Image(testing::Blank(44, 44), "BMP"));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"inner.svg", testing::DataImage("image/svg+xml", text)},
+        {"text.svgz", testing::Gzip(text)},
+    };
+    for (const auto& test : cases) {
+        const QString drawing = Write(test.name, test.bytes);
+        const QString pack = folder.Path(QFileInfo(test.name).suffix());
+        const QStringList args{"build",        "--kind",       "large",       "-o",
+                               pack,           "--high",       "1=" + bitmap, "--high",
+                               "2=" + drawing, "--derive-low", "--yes"};
+        const ToolRun tool = Run(args);
+        ASSERT_EQ(tool.status, kExitWritten) << test.name << ": " << tool.err;
+        std::vector<std::string> here{"build", "--kind", "large", "-o", Str(pack + "-here")};
+        for (const QString& arg : args.mid(5)) here.push_back(Str(arg));
+        ASSERT_EQ(Tool(here).status, kExitWritten) << test.name;
+        const PackContents fromTool = ReadIconPack(ReadFileBytes(Str(pack + ".pdb")));
+        const PackContents fromHere = ReadIconPack(ReadFileBytes(Str(pack + "-here.pdb")));
+        ASSERT_TRUE(fromTool.ok() && fromHere.ok()) << test.name;
+        const std::vector<std::uint16_t>& drawn = fromTool.iconSlots[1].high.pixels;
+        EXPECT_EQ(drawn, fromHere.iconSlots[1].high.pixels) << test.name;
+        EXPECT_TRUE(
+            std::any_of(drawn.begin(), drawn.end(), [](std::uint16_t p) { return p < 0x8410; }))
+            << test.name << ": the text is drawn";
+    }
+}
+
 }  // namespace
 }  // namespace sigil

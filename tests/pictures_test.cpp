@@ -306,6 +306,41 @@ TEST(LoadBitmapTest, DamagedAndUnusualBitmapsAreReadExactlyOrRefusedWithTheirRea
     }
 }
 
+// A device that claims more bytes than it gives, as a file cut short after its headers were
+// checked does.
+class ShrunkDevice final : public QBuffer {
+public:
+    ShrunkDevice(const QByteArray& bytes, qint64 claimed) : claimed_(claimed) {
+        setData(bytes);
+        open(QIODevice::ReadOnly);
+    }
+    qint64 size() const override { return claimed_; }
+
+private:
+    qint64 claimed_;
+};
+
+// Uncompressed pixels are decoded into memory nobody wrote: a bitmap whose data ends before its
+// last row is refused rather than taken with rows of that memory.
+TEST(LoadBitmapTest, UncompressedDataThatEndsWhileItIsReadIsRefused) {
+    RawBmp spec;
+    spec.width = 6;
+    spec.height = 4;
+    spec.bitCount = 24;
+    spec.paletteEntries = 0;
+    spec.pixels = QByteArray(4 * 20, char(0x40));
+    const QByteArray whole = BuildBmp(spec);
+    for (const qsizetype missing : {1, 20, 79}) {
+        ShrunkDevice file(whole.left(whole.size() - missing), whole.size());
+        const LoadedPicture loaded = LoadBitmap(file, QStringLiteral("cut.bmp"));
+        EXPECT_TRUE(loaded.image.isNull()) << missing;
+        EXPECT_TRUE(loaded.error.contains(u"not all of its pixels can be decoded"))
+            << missing << ": " << loaded.error.toStdString();
+    }
+    ShrunkDevice file(whole, whole.size());
+    EXPECT_FALSE(LoadBitmap(file, QStringLiteral("whole.bmp")).image.isNull());
+}
+
 TEST(LoadPictureFileTest, EachSideIsTakenUpTo2048AndRefusedAt2049) {
     QTemporaryDir dir;
     const auto png = [](int width, int height) {
@@ -409,6 +444,40 @@ TEST(DecodedBytesEstimateTest, TellsFromTheHeaderWhatDecodingWillTake) {
         EXPECT_EQ(DecodedBytesEstimate(folder.Write(test.name, test.bytes)), test.bytesNeeded)
             << test.name;
     }
+}
+
+// The tool starts Qt's GUI application, which alone gives fonts, only for files this finds:
+// any drawing Qt's renderer would draw text in, at any depth, and no other.
+TEST(PictureNeedsFontsTest, DrawingsWithTextAtAnyDepthAndNoOtherPicture) {
+    testing::ScratchFolder folder;
+    const QByteArray text = testing::Svg("<text x=\"2\" y=\"30\">Hi</text>");
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool needsFonts;
+    } cases[] = {
+        {"text.svg", text, true},
+        {"area.svg", testing::Svg("<textArea width=\"40\" height=\"40\">Hi</textArea>"), true},
+        {"upper.svg", testing::Svg("<TEXT>Hi</TEXT>"), true},
+        {"text.svgz", testing::Gzip(text), true},
+        {"inner.svg", testing::DataImage("image/svg+xml", text), true},
+        {"deeper.svg",
+         testing::DataImage("image/svg+xml", testing::DataImage("image/svg+xml", text)), true},
+        {"shapes.svg", testing::Svg("<g font-family=\"Sans\"><rect width=\"4\" height=\"4\"/></g>"),
+         false},
+        {"png-inside.svg",
+         testing::DataImage("image/png", testing::Image(testing::Blank(2, 2), "PNG")), false},
+        // Refused before it is drawn: it names another file.
+        {"refers.svg", testing::Svg("<text>Hi</text><image xlink:href=\"other.svg\"/>"), false},
+        {"damaged.svg", text.left(text.size() - 3), false},
+        {"icon.bmp", testing::Image(testing::Blank(2, 2), "BMP"), false},
+        {"icon.png", testing::Image(testing::Blank(2, 2), "PNG"), false},
+    };
+    for (const auto& test : cases) {
+        EXPECT_EQ(PictureNeedsFonts(folder.Write(test.name, test.bytes)), test.needsFonts)
+            << test.name;
+    }
+    EXPECT_FALSE(PictureNeedsFonts(folder.Path("missing.svg")));
 }
 
 TEST(CentredCropTest, KeepsWhatTheEncoderTakesOfALargerPicture) {

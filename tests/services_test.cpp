@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "Artwork.h"
 #include "Pictures.h"
 #include "QtServices.h"
 #include "StylePictures.h"
@@ -66,6 +67,37 @@ TEST(StylePicturesTest, FusionsGroupBoxPictureIsInTheLinkedQtAndReadsWithoutPlug
     const QImage picture = reader.read();
     EXPECT_FALSE(picture.isNull()) << reader.errorString().toStdString();
     EXPECT_FALSE(QPixmap(FusionGroupBoxPicture()).isNull());
+}
+
+// The dialog's preview makes a large picture smaller before it becomes a pixmap; it shows what
+// making the pixmap smaller shows, opaque or not, and a picture that fits as it is.
+TEST(PreviewPixmapTest, ShowsWhatAPixmapMadeSmallerShows) {
+    const QSize box(128, 128);
+    const struct {
+        QSize size;
+        QImage::Format format;
+    } cases[] = {
+        {{300, 200}, QImage::Format_RGB32},
+        {{150, 310}, QImage::Format_ARGB32},
+        {{100, 60}, QImage::Format_ARGB32},
+    };
+    for (const auto& test : cases) {
+        QImage picture(test.size, test.format);
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                picture.setPixel(x, y, qRgba(x * 7, y * 13, x ^ y, (x + y) & 0xFF));
+            }
+        }
+        QPixmap expected = QPixmap::fromImage(ShownOnBox(picture, kWhite));
+        if (expected.width() > box.width() || expected.height() > box.height()) {
+            expected = expected.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        }
+        const QImage shown = PreviewPixmap(picture, box).toImage();
+        EXPECT_EQ(shown.size(), expected.size()) << test.size.width();
+        EXPECT_EQ(shown.convertToFormat(QImage::Format_ARGB32),
+                  expected.toImage().convertToFormat(QImage::Format_ARGB32))
+            << test.size.width();
+    }
 }
 
 TEST(QtMessageBoxServiceTest, FlagsGiveIconsAndButtonsAndTheAnswerComesBack) {

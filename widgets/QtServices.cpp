@@ -99,11 +99,13 @@ private:
 }  // namespace
 
 QPixmap PreviewPixmap(const QImage& picture, QSize box) {
-    QPixmap pixmap = QPixmap::fromImage(ShownOnBox(picture, kWhite));
-    if (pixmap.width() > box.width() || pixmap.height() > box.height()) {
-        pixmap = pixmap.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QImage shown = ShownOnBox(picture, kWhite);
+    // Made smaller before it becomes a pixmap, which would copy the whole picture first: at the
+    // size limit, 16 MB for a box of 64 KB.
+    if (shown.width() > box.width() || shown.height() > box.height()) {
+        shown = shown.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
-    return pixmap;
+    return QPixmap::fromImage(std::move(shown));
 }
 
 namespace {
