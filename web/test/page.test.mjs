@@ -39,8 +39,12 @@ async function withPage(run, { viewport = { width: 1366, height: 768 } } = {}) {
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  // A drawing read by DOMParser takes the page's policy, and Chromium notes each style of it that
+  // it leaves unapplied there; the drawing is drawn from an image of its own, where its styles
+  // hold. That the page itself has no inline style, web/tools.test.mjs checks.
   page.on('console', (message) => {
-    if (/Content Security Policy/i.test(message.text())) errors.push(message.text());
+    const text = message.text();
+    if (/Content Security Policy/i.test(text) && !/^Applying inline style violates/.test(text)) errors.push(text);
   });
   try {
     await user.openPage(page, server.url);
@@ -333,15 +337,16 @@ describe('damaged files', () => {
 describe('hostile drawings', () => {
   // Each at the edge of a limit or past it, in one page: the page takes what the tool takes and
   // refuses the rest in the tool's words, before the browser draws it.
-  test('the page takes and refuses each drawing as the tool does', () =>
+  test('the page takes and refuses each drawing as the tool does', (t) =>
     withPage(async (page) => {
-      const dir = scratch();
+      const dir = scratch(t);
       for (const [name, text] of hostileDrawings()) {
         const file = path.join(dir, name);
         fs.writeFileSync(file, text);
         await user.setPicture(page, 3, 'high', file);
         const message = await user.alertText(page);
-        const built = runTool(['build', '--kind', 'large', '--yes', '-o', path.join(dir, 'x.pdb'), '--high', `3=${file}`]);
+        // The tool names the file as it is given, here as the page knows it: by its name.
+        const built = runTool(['build', '--kind', 'large', '--yes', '-o', path.join(dir, 'x.pdb'), '--high', `3=${name}`], dir);
         const expected = built.status === 0 ? '' : user.normalise(built.stderr.replace(/^sigilwork-pack: /, ''));
         assert.equal(message, expected, name);
       }
