@@ -34,9 +34,15 @@ export async function start() {
         'browser.download.useDownloadDir': true,
         'browser.download.always_ask_before_handling_new_types': false,
         'browser.download.start_downloads_in_tmp_dir': false,
-        // Nothing but this machine: no updates, reports or suggestions fetched.
-        'network.proxy.type': 0,
-        'network.dns.disableIPv6': true,
+        // Nothing but this machine: every other address goes to a proxy on a port where nothing
+        // listens, and no updates, reports or suggestions are asked for.
+        'network.proxy.type': 1,
+        'network.proxy.http': '127.0.0.1',
+        'network.proxy.http_port': 9,
+        'network.proxy.ssl': '127.0.0.1',
+        'network.proxy.ssl_port': 9,
+        'network.proxy.no_proxies_on': '127.0.0.1, localhost',
+        'network.proxy.allow_hijacking_localhost': false,
         'app.update.enabled': false,
         'datareporting.policy.dataSubmissionEnabled': false,
         'browser.safebrowsing.malware.enabled': false,
