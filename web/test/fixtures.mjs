@@ -50,18 +50,19 @@ export function buildWithTool(kind, pack) {
 
 // The same on the page, in the order the tool applies them: the kind, fitting and the colour for
 // all first, then the pictures, the missing ones made, then each slot's own transparency;
-// generated, every question answered OK.
-export async function buildOnPage(page, kind, pack) {
-  await user.chooseKind(page, kind);
-  await user.setFit(page, Boolean(pack.fit));
-  if (pack.transparentAll) await user.setTransparencyForAll(page, pack.transparentAll);
+// generated, every question answered OK. STEPS are a person's steps over the page: user.mjs's
+// over playwright-core, or engines.mjs's over any engine's driver.
+export async function buildOnPage(page, kind, pack, steps = user) {
+  await steps.chooseKind(page, kind);
+  await steps.setFit(page, Boolean(pack.fit));
+  if (pack.transparentAll) await steps.setTransparencyForAll(page, pack.transparentAll);
   for (const density of ['high', 'low']) {
-    for (const [slot, file] of Object.entries(pack[density] ?? {})) await user.setPicture(page, slot, density, file);
+    for (const [slot, file] of Object.entries(pack[density] ?? {})) await steps.setPicture(page, slot, density, file);
   }
-  if (pack.derive) await user.makeMissing(page);
-  for (const [slot, colour] of Object.entries(pack.transparent ?? {})) await user.setTransparency(page, slot, colour);
-  for (const slot of pack.opaque ?? []) await user.setTransparency(page, slot, false);
-  return user.generate(page, { name: pack.name });
+  if (pack.derive) await steps.makeMissing(page);
+  for (const [slot, colour] of Object.entries(pack.transparent ?? {})) await steps.setTransparency(page, slot, colour);
+  for (const slot of pack.opaque ?? []) await steps.setTransparency(page, slot, false);
+  return steps.generate(page, { name: pack.name });
 }
 
 // The packs of the byte-identity table, their random pictures written into DIR.

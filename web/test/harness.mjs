@@ -50,7 +50,10 @@ export async function launch() {
   }
   const args = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
   const env = { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8' };
-  return chromium.launch({ executablePath: browserPath, headless: true, args, env });
+  // Nothing but this machine: every other address goes to a proxy on a port where nothing
+  // listens.
+  const proxy = { server: 'http://127.0.0.1:9', bypass: '127.0.0.1,localhost' };
+  return chromium.launch({ executablePath: browserPath, headless: true, args, env, proxy });
 }
 
 // A fresh scratch folder, removed when OWNER (t, or after() in a describe()) is done.

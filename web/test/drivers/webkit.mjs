@@ -1,0 +1,128 @@
+// WebKitGTK through webkit2gtk-driver's WebKitWebDriver and selenium-webdriver, its MiniBrowser
+// on a private Xvfb, filling the drivers' interface (see ../engines.mjs). Each page is a session
+// of its own, a browser with fresh storage; everything it writes is in a folder of this run,
+// removed on close.
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+
+import { Builder, By } from 'selenium-webdriver';
+import { findFreePort } from 'selenium-webdriver/net/portprober.js';
+import remote from 'selenium-webdriver/remote/index.js';
+
+import { takeDownload } from './downloads.mjs';
+import { browserEnvironment } from './environment.mjs';
+import { startXvfb } from './xvfb.mjs';
+
+export const name = 'WebKitGTK';
+const driverPath = process.env.SIGILWORK_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver';
+// Nothing but this machine: every other address goes to a proxy on a port where nothing listens.
+const kNoNetwork = { proxyType: 'manual', httpProxy: '127.0.0.1:9', sslProxy: '127.0.0.1:9', noProxy: ['127.0.0.1', 'localhost'] };
+
+export async function start() {
+  if (!fs.existsSync(driverPath)) {
+    throw new Error(`no WebKitWebDriver at ${driverPath}: install Debian's webkit2gtk-driver (scripts/install-deps --web-tests)`);
+  }
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilwork-webkit-'));
+  const downloads = path.join(dir, 'downloads');
+  let display;
+  const services = new Set();
+  const close = async () => {
+    try {
+      for (const service of services) await service.kill();
+      await display?.close();
+    } finally {
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  };
+  try {
+    const env = browserEnvironment(dir);
+    // GLib's download folder, which MiniBrowser saves into.
+    fs.mkdirSync(downloads);
+    fs.writeFileSync(path.join(env.XDG_CONFIG_HOME, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
+    display = await startXvfb(dir);
+    Object.assign(env, display.env);
+    const log = process.env.SIGILWORK_WEBKIT_LOG;
+    let version;
+    // A session on a driver of its own, so that a driver that ends (WebKitWebDriver 2.50 aborts on
+    // a command that overlaps another) takes only its own session with it.
+    const startSession = async () => {
+      const port = await findFreePort();
+      const stdio = log ? ['ignore', fs.openSync(log, 'a'), fs.openSync(log, 'a')] : 'ignore';
+      const service = new remote.DriverService(driverPath, { port, args: [`--port=${port}`, '--host=local'], env, loopback: true, stdio });
+      services.add(service);
+      let driver;
+      const end = async () => {
+        try {
+          // A driver that ended itself has ended its browser too.
+          await driver?.quit().catch((error) => {
+            if (error.code !== 'ECONNREFUSED') throw error;
+          });
+        } finally {
+          services.delete(service);
+          await service.kill();
+        }
+      };
+      let timer;
+      const late = new Promise((resolve, reject) => {
+        timer = setTimeout(() => reject(Object.assign(new Error('no WebKit session after 15 s'), { giveUp: true })), 20000);
+      });
+      try {
+        const building = new Builder().usingServer(await service.start(30000)).withCapabilities({ browserName: 'MiniBrowser', proxy: kNoNetwork }).build();
+        building.catch(() => {});
+        driver = await Promise.race([building, late]);
+        version ??= (await driver.getCapabilities()).get('browserVersion');
+        // Every command bounded, as the other drivers' are: a load may otherwise take 300 s.
+        await driver.manage().setTimeouts({ pageLoad: 30000, script: 30000 });
+        await driver.manage().window().setRect({ width: 1366, height: 768 });
+      } catch (error) {
+        await end();
+        throw error;
+      } finally {
+        clearTimeout(timer);
+      }
+      return { driver, end };
+    };
+    return {
+      get version() {
+        return version;
+      },
+      async newPage() {
+        // WebKitWebDriver 2.50.6 now and then waits for ever for a MiniBrowser that never comes:
+        // a session that has not begun in 15 s is given up, with its driver, and tried again.
+        let session;
+        for (let attempt = 1; !session; ++attempt) {
+          try {
+            session = await startSession();
+          } catch (error) {
+            if (attempt === 3 || !error.giveUp) throw error;
+          }
+        }
+        const { driver, end } = session;
+        const find = async (css) => {
+          for (const end = Date.now() + 30000; ; await sleep(50)) {
+            const found = await driver.findElements(By.css(css));
+            if (found.length > 0 || Date.now() > end) {
+              if (found.length === 0) throw new Error(`no element ${css}`);
+              return found[0];
+            }
+          }
+        };
+        return {
+          goto: (address) => driver.get(address),
+          evaluate: (fn, ...args) => driver.executeScript(`return (${fn})(...${JSON.stringify(args)})`),
+          // WebDriver takes the files of a multiple input one a line.
+          setFiles: async (css, files) => (await find(css)).sendKeys(files.join('\n')),
+          click: async (css) => (await find(css)).click(),
+          nextDownload: () => takeDownload(downloads),
+          close: end,
+        };
+      },
+      close,
+    };
+  } catch (error) {
+    await close();
+    throw error;
+  }
+}

@@ -1,0 +1,169 @@
+// The page's main paths in one engine, SIGILWORK_ENGINE (chromium, firefox or webkit), over the
+// drivers of engines.mjs: pictures by the file chooser, a drop and Load all, transparency, both
+// questions, the tool's packs to the byte from BMP and PNG, a pack opened and made again, a
+// damaged picture's message, and the page offline after one visit.
+//   scripts/build-web && SIGILWORK_ENGINE=firefox node --test web/test/engines.test.mjs
+// See harness.mjs for the variables that name the page and the tool; SIGILWORK_FIREFOX and
+// SIGILWORK_WEBKIT_DRIVER name the browsers (/usr/bin/firefox-esr, /usr/bin/WebKitWebDriver).
+import { after, before, describe, test } from 'node:test';
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+
+import { randomPicture } from '../core/test/pictures.mjs';
+import { buildOnPage, buildWithTool, golden, packTable, writePng } from './fixtures.mjs';
+import { creationDate, packDifference, questionsAnswered, runTool, scratch, serve, tool, webDir } from './harness.mjs';
+import * as user from './engines.mjs';
+
+const engineName = process.env.SIGILWORK_ENGINE ?? 'chromium';
+assert.ok(user.engines[engineName], `SIGILWORK_ENGINE is ${engineName}, not one of ${Object.keys(user.engines).join(', ')}`);
+
+let server, engine, browser;
+before(async () => {
+  assert.ok(fs.existsSync(path.join(webDir, 'index.html')), `no page in ${webDir}: run scripts/build-web`);
+  assert.ok(fs.existsSync(tool), `no ${tool}: build it (scripts/run-tests does)`);
+  server = await serve();
+  engine = await user.engines[engineName]();
+  browser = await engine.start();
+});
+after(async () => {
+  if (browser?.version) console.log(`# ${engine.name} ${browser.version}`);
+  try {
+    await browser?.close();
+  } finally {
+    await server?.close();
+  }
+});
+
+// A page of its own with fresh storage, that fails the test on any error the page does not
+// catch.
+async function withPage(run, url = server.url) {
+  const page = await browser.newPage();
+  try {
+    await user.openPage(page, url);
+    await page.evaluate(() => {
+      window.sigilworkErrors = [];
+      window.addEventListener('error', (event) => window.sigilworkErrors.push(String(event.message)));
+      window.addEventListener('unhandledrejection', (event) => window.sigilworkErrors.push(String(event.reason)));
+    });
+    await run(page);
+    assert.deepEqual(await page.evaluate(() => window.sigilworkErrors ?? []), [], 'errors the page did not catch');
+  } finally {
+    await page.close();
+  }
+}
+
+const seconds = () => Math.floor(Date.now() / 1000);
+
+// The page's pack against the tool's: the same name, questions and bytes, a creation date from
+// the clock at the time.
+async function sameAsTool(page, kind, pack) {
+  const expected = buildWithTool(kind, pack);
+  const start = seconds();
+  const made = await buildOnPage(page, kind, pack, user);
+  const end = seconds();
+  assert.ok(made.pack, 'a pack was downloaded');
+  assert.deepEqual(made.questions, questionsAnswered(expected.stderr).map(user.normalise), 'the questions asked');
+  assert.equal(made.fileName, expected.fileName);
+  assert.equal(packDifference(made.pack, expected.pack), 'same');
+  const date = creationDate(made.pack);
+  assert.ok(date >= start && date <= end, `creation date ${date} not between ${start} and ${end}`);
+}
+
+// A pack of every slot from the tool, for the page to open; gone after the test T.
+function toolPack(t, kind) {
+  const dir = scratch(t);
+  const args = ['build', '--kind', kind, '-o', path.join(dir, 'Opened.pdb'), '--transparent-all', '#FFFFFF', '--fit'];
+  for (let slot = 1; slot <= 15; ++slot) {
+    args.push('--high', `${slot}=${writePng(dir, `h${slot}.png`, randomPicture(40 + slot, 30, slot))}`);
+    args.push('--low', `${slot}=${writePng(dir, `l${slot}.png`, randomPicture(20, 10 + slot, 20 + slot))}`);
+  }
+  const built = runTool(args);
+  assert.equal(built.status, 0, built.stderr);
+  return path.join(dir, 'Opened.pdb');
+}
+
+describe(`the page in ${engineName}`, () => {
+
+  // BMP and PNG through the file chooser, two slots' own transparency, both questions about the
+  // missing pictures answered, and a name with an accent; then fitted, with a colour for all
+  // but one slot with its own and one without.
+  const table = packTable(scratch(after));
+  for (const [index, kind] of [[0, 'large'], [1, 'small']]) {
+    test(`${kind}: ${table[index].what}`, () => withPage((page) => sameAsTool(page, kind, table[index].pack)));
+  }
+
+  // Files named so that name order and natural order differ, handed over shuffled.
+  test('Load all and a drop on a column fill the slots in natural name order, as --high-dir and --low-dir do', async (t) => {
+    const dirs = { high: scratch(t), low: scratch(t) };
+    const files = { high: [], low: [] };
+    for (let slot = 1; slot <= 15; ++slot) {
+      files.high.push(writePng(dirs.high, `icon${slot}.png`, randomPicture(44, 44, slot)));
+      files.low.push(writePng(dirs.low, `Icon ${slot}.png`, randomPicture(22, 22, 50 + slot)));
+    }
+    const out = path.join(scratch(t), 'Natural.pdb');
+    const built = runTool(['build', '--kind', 'large', '-o', out, '--high-dir', dirs.high, '--low-dir', dirs.low]);
+    assert.equal(built.status, 0, built.stderr);
+    await withPage(async (page) => {
+      await user.chooseKind(page, 'large');
+      await user.loadAll(page, 'high', [...files.high].reverse());
+      await user.dropFiles(page, await user.column(page, 'low'), [...files.low].reverse());
+      const made = await user.generate(page, { name: 'Natural' });
+      assert.deepEqual(made.questions, []);
+      assert.equal(packDifference(made.pack, fs.readFileSync(out)), 'same');
+    });
+  });
+
+  test('a pack opened and generated again unchanged is the same pack', (t) =>
+    withPage(async (page) => {
+      const file = toolPack(t, 'category');
+      await user.openPack(page, file);
+      const again = await user.generate(page, { name: 'Opened' });
+      assert.deepEqual(again.questions, []);
+      assert.equal(again.fileName, 'Opened.pdb');
+      assert.equal(packDifference(again.pack, fs.readFileSync(file)), 'same');
+    }));
+
+  // The core decodes a PNG itself and gives the tool's message; bytes that are no picture at all
+  // get a message of the page's own. Either names the file and changes nothing.
+  const damaged = [
+    ['a PNG cut short', 'png', () => fs.readFileSync(path.join(golden, 'high/01-edges.png')).subarray(0, 60), true],
+    ['random bytes named .png', 'png', () => Buffer.from(randomPicture(30, 30, 7).data), false],
+  ];
+  for (const [what, extension, damage, toolsMessage] of damaged) {
+    test(`${what} is refused by name${toolsMessage ? " with the tool's message" : ''} and changes nothing`, (t) =>
+      withPage(async (page) => {
+        await user.openPack(page, toolPack(t, 'large'));
+        const file = path.join(scratch(t), `damaged picture.${extension}`);
+        fs.writeFileSync(file, damage());
+        const before = await user.generate(page, { name: 'Kept' });
+        await user.setPicture(page, 3, 'high', file);
+        const message = await user.alertText(page);
+        t.diagnostic(`${engineName}: ${message}`);
+        assert.ok(message.includes(path.basename(file)), `the message names the file: ${message}`);
+        const afterwards = await user.generate(page, { name: 'Kept' });
+        assert.equal(packDifference(afterwards.pack, before.pack), 'same', 'the slots are as they were');
+        if (!toolsMessage) return;
+        const built = runTool(['build', '--kind', 'large', '-o', path.join(scratch(t), 'x.pdb'), '--high', `3=${file}`]);
+        assert.equal(built.status, 1);
+        assert.equal(message, user.normalise(built.stderr.replace(/^sigilwork-pack: /, '')));
+      }));
+  }
+
+  test('after one visit the page loads and makes packs with the server gone', async (t) => {
+    const own = await serve();
+    try {
+      await withPage(async (page) => {
+        await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
+        await own.close();
+        const asked = own.requests.length;
+        await user.openPage(page, own.url);
+        const pack = packTable(scratch(t))[0].pack;
+        await sameAsTool(page, 'category', pack);
+        assert.equal(own.requests.length, asked);
+      }, own.url);
+    } finally {
+      await own.close();
+    }
+  });
+});
