@@ -144,7 +144,9 @@ describe(`the page in ${engineName}`, () => {
         const afterwards = await user.generate(page, { name: 'Kept' });
         assert.equal(packDifference(afterwards.pack, before.pack), 'same', 'the slots are as they were');
         if (!toolsMessage) return;
-        const built = runTool(['build', '--kind', 'large', '-o', path.join(scratch(t), 'x.pdb'), '--high', `3=${file}`]);
+        // The tool names the file as it is given, here as the page knows it: by its name.
+        const built = runTool(['build', '--kind', 'large', '-o', path.join(scratch(t), 'x.pdb'), '--high', `3=${path.basename(file)}`],
+          path.dirname(file));
         assert.equal(built.status, 1);
         assert.equal(message, user.normalise(built.stderr.replace(/^sigilwork-pack: /, '')));
       }));
