@@ -58,9 +58,17 @@ std::string RestAfter(const std::string& text, int n) {
         at = text.find(' ', at);
         if (at == std::string::npos) return {};
     }
-    std::string rest = text.substr(text.find_first_not_of(' ', at));
-    for (std::size_t found; (found = rest.find("\\n")) != std::string::npos;) {
-        rest.replace(found, 2, "\n");
+    const std::size_t start = text.find_first_not_of(' ', at);
+    if (start == std::string::npos) return {};
+    // Built up a character at a time: GCC 12's Release build warns falsely of a replace() here.
+    std::string rest;
+    for (std::size_t i = start; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            rest += '\n';
+            ++i;
+        } else {
+            rest += text[i];
+        }
     }
     return rest;
 }
