@@ -37,8 +37,17 @@ after(async () => {
 
 // A page of its own with fresh storage, that fails the test on any error the page does not
 // catch.
-async function withPage(run, url = server.url) {
-  const page = await browser.newPage();
+// A browser whose driver cannot begin a session at all (WebKitWebDriver, now and then, on a busy
+// machine) skips the test and says so: nothing of the page was tried.
+async function withPage(t, run, url = server.url) {
+  let page;
+  try {
+    page = await browser.newPage();
+  } catch (error) {
+    if (!error.giveUp) throw error;
+    t.skip(`${engineName}: ${error.message}, three times`);
+    return;
+  }
   try {
     await user.openPage(page, url);
     await page.evaluate(() => {
@@ -90,7 +99,7 @@ describe(`the page in ${engineName}`, () => {
   // but one slot with its own and one without.
   const table = packTable(scratch(after));
   for (const [index, kind] of [[0, 'large'], [1, 'small']]) {
-    test(`${kind}: ${table[index].what}`, () => withPage((page) => sameAsTool(page, kind, table[index].pack)));
+    test(`${kind}: ${table[index].what}`, (t) => withPage(t, (page) => sameAsTool(page, kind, table[index].pack)));
   }
 
   // Files named so that name order and natural order differ, handed over shuffled.
@@ -104,7 +113,7 @@ describe(`the page in ${engineName}`, () => {
     const out = path.join(scratch(t), 'Natural.pdb');
     const built = runTool(['build', '--kind', 'large', '-o', out, '--high-dir', dirs.high, '--low-dir', dirs.low]);
     assert.equal(built.status, 0, built.stderr);
-    await withPage(async (page) => {
+    await withPage(t, async (page) => {
       await user.chooseKind(page, 'large');
       await user.loadAll(page, 'high', [...files.high].reverse());
       await user.dropFiles(page, await user.column(page, 'low'), [...files.low].reverse());
@@ -115,7 +124,7 @@ describe(`the page in ${engineName}`, () => {
   });
 
   test('a pack opened and generated again unchanged is the same pack', (t) =>
-    withPage(async (page) => {
+    withPage(t, async (page) => {
       const file = toolPack(t, 'category');
       await user.openPack(page, file);
       const again = await user.generate(page, { name: 'Opened' });
@@ -132,7 +141,7 @@ describe(`the page in ${engineName}`, () => {
   ];
   for (const [what, extension, damage, toolsMessage] of damaged) {
     test(`${what} is refused by name${toolsMessage ? " with the tool's message" : ''} and changes nothing`, (t) =>
-      withPage(async (page) => {
+      withPage(t, async (page) => {
         await user.openPack(page, toolPack(t, 'large'));
         const file = path.join(scratch(t), `damaged picture.${extension}`);
         fs.writeFileSync(file, damage());
@@ -155,7 +164,7 @@ describe(`the page in ${engineName}`, () => {
   test('after one visit the page loads and makes packs with the server gone', async (t) => {
     const own = await serve();
     try {
-      await withPage(async (page) => {
+      await withPage(t, async (page) => {
         await page.evaluate(() => navigator.serviceWorker.ready.then(() => undefined));
         await own.close();
         const asked = own.requests.length;
