@@ -4,6 +4,7 @@
 // (build-test/cli/sigilwork-pack), SIGILWORK_CHROMIUM the browser (/usr/bin/chromium).
 import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -49,11 +50,20 @@ export async function launch() {
     throw new Error(`no browser at ${browserPath}: install Debian's chromium (scripts/install-deps --web)`);
   }
   const args = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
-  const env = { ...process.env, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8' };
+  // A home of its own, since Chromium makes its Downloads folder there; gone when it closes.
+  const home = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilwork-browser-home-'));
+  const env = { ...process.env, HOME: home, LANG: 'C.UTF-8', LC_ALL: 'C.UTF-8' };
   // Nothing but this machine: every other address goes to a proxy on a port where nothing
   // listens.
   const proxy = { server: 'http://127.0.0.1:9', bypass: '127.0.0.1,localhost' };
-  return chromium.launch({ executablePath: browserPath, headless: true, args, env, proxy });
+  try {
+    const browser = await chromium.launch({ executablePath: browserPath, headless: true, args, env, proxy });
+    browser.on('disconnected', () => fs.rmSync(home, { recursive: true, force: true }));
+    return browser;
+  } catch (error) {
+    fs.rmSync(home, { recursive: true, force: true });
+    throw error;
+  }
 }
 
 // A fresh scratch folder, removed when OWNER (t, or after() in a describe()) is done.
