@@ -1,7 +1,8 @@
 // The page's main paths written once over a small driver interface, which drivers/chromium.mjs
 // (playwright-core), drivers/firefox.mjs (puppeteer-core over WebDriver BiDi) and
 // drivers/webkit.mjs (selenium-webdriver and WebKitWebDriver) each fill:
-//   start() -> browser { version, newPage() -> page, close() }
+//   start({ windows })           browser { version, newPage() -> page, close() }; windows: the
+//                                page may open windows, which resize() may need
 //   page.goto(url)               loaded
 //   page.evaluate(fn, ...args)   fn's source run in the page on JSON arguments; its result
 //   page.setFiles(css, files)    the files chosen in the file input CSS selects

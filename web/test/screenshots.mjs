@@ -29,7 +29,7 @@ const shots = [
 async function throughDriver() {
   const engine = await engines.engines[engineName]();
   const server = await serve();
-  const browser = await engine.start();
+  const browser = await engine.start({ windows: true });
   try {
     for (const { file, viewport } of shots) {
       const page = await browser.newPage();

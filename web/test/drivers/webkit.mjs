@@ -20,7 +20,9 @@ const driverPath = process.env.SIGILWORK_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDri
 // Nothing but this machine: every other address goes to a proxy on a port where nothing listens.
 const kNoNetwork = { proxyType: 'manual', httpProxy: '127.0.0.1:9', sslProxy: '127.0.0.1:9', noProxy: ['127.0.0.1', 'localhost'] };
 
-export async function start() {
+// windows: scripts may open windows, as resize() does for a phone's view; the engine tests keep
+// MiniBrowser's own options.
+export async function start({ windows = false } = {}) {
   if (!fs.existsSync(driverPath)) {
     throw new Error(`no WebKitWebDriver at ${driverPath}: install Debian's webkit2gtk-driver (scripts/install-deps --web-tests)`);
   }
@@ -72,8 +74,7 @@ export async function start() {
         const building = new Builder().usingServer(await service.start(30000)).withCapabilities({
             browserName: 'MiniBrowser',
             proxy: kNoNetwork,
-            // The phone's screenshot opens a window of its size (see resize).
-            'webkitgtk:browserOptions': { args: ['--automation', '--javascript-can-open-windows-automatically=true'] },
+            ...(windows && { 'webkitgtk:browserOptions': { args: ['--automation', '--javascript-can-open-windows-automatically=true'] } }),
           }).build();
         building.catch(() => {});
         driver = await Promise.race([building, late]);
