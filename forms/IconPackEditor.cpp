@@ -16,6 +16,7 @@
 
 #include "Artwork.h"
 #include "Dialogs.h"
+#include "Editor_hints.h"
 #include "Editor_texts.h"
 #include "FormStyle.h"
 #include "Generator.h"
@@ -31,7 +32,6 @@ namespace sigil {
 namespace {
 
 constexpr char kTagProperty[] = "tag";
-const QString kPictureHint = QStringLiteral("Click to load image");
 const QString kOpenPicturesTitle = QStringLiteral("Open 15 images");
 const QString kSaveTitle = QStringLiteral("Save Icon Set");
 
@@ -76,6 +76,10 @@ void PaintBackground(QWidget* box, TColor colour) {
     QPalette palette = box->palette();
     palette.setColor(QPalette::Window, ToQColor(colour));
     box->setPalette(palette);
+}
+
+QString FromText(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 // A control's hint: its tooltip, and the status-line text while the pointer rests on it.
@@ -246,7 +250,7 @@ QGroupBox* IconPackEditor::BuildPictureBox(SlotWidgets& slot, int tag, Resolutio
                        : SizeCaption(kind.lowWidth(), kind.lowHeight()));
     box->setAutoFillBackground(true);
     PaintBackground(box, kWhite);
-    SetHint(box, kPictureHint);
+    SetHint(box, FromText(text::kPictureHint));
     // Screen readers and automation tell the boxes apart by these; the description follows
     // the slot (see ShowSlot).
     const QString density = high ? QStringLiteral("high") : QStringLiteral("low");
@@ -289,7 +293,7 @@ void IconPackEditor::BuildSlots() {
                                                    tag, kCheckBox);
         slot.checkBox->setText(QStringLiteral("Transparency"));
         slot.checkBox->setAccessibleName(QString("Slot %1 transparency").arg(number));
-        SetHint(slot.checkBox, QStringLiteral("Select transparent color"));
+        SetHint(slot.checkBox, FromText(text::kTransparencyHint));
         connect(slot.checkBox, &QCheckBox::toggled, this,
                 [this, box = slot.checkBox] { CheckBoxClick(box); });
     }
@@ -306,21 +310,21 @@ void IconPackEditor::BuildButtons() {
         void (IconPackEditor::*handler)();
     } buttons[] = {
         {"LoadHiBtn", "Load all " + SizeCaption(kind.width, kind.height),
-         "load images for every Hi-Res icon", Glyph::Folder, &IconPackEditor::LoadHiBtnClick},
+         FromText(text::kLoadHighHint), Glyph::Folder, &IconPackEditor::LoadHiBtnClick},
         {"LoadLoBtn", "Load all " + SizeCaption(kind.lowWidth(), kind.lowHeight()),
-         "Load image for every Low-Res icon", Glyph::Folder, &IconPackEditor::LoadLoBtnClick},
-        {"TranspHiBtn", "Transparency for all ", "Select transparency fo every icon",
+         FromText(text::kLoadLowHint), Glyph::Folder, &IconPackEditor::LoadLoBtnClick},
+        {"TranspHiBtn", "Transparency for all ", FromText(text::kTransparencyForAllHint),
          Glyph::Transparency, &IconPackEditor::TranspHiBtnClick},
-        {"SaveBtn", "Generate Icon Pack", "Generate Icon Pack", Glyph::Save,
+        {"SaveBtn", "Generate Icon Pack", FromText(text::kGenerateHint), Glyph::Save,
          &IconPackEditor::SaveBtnClick},
-        {"CloseBtn", "Close form", "Return to startup form", Glyph::Close,
+        {"CloseBtn", "Close form", FromText(text::kCloseHint), Glyph::Close,
          &IconPackEditor::CloseBtnClick},
-        {"HelpBtn", "Instructions", "View instructions", Glyph::Help,
-         &IconPackEditor::HelpBtnClick},
+        {"HelpBtn", FromText(text::kInstructionsButton), FromText(text::kInstructionsHint),
+         Glyph::Help, &IconPackEditor::HelpBtnClick},
         // Below the buttons above, in the column's free area.
-        {"OpenBtn", "Open Icon Pack", "Open an icon pack to change it (Ctrl+O)", Glyph::OpenPack,
+        {"OpenBtn", "Open Icon Pack", FromText(text::kOpenPackHint), Glyph::OpenPack,
          &IconPackEditor::OpenBtnClick},
-        {"PreviewBtn", "Preview", "See the icons as the handheld will show them", Glyph::Preview,
+        {"PreviewBtn", "Preview", FromText(text::kPreviewHint), Glyph::Preview,
          &IconPackEditor::PreviewBtnClick},
     };
     int top = kButtonTop;
@@ -340,7 +344,7 @@ void IconPackEditor::BuildColumnFoot() {
     auto* fit = new QCheckBox(QStringLiteral("Fit pictures"), this);
     fit->setObjectName(QStringLiteral("FitBox"));
     fit->setGeometry(kFitBox);
-    SetHint(fit, QStringLiteral("Scale pictures loaded from now on to fit their boxes"));
+    SetHint(fit, FromText(text::kFitHint));
     connect(fit, &QCheckBox::toggled, this, [this](bool on) { slotSet_.SetFitPictures(on); });
 
     auto* panel = new QLabel(kMakersNotice, this);

@@ -1,12 +1,13 @@
 #include "Main.h"
 
+#include "Editor_hints.h"
 #include "Pack_kinds.h"
 
 namespace sigil {
 
 const EditorFormSpec TLargeAppForm::kSpec{
     .formName = "LargeAppForm",
-    .caption = "Sigilwork fo Orbidex 5: Large App Icons",
+    .caption = text::kLargeAppCaption.data(),
     .kind = kLargeAppIcons,
     .highImage = QRect{4, 12, 44, 44},
     .lowImage = QRect{12, 16, 22, 22},

@@ -1,12 +1,13 @@
 #include "Main2.h"
 
+#include "Editor_hints.h"
 #include "Pack_kinds.h"
 
 namespace sigil {
 
 const EditorFormSpec TSmallAppForm::kSpec{
     .formName = "SmallAppForm",
-    .caption = "Sigilwork for Orbidex 5: Small App Icons",
+    .caption = text::kSmallAppCaption.data(),
     .kind = kSmallAppIcons,
     .highImage = QRect{11, 25, 30, 18},
     .lowImage = QRect{15, 22, 15, 9},

@@ -1,12 +1,13 @@
 #include "Main3.h"
 
+#include "Editor_hints.h"
 #include "Pack_kinds.h"
 
 namespace sigil {
 
 const EditorFormSpec TCatForm::kSpec{
     .formName = "CatForm",
-    .caption = "Sigilwork for Orbidex 5: Category Icons",
+    .caption = text::kCategoryCaption.data(),
     .kind = kCategoryIcons,
     .highImage = QRect{15, 25, 18, 18},
     .lowImage = QRect{15, 22, 9, 9},

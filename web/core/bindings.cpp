@@ -194,11 +194,18 @@ std::optional<SlotKey> KeyFrom(const val& object) {
     return KeySetTo(on.isTrue(), *colour);
 }
 
-val KeyTo(const SlotKey& key) {
+// keyFromAlpha: a picture's see-through pixels brought the key, not the user; a key the user
+// sets clears it, and a key kept keeps it.
+val KeyTo(const SlotKey& key, bool fromAlpha = false) {
     val object = val::object();
     object.set("transparent", key.on);
     object.set("colour", ColourText(key.colour));
+    object.set("keyFromAlpha", key.on && fromAlpha);
     return object;
+}
+
+bool KeyFromAlphaOf(const val& object) {
+    return HasFields(object) && object["keyFromAlpha"].isTrue();
 }
 
 val Kinds() {
@@ -248,7 +255,8 @@ val KeyAfterPlacingJs(bool seeThrough, const val& key, const val& high, const va
     const std::optional<Picture> highPicture = PictureFrom(high), lowPicture = PictureFrom(low);
     const std::optional<TColor> matteColour = ColourFrom(matte);
     if (!slot || !highPicture || !lowPicture || !matteColour) return Null();
-    return KeyTo(KeyAfterPlacing(seeThrough, *slot, *highPicture, *lowPicture, *matteColour));
+    return KeyTo(KeyAfterPlacing(seeThrough, *slot, *highPicture, *lowPicture, *matteColour),
+                 PictureBringsKey(seeThrough, *slot) || KeyFromAlphaOf(key));
 }
 
 // A page's slot with its pictures as they came.
@@ -275,8 +283,8 @@ std::optional<SlotContents> SlotFieldsFrom(const val& slot) {
                         page->key};
 }
 
-val SlotFieldsTo(const SlotContents& slot) {
-    val object = KeyTo(slot.key);
+val SlotFieldsTo(const SlotContents& slot, bool keyFromAlpha) {
+    val object = KeyTo(slot.key, keyFromAlpha);
     object.set("high", PictureTo(slot.high));
     object.set("low", PictureTo(slot.low));
     return object;
@@ -296,9 +304,10 @@ val PlacePicture(const val& slot, const std::string& kindName, const std::string
     }
     SlotPicture prepared = PreparedForSlot(*picture, SlotSize(*kind, *density), fit);
     (*density == Density::High ? contents->high : contents->low) = std::move(prepared.picture);
+    const bool brought = PictureBringsKey(prepared.seeThrough, contents->key);
     contents->key = KeyAfterPlacing(prepared.seeThrough, contents->key, contents->high,
                                     contents->low, *matteColour);
-    return SlotFieldsTo(*contents);
+    return SlotFieldsTo(*contents, brought || KeyFromAlphaOf(slot));
 }
 
 // deriveMissing(slot, kind, density): the slot with that density's picture made from the
@@ -314,7 +323,7 @@ val DeriveMissing(const val& slot, const std::string& kindName, const std::strin
     if (target.empty() && !source.empty()) {
         target = DerivedPicture(source, SlotSize(*kind, low ? Density::High : Density::Low), *made);
     }
-    return SlotFieldsTo(*contents);
+    return SlotFieldsTo(*contents, KeyFromAlphaOf(slot));
 }
 
 val KeySetToJs(bool on, const val& colour) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "Editor_hints.h"
 #include "Editor_texts.h"
 #include "Natural_order.h"
 
@@ -68,7 +69,45 @@ val EditorTexts() {
     object.set("editorHoldsChanges", std::string(text::kEditorHoldsChanges));
     object.set("changesMark", std::string(text::kChangesMark));
     object.set("packWrittenTo", std::string(text::kPackWrittenTo));
+    // The controls' hints, under the names the page's controls give them.
+    const struct {
+        const char* name;
+        std::string_view hint;
+    } hints[] = {
+        {"hintPicture", text::kPictureHint},
+        {"hintTransparency", text::kTransparencyHint},
+        {"hintLoadHigh", text::kLoadHighHint},
+        {"hintLoadLow", text::kLoadLowHint},
+        {"hintTransparencyForAll", text::kTransparencyForAllHint},
+        {"hintGenerate", text::kGenerateHint},
+        {"hintInstructions", text::kInstructionsHint},
+        {"hintOpenPack", text::kOpenPackHint},
+        {"hintPreview", text::kPreviewHint},
+        {"hintFit", text::kFitHint},
+        {"hintColourWell", text::kColourWellHint},
+        {"hintAllColour", text::kAllColourHint},
+        {"hintMakeMissing", text::kMakeMissingHint},
+        {"hintPackName", text::kPackNameHint},
+        {"hintUndo", text::kUndoHint},
+        {"hintRedo", text::kRedoHint},
+        {"hintKind", text::kKindHint},
+        {"hintZoom", text::kZoomHint},
+        {"keyFromAlphaNote", text::kKeyFromAlphaNote},
+        {"instructionsTitle", text::kInstructionsTitle},
+        {"instructionsButton", text::kInstructionsButton},
+    };
+    for (const auto& [name, hint] : hints) object.set(name, std::string(hint));
+    std::string instructions;
+    for (const std::string_view line : text::kInstructionLines) {
+        instructions.append(line).push_back('\n');
+    }
+    object.set("instructions", instructions);
     return object;
+}
+
+// editorCaption(kind): the window caption of that kind's editor, empty for no kind.
+std::string EditorCaptionJs(const std::string& kindName) {
+    return std::string(text::EditorCaption(kindName));
 }
 
 }  // namespace
@@ -77,6 +116,7 @@ EMSCRIPTEN_BINDINGS(sigilwork_editor) {
     using emscripten::function;
     function("naturalOrder", &NaturalOrder);
     function("editorTexts", &EditorTexts);
+    function("editorCaption", &EditorCaptionJs);
     function("stoppedLoading", &StoppedLoadingJs);
     function("tooManyFiles", &text::TooManyFiles);
     function("missingPicturesMade", &text::MissingPicturesMade);

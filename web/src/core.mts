@@ -17,6 +17,7 @@ export interface Kind {
 export interface Key {
   transparent: boolean;
   colour: string; // "#rrggbb"
+  keyFromAlpha?: boolean; // a picture's see-through pixels brought the key, not the user
 }
 
 export interface Slot extends Key {
@@ -94,5 +95,6 @@ export interface Core {
   notASoundPack(fileName: string, problemList: string): string;
   openedWithProblems(fileName: string, problemList: string): string;
   cannotReadPack(reason: string): string;
+  editorCaption(kind: string): string;
   [binding: string]: unknown;
 }

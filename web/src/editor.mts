@@ -671,6 +671,7 @@ export class EditorPage {
     const input = this.kindInputs.get(editor.kind.name);
     if (input) input.checked = true;
     document.body.dataset.kind = editor.kind.name;
+    document.title = this.core.editorCaption(editor.kind.name) || 'Sigilwork';
     for (const density of kDensities) {
       const size = slotSize(editor.kind, density);
       for (const caption of document.querySelectorAll<HTMLElement>(`.controls .size[data-size="${density}"]`)) {

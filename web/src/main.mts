@@ -5,6 +5,7 @@ import createSigilworkCore from './sigilwork-core.mjs';
 import type { Core } from './core.mjs';
 import { EditorPage, buildSlotViews } from './editor.mjs';
 import { generatePack } from './generate.mjs';
+import { wireHints, wireInstructions } from './hints.mjs';
 
 declare global {
   // Begun by core-start.js; undefined where the browser cannot stream.
@@ -41,6 +42,8 @@ async function start(): Promise<void> {
   const views = buildSlotViews();
   const core = await arriving;
   const page = new EditorPage(core, views);
+  wireHints(page);
+  wireInstructions(page.texts);
   const generate = document.getElementById('generate') as HTMLButtonElement;
   const nameField = document.getElementById('pack-name') as HTMLInputElement;
   generate.addEventListener('click', () => void generatePack(page, nameField));

@@ -1,12 +1,15 @@
 // The page's main paths written once over a small driver interface, which drivers/chromium.mjs
 // (playwright-core), drivers/firefox.mjs (puppeteer-core over WebDriver BiDi) and
 // drivers/webkit.mjs (selenium-webdriver and WebKitWebDriver) each fill:
-//   start() -> browser { version, newPage() -> page, close() }
+//   start({ windows })           browser { version, newPage() -> page, close() }; windows: the
+//                                page may open windows, which resize() may need
 //   page.goto(url)               loaded
 //   page.evaluate(fn, ...args)   fn's source run in the page on JSON arguments; its result
 //   page.setFiles(css, files)    the files chosen in the file input CSS selects
 //   page.click(css)              a click on the element, as the pointer makes one
 //   page.nextDownload()          the next download, { fileName, bytes }, or null after 30 s
+//   page.resize(width, height)   the viewport of that size in CSS pixels (screenshots.mjs)
+//   page.screenshot(file)        the viewport as a PNG file
 //   page.close()                 gone, with its storage
 // Everything else a person does (typing, colours, drops) is events in the page, the same for
 // each engine.
@@ -78,7 +81,7 @@ async function setChecked(page, css, on) {
 export const setFit = (page, on) => setChecked(page, 'input#fit', on);
 
 // A value typed or picked into the field, with the events typing and picking send.
-async function fill(page, css, value) {
+export async function fill(page, css, value) {
   await page.evaluate((css, value) => {
     const input = document.querySelector(css);
     input.focus();

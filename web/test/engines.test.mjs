@@ -12,6 +12,7 @@ import path from 'node:path';
 
 import { randomPicture } from '../core/test/pictures.mjs';
 import { buildOnPage, buildWithTool, golden, packTable, writePng } from './fixtures.mjs';
+import { formatsAgainstTool } from './formats.mjs';
 import { creationDate, packDifference, questionsAnswered, runTool, scratch, serve, tool, webDir } from './harness.mjs';
 import * as user from './engines.mjs';
 
@@ -160,6 +161,19 @@ describe(`the page in ${engineName}`, () => {
         assert.equal(message, user.normalise(built.stderr.replace(/^sigilwork-pack: /, '')));
       }));
   }
+
+  // What the README claims: the formats whose packs are the tool's to the byte in every engine.
+  // The others are measured and told, not held to a number: the browser decodes ICO and WebP
+  // into a premultiplied store, which loses a see-through pixel's low bits, and draws drawings
+  // with edges of its own.
+  const kSameToTheByte = ['BMP', 'PNG', 'PNG with alpha', 'GIF', 'JPEG', 'ICO, opaque', 'WebP, lossless', 'SVG, edges on whole pixels'];
+  test('opaque pictures of each format and PNG with alpha give the tool\'s pack to the byte', (t) =>
+    withPage(t, async (page) => {
+      const measured = await formatsAgainstTool(page, user);
+      for (const { format, pixels, key } of measured) t.diagnostic(`${engineName}: ${format}: ${pixels === 0 ? 'the same' : `${pixels} pixels differ`}, key ${key}`);
+      const differing = measured.filter(({ format, pixels, key }) => kSameToTheByte.includes(format) && (pixels !== 0 || key !== 'same'));
+      assert.deepEqual(differing, []);
+    }));
 
   test('after one visit the page loads and makes packs with the server gone', async (t) => {
     const own = await serve();

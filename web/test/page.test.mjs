@@ -434,6 +434,159 @@ describe('the layout', () => {
   }
 });
 
+describe('as the desktop has it', () => {
+  // The accessible description Chromium computes for the element the selector finds.
+  async function description(page, selector) {
+    const session = await page.context().newCDPSession(page);
+    try {
+      const { root: document } = await session.send('DOM.getDocument', { depth: 0 });
+      const { nodeId } = await session.send('DOM.querySelector', { nodeId: document.nodeId, selector });
+      const { nodes } = await session.send('Accessibility.getPartialAXTree', { nodeId, fetchRelatives: false });
+      return nodes[0]?.description?.value ?? '';
+    } finally {
+      await session.detach();
+    }
+  }
+
+  // The desktop's hints, the page's own controls' hints, and one of each kind of control.
+  const hinted = [
+    ['#slots .slot[data-slot="2"] .picture[data-density="low"] input', 'Click to load image'],
+    ['#slots .slot[data-slot="0"] input.transparent', 'Select transparent color'],
+    ['#load-high-input', 'load images for every Hi-Res icon'],
+    ['#load-low-input', 'Load image for every Low-Res icon'],
+    ['#transparency-all', 'Select transparency fo every icon'],
+    ['#fit', 'Scale pictures loaded from now on to fit their boxes'],
+    ['#generate', 'Generate Icon Pack'],
+    ['#open-pack', 'Open an icon pack to change it (Ctrl+O)'],
+    ['#instructions-button', 'View instructions'],
+    ['#preview-view input[type="color"]', 'The colour that transparent pixels show'],
+    ['#kinds input[value="small"]', 'Edit an icon pack of this kind'],
+    ['#pack-name', 'The name of the icon pack to generate'],
+  ];
+
+  test('every control has its hint as tooltip and description, and nothing but a hint as tooltip', () =>
+    withPage(async (page) => {
+      for (const [selector, hint] of hinted) {
+        assert.equal(await page.locator(selector).getAttribute('title'), hint, selector);
+        assert.match(await description(page, selector), new RegExp(`(^| )${hint.replace(/[()+.]/g, '\\$&')}$`), selector);
+      }
+      // A picture's description still gives its size first.
+      assert.equal(await description(page, hinted[0][0]), '22x22 Click to load image');
+      const untitled = await page.evaluate(() =>
+        [...document.querySelectorAll('main input, main button, main select, header input')]
+          .filter((control) => !control.title)
+          .map((control) => control.id || control.getAttribute('aria-label')));
+      assert.deepEqual(untitled, []);
+    }));
+
+  test('the status line shows the hint under the pointer, else the focused control\'s', () =>
+    withPage(async (page) => {
+      const line = page.locator('#status-line');
+      assert.equal(await line.textContent(), '');
+      await page.getByLabel('Pack name', { exact: true }).focus();
+      assert.equal(await line.textContent(), 'The name of the icon pack to generate');
+      await page.getByLabel('Fit pictures', { exact: true }).hover();
+      assert.equal(await line.textContent(), 'Scale pictures loaded from now on to fit their boxes');
+      // The caption of a check box is as good as its box.
+      await page.locator('#slots .slot[data-slot="4"] .key label').hover({ position: { x: 60, y: 8 } });
+      assert.equal(await line.textContent(), 'Select transparent color');
+      await page.mouse.move(2, 760);
+      assert.equal(await line.textContent(), 'The name of the icon pack to generate');
+      await page.keyboard.press('Tab');
+      assert.equal(await line.textContent(), await page.evaluate(() => document.activeElement.title));
+      await page.evaluate(() => document.activeElement.blur());
+      assert.equal(await line.textContent(), '');
+    }));
+
+  test('Instructions shows the desktop\'s instructions in a dialog, which Escape closes', () =>
+    withPage(async (page) => {
+      const button = page.getByRole('button', { name: 'Instructions', exact: true });
+      await button.click();
+      const dialog = page.getByRole('dialog', { name: 'Sigilwork Instructions', exact: true });
+      await dialog.waitFor();
+      const text = await dialog.locator('pre').textContent();
+      assert.ok(text.startsWith('Icon Pack consists of 15 icons.\n\nIt means that you should select'), text);
+      // The desktop's lines, broken at its text box's width, flow as one paragraph each.
+      assert.ok(text.includes('You should fill in all these boxes. To select the box image, you should click it.'), text);
+      assert.ok(text.includes('1)\tOn the main form'), text);
+      assert.ok(text.trimEnd().endsWith('enter the name of a new Icon Pack.'), text);
+      assert.equal(text.split('\n\n').length, 7);
+      await page.keyboard.press('Escape');
+      await dialog.waitFor({ state: 'hidden' });
+      assert.equal(await button.evaluate((element) => element === document.activeElement), true);
+    }));
+
+  test('the document title is the kind\'s window caption, odd spelling and all', () =>
+    withPage(async (page) => {
+      assert.equal(await page.title(), 'Sigilwork fo Orbidex 5: Large App Icons');
+      await user.chooseKind(page, 'category');
+      assert.equal(await page.title(), 'Sigilwork for Orbidex 5: Category Icons');
+      await user.chooseKind(page, 'small');
+      assert.equal(await page.title(), 'Sigilwork for Orbidex 5: Small App Icons');
+    }));
+
+  test('a key that a picture\'s see-through pixels brought says so, until one is chosen', (t) =>
+    withPage(async (page) => {
+      const data = new Uint8ClampedArray(44 * 44 * 4).fill(255);
+      data[3] = 0; // one see-through pixel
+      const file = writePng(scratch(t), 'corner.png', { width: 44, height: 44, data });
+      const note = 'transparent colour chosen for the picture\'s see-through pixels';
+      const box = '#slots .slot[data-slot="6"] input.transparent';
+      await user.setPicture(page, 7, 'high', file);
+      assert.equal(await page.getByLabel('Slot 7 transparency', { exact: true }).isChecked(), true);
+      assert.equal(await description(page, box), `Select transparent color ${note}`);
+      assert.equal(await description(page, '#slots .slot[data-slot="7"] input.transparent'), 'Select transparent color');
+      await user.setTransparency(page, 7, '#00ff00');
+      assert.equal(await description(page, box), 'Select transparent color');
+      await page.keyboard.press('Control+Z');
+      await user.settled(page);
+      assert.equal(await description(page, box), `Select transparent color ${note}`);
+    }));
+
+  for (const viewport of [{ width: 1366, height: 768 }, { width: 390, height: 844 }, { width: 360, height: 640 }]) {
+    test(`check boxes, radio buttons and colour wells are 24 px at the least at ${viewport.width} × ${viewport.height}`, () =>
+      withPage(async (page) => {
+        const small = await page.evaluate(() =>
+          [...document.querySelectorAll('input[type="checkbox"], input[type="radio"], input[type="color"]')]
+            .map((control) => ({ control, box: control.getBoundingClientRect() }))
+            .filter(({ box }) => box.width < 24 || box.height < 24)
+            .map(({ control, box }) => `${control.id || control.getAttribute('aria-label')}: ${box.width} × ${box.height}`));
+        assert.deepEqual(small, []);
+      }, { viewport }));
+  }
+
+  test('on a phone the kinds line up beside the legend, and a dialog keeps a margin', () =>
+    withPage(async (page) => {
+      await page.setViewportSize({ width: 390, height: 844 });
+      const boxes = await page.evaluate(() => ({
+        legend: document.querySelector('#kinds legend').getBoundingClientRect().toJSON(),
+        kinds: [...document.querySelectorAll('#kinds .kind-choice')].map((choice) => choice.getBoundingClientRect().toJSON()),
+      }));
+      assert.equal(boxes.kinds.length, 3);
+      assert.ok(boxes.kinds.every((kind) => kind.left === boxes.kinds[0].left && kind.left >= boxes.legend.right), JSON.stringify(boxes));
+      assert.ok(Math.abs(boxes.kinds[0].top - boxes.legend.top) < 8, JSON.stringify(boxes));
+      assert.ok(boxes.kinds[1].top >= boxes.kinds[0].bottom && boxes.kinds[2].top >= boxes.kinds[1].bottom, JSON.stringify(boxes));
+      await page.setViewportSize({ width: 360, height: 640 });
+      for (const open of [
+        () => page.getByRole('button', { name: 'Instructions', exact: true }).click(),
+        async () => {
+          await user.setPicture(page, 1, 'high', path.join(golden, 'high/01-edges.png'));
+          await page.getByLabel('Pack name', { exact: true }).fill('Margins');
+          await page.getByRole('button', { name: 'Generate Icon Pack', exact: true }).click();
+        },
+      ]) {
+        await open();
+        const dialog = page.getByRole('dialog');
+        await dialog.waitFor();
+        const box = await dialog.boundingBox();
+        assert.ok(box.x >= 12 && box.x + box.width <= 360 - 12, JSON.stringify(box));
+        assert.ok(box.y >= 12 && box.y + box.height <= 640 - 12, JSON.stringify(box));
+        await page.keyboard.press('Escape');
+        await dialog.waitFor({ state: 'hidden' });
+      }
+    }));
+});
+
 describe('accessibility', () => {
   // The controls of the fixed names, every one of them, by role and name.
   const fixedControls = (page) => {

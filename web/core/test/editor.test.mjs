@@ -58,6 +58,25 @@ test('the texts of Load all, of making pictures and of opening packs are the des
   assert.equal(texts.changesMark, 'Changes not in a pack yet');
 });
 
+test('the hints, captions and instructions are the desktop forms\' own', () => {
+  const texts = core.editorTexts();
+  assert.equal(texts.hintPicture, 'Click to load image');
+  assert.equal(texts.hintFit, 'Scale pictures loaded from now on to fit their boxes');
+  assert.equal(texts.hintTransparencyForAll, 'Select transparency fo every icon');
+  assert.equal(texts.instructionsTitle, 'Sigilwork Instructions');
+  const lines = texts.instructions.split('\n');
+  assert.equal(lines.length, 19 + 1, 'nineteen lines, each ending in a line break');
+  assert.equal(lines[0], 'Icon Pack consists of 15 icons.');
+  assert.equal(lines[8], '1)\tOn the main form you can see 15 numbered boxes. Each box contains 2 smaller boxes with icon sizes. You should fill in all these ');
+  assert.deepEqual(['large', 'small', 'category', 'huge', ''].map((kind) => core.editorCaption(kind)), [
+    'Sigilwork fo Orbidex 5: Large App Icons',
+    'Sigilwork for Orbidex 5: Small App Icons',
+    'Sigilwork for Orbidex 5: Category Icons',
+    '',
+    '',
+  ]);
+});
+
 test('a damaged pack\'s problems read as the message lists them', () => {
   const pack = core.readPack(new Uint8Array([1, 2, 3]));
   assert.equal(pack.opens, false);

@@ -23,6 +23,8 @@ export async function start() {
           page.waitForEvent('download', { timeout: 30000 }).then(
             async (download) => ({ fileName: download.suggestedFilename(), bytes: fs.readFileSync(await download.path()) }),
             () => null),
+        resize: (width, height) => page.setViewportSize({ width, height }),
+        screenshot: (file) => page.screenshot({ path: file }).then(() => undefined),
         close: () => context.close(),
       };
     },

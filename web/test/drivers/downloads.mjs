@@ -14,10 +14,18 @@ export async function takeDownload(dir, timeout = 30000) {
     const done = names.filter((name) => !unfinished.test(name) && !names.some((other) => other !== name && other.startsWith(name) && unfinished.test(other)));
     if (done.length === 0) continue;
     const file = path.join(dir, done[0]);
-    // A browser may make the file empty before it writes it; no pack is empty.
-    const bytes = fs.readFileSync(file);
+    // A browser may make the file empty before it writes it; no pack is empty. Firefox may
+    // rename a file of a name of its own between the listing and the reading: it is read again
+    // under its new name.
+    let bytes;
+    try {
+      bytes = fs.readFileSync(file);
+    } catch (error) {
+      if (error.code === 'ENOENT') continue;
+      throw error;
+    }
     if (bytes.length === 0) continue;
-    fs.rmSync(file);
+    fs.rmSync(file, { force: true });
     return { fileName: done[0], bytes };
   }
   return null;

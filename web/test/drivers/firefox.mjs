@@ -73,6 +73,8 @@ export async function start() {
         },
         click: (css) => page.locator(css).click(),
         nextDownload: () => takeDownload(downloads),
+        resize: (width, height) => page.setViewport({ width, height }),
+        screenshot: (file) => page.screenshot({ path: file }).then(() => undefined),
         close: () => context.close(),
       };
     },

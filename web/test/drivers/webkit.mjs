@@ -20,7 +20,9 @@ const driverPath = process.env.SIGILWORK_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDri
 // Nothing but this machine: every other address goes to a proxy on a port where nothing listens.
 const kNoNetwork = { proxyType: 'manual', httpProxy: '127.0.0.1:9', sslProxy: '127.0.0.1:9', noProxy: ['127.0.0.1', 'localhost'] };
 
-export async function start() {
+// windows: scripts may open windows, as resize() does for a phone's view; the engine tests keep
+// MiniBrowser's own options.
+export async function start({ windows = false } = {}) {
   if (!fs.existsSync(driverPath)) {
     throw new Error(`no WebKitWebDriver at ${driverPath}: install Debian's webkit2gtk-driver (scripts/install-deps --web-tests)`);
   }
@@ -69,7 +71,11 @@ export async function start() {
         timer = setTimeout(() => reject(Object.assign(new Error('no WebKit session after 15 s'), { giveUp: true })), 20000);
       });
       try {
-        const building = new Builder().usingServer(await service.start(30000)).withCapabilities({ browserName: 'MiniBrowser', proxy: kNoNetwork }).build();
+        const building = new Builder().usingServer(await service.start(30000)).withCapabilities({
+            browserName: 'MiniBrowser',
+            proxy: kNoNetwork,
+            ...(windows && { 'webkitgtk:browserOptions': { args: ['--automation', '--javascript-can-open-windows-automatically=true'] } }),
+          }).build();
         building.catch(() => {});
         driver = await Promise.race([building, late]);
         version ??= (await driver.getCapabilities()).get('browserVersion');
@@ -116,6 +122,31 @@ export async function start() {
           setFiles: async (css, files) => (await find(css)).sendKeys(files.join('\n')),
           click: async (css) => (await find(css)).click(),
           nextDownload: () => takeDownload(downloads),
+          // WebDriver sizes the window: it is made larger by what its frame takes from the view.
+          // MiniBrowser's toolbar keeps a window wider than a phone; a pop-up window has none,
+          // and the page goes there.
+          async resize(width, height) {
+            const view = () => driver.executeScript('return [innerWidth, innerHeight]');
+            for (let attempt = 0; attempt < 3; ++attempt) {
+              const rect = await driver.manage().window().getRect();
+              const [innerWidth, innerHeight] = await view();
+              if (innerWidth === width && innerHeight === height) return;
+              await driver.manage().window().setRect({ width: rect.width + width - innerWidth, height: rect.height + height - innerHeight });
+            }
+            const before = await driver.getAllWindowHandles();
+            await driver.executeScript(`window.open('about:blank', '', 'popup,width=${width},height=${height}')`);
+            for (const end = Date.now() + 10000; ; await sleep(100)) {
+              const opened = (await driver.getAllWindowHandles()).find((handle) => !before.includes(handle));
+              if (opened) {
+                await driver.switchTo().window(opened);
+                break;
+              }
+              if (Date.now() > end) throw new Error(`no window of ${width} × ${height}`);
+            }
+            const [innerWidth, innerHeight] = await view();
+            if (innerWidth !== width || innerHeight !== height) throw new Error(`a window of ${innerWidth} × ${innerHeight}, not ${width} × ${height}`);
+          },
+          screenshot: async (file) => fs.writeFileSync(file, Buffer.from(await driver.takeScreenshot(), 'base64')),
           close: end,
         };
       },

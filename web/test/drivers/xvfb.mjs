@@ -10,7 +10,8 @@ const xauth = (authority, ...args) => {
   if (run.error || run.status !== 0) throw new Error(`xauth failed: ${run.error?.message ?? run.stderr}; install xauth`);
 };
 
-// Started in DIR (which holds its cookie): { env: DISPLAY and XAUTHORITY, close() }.
+// Started in DIR (which holds its cookie), a screen that holds a laptop's view and a phone's
+// upright: { env: DISPLAY and XAUTHORITY, close() }.
 export async function startXvfb(dir) {
   const authority = path.join(dir, 'Xauthority');
   const cookie = randomBytes(16).toString('hex');
@@ -18,7 +19,7 @@ export async function startXvfb(dir) {
   // display's, added once the number is known.
   xauth(authority, 'add', ':0', '.', cookie);
   // -displayfd: it writes the number of the display it took on fd 3 once it takes clients.
-  const server = spawn('Xvfb', ['-displayfd', '3', '-auth', authority, '-nolisten', 'tcp', '-screen', '0', '1366x768x24'],
+  const server = spawn('Xvfb', ['-displayfd', '3', '-auth', authority, '-nolisten', 'tcp', '-screen', '0', '1400x1000x24'],
     { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] });
   const exited = new Promise((resolve) => server.once('exit', resolve));
   const close = async () => {
