@@ -34,7 +34,7 @@ QString SamplePack(const QTemporaryDir& dir) {
     PackFileService files;
     ScopedPackOutputService guard(files);
     const QString path = dir.filePath(QStringLiteral("sample"));
-    GenerateIconPack(slotSet.MakeRequest(path));
+    slotSet.Generate(path);
     return path + QStringLiteral(".pdb");
 }
 

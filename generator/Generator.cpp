@@ -16,18 +16,6 @@ void ShowError(std::string_view message) {
     ShowMessageBox(std::string(message), std::string(text::kGeneratingCaption), MB_ICONERROR);
 }
 
-bool AskToGoOn(std::string_view question) {
-    return ShowMessageBox(std::string(question), std::string(text::kCheckupCaption),
-                          MB_ICONQUESTION | MB_OKCANCEL) != IDCANCEL;
-}
-
-bool AllDefined(const std::array<PixelSource*, kSlotCount>& pictures) {
-    for (const PixelSource* picture : pictures) {
-        if (!picture || !picture->IsDefined()) return false;
-    }
-    return true;
-}
-
 struct WriteFailure {
     std::string_view message;
     GenerationOutcome outcome;
@@ -145,13 +133,6 @@ std::optional<std::vector<std::uint8_t>> EncodeIconPack(const GenerationRequest&
     return file;
 }
 
-bool CheckIconsDefined(const std::array<PixelSource*, kSlotCount>& highPictures,
-                       const std::array<PixelSource*, kSlotCount>& lowPictures) {
-    if (!AllDefined(highPictures) && !AskToGoOn(text::kHighMissing)) return false;
-    if (!AllDefined(lowPictures) && !AskToGoOn(text::kLowMissing)) return false;
-    return true;
-}
-
 bool BuildIconRecords(std::int32_t width, std::int32_t height, RecList& recList,
                       const std::array<PixelSource*, kSlotCount>& highPictures,
                       const std::array<PixelSource*, kSlotCount>& lowPictures,
@@ -174,13 +155,6 @@ PdbWriteStatus WritePdbFile(ByteSink& sink, std::string_view databaseName, const
 }
 
 GenerationResult GenerateIconPack(const GenerationRequest& request) {
-    if (!CheckIconsDefined(request.highPictures, request.lowPictures)) {
-        return {GenerationOutcome::Cancelled, PackFilePath(request.outputPath), {}};
-    }
-    return WriteIconPack(request);
-}
-
-GenerationResult WriteIconPack(const GenerationRequest& request) {
     GenerationResult result{GenerationOutcome::Cancelled, PackFilePath(request.outputPath), {}};
     const RecListPtr recList = NewRecList();
     if (!BuildIconRecords(request.width, request.height, *recList, request.highPictures,

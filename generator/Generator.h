@@ -62,10 +62,6 @@ struct GenerationResult {
     bool written() const { return outcome == GenerationOutcome::Written; }
 };
 
-// Asks about missing high-density, then low-density pictures; false when the user cancels.
-bool CheckIconsDefined(const std::array<PixelSource*, kSlotCount>& highPictures,
-                       const std::array<PixelSource*, kSlotCount>& lowPictures);
-
 // EncodeIconRecords with the message of a record that cannot be made.
 bool BuildIconRecords(std::int32_t width, std::int32_t height, RecList& recList,
                       const std::array<PixelSource*, kSlotCount>& highPictures,
@@ -77,10 +73,9 @@ bool BuildIconRecords(std::int32_t width, std::int32_t height, RecList& recList,
 PdbWriteStatus WritePdbFile(ByteSink& sink, std::string_view databaseName, const TypeCode& typeCode,
                             const RecList& recList);
 
-// Runs a whole generation through the installed output service; every outcome is also shown
-// through ShowMessageBox. An existing file is replaced only by a completely written one.
+// Writes a whole generation through the installed output service; every outcome is also shown
+// through ShowMessageBox. An existing file is replaced only by a completely written one. What
+// to ask about missing pictures first is the document's (QuestionsBeforeGenerating).
 GenerationResult GenerateIconPack(const GenerationRequest& request);
-// The same once the user was asked about missing pictures and went on.
-GenerationResult WriteIconPack(const GenerationRequest& request);
 
 }  // namespace sigil

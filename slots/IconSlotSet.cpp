@@ -203,7 +203,7 @@ GenerationResult IconSlotSet::Generate(const QString& outputPath) {
     const std::optional<GenerationRequest> request = document_.Generate(answers, path);
     if (!request) return {GenerationOutcome::Cancelled, PackFilePath(path), {}};
     // Not a step of the history: the slots as they are now go into a pack.
-    return WriteIconPack(*request);
+    return GenerateIconPack(*request);
 }
 
 GenerationRequest IconSlotSet::MakeRequest(const QString& outputPath) {

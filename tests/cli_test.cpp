@@ -499,7 +499,7 @@ TEST(PackToolTest, SamePackAsTheSlotSetGivesDateAside) {
     slotSet.LoadAll(Resolution::Low, low);
     slotSet.SetTransparency(4, true, 0x00996633);
     QDir().mkpath(files.OutputPath("gui"));
-    GenerateIconPack(slotSet.MakeRequest(files.OutputPath("gui/cli")));  // the same name field
+    slotSet.Generate(files.OutputPath("gui/cli"));  // the same name field
     ASSERT_EQ(boxes.shown, std::vector{testing::Information(text::kSuccess)});
     std::vector<std::uint8_t> fromSlots = ReadFileBytes(Str(files.OutputPath("gui/cli.pdb")));
     ASSERT_EQ(fromCli.size(), 73758u);

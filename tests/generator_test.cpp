@@ -20,7 +20,6 @@ using testing::FakePixelSource;
 using testing::FilledSlots;
 using testing::Information;
 using testing::MemoryPackFiles;
-using testing::Question;
 using testing::RecordingMessageBoxes;
 using testing::SampleColour;
 using testing::ShownMessage;
@@ -126,61 +125,15 @@ TEST(GenerateIconPackTest, NameWithCharactersOutsideTheCodePage) {
     EXPECT_EQ(std::memcmp(file.data(), "Caf\xE9 _\0", 7), 0);
 }
 
-TEST(CheckIconsDefinedTest, QuestionsAskedForMissingPictures) {
-    const struct {
-        bool highMissing, lowMissing;
-        std::deque<int> answers;
-        bool goesOn;
-        std::vector<ShownMessage> asked;
-    } cases[] = {
-        {false, false, {}, true, {}},
-        {false, true, {IDOK}, true, {Question(text::kLowMissing)}},
-        {true, false, {IDOK}, true, {Question(text::kHighMissing)}},
-        {true,
-         true,
-         {IDOK, IDOK},
-         true,
-         {Question(text::kHighMissing), Question(text::kLowMissing)}},
-        {true, true, {IDCANCEL}, false, {Question(text::kHighMissing)}},
-        {true,
-         true,
-         {IDOK, IDCANCEL},
-         false,
-         {Question(text::kHighMissing), Question(text::kLowMissing)}},
-    };
-    for (const auto& c : cases) {
-        RecordingMessageBoxes boxes(c.answers);
-        FilledSlots slots(kLargeAppIcons);
-        // Several missing pictures still give one question each.
-        if (c.highMissing) slots.high[2] = slots.high[9] = FakePixelSource::Empty(44, 44);
-        if (c.lowMissing) slots.low[14] = FakePixelSource::Empty(22, 22);
-        GenerationRequest request = slots.Request("unused");
-        EXPECT_EQ(CheckIconsDefined(request.highPictures, request.lowPictures), c.goesOn);
-        EXPECT_EQ(boxes.shown, c.asked);
-    }
-}
-
-TEST(GenerateIconPackTest, CancelOnTheFirstQuestionWritesNothing) {
-    RecordingMessageBoxes boxes({IDCANCEL});
-    MemoryPackFiles files;
-    FilledSlots slots(kLargeAppIcons);
-    slots.high[0] = FakePixelSource::Empty(44, 44);
-    slots.low[0] = FakePixelSource::Empty(22, 22);
-    EXPECT_EQ(GenerateIconPack(slots.Request("demo")).outcome, GenerationOutcome::Cancelled);
-    EXPECT_EQ(boxes.shown, std::vector{Question(text::kHighMissing)});
-    EXPECT_TRUE(files.files.empty());
-    EXPECT_FALSE(slots.high[0].IsDefined()) << "nothing was read";
-}
-
 TEST(GenerateIconPackTest, AcceptedEmptySlotIsWhiteAndStaysDefined) {
     MemoryPackFiles files;
     FilledSlots slots(kSmallAppIcons);
     slots.low[6] = FakePixelSource::Empty(15, 9);
     {
         RecordingMessageBoxes boxes;
+        // The questions are the document's: the generation itself asks nothing.
         GenerateIconPack(slots.Request("first"));
-        EXPECT_EQ(boxes.shown,
-                  (std::vector{Question(text::kLowMissing), Information(text::kSuccess)}));
+        EXPECT_EQ(boxes.shown, std::vector{Information(text::kSuccess)});
     }
     const std::vector<std::uint8_t>& file = files.files["first.pdb"];
     ASSERT_EQ(file.size(), 21438u);
