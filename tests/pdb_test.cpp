@@ -120,6 +120,51 @@ TEST(PdbHeaderTest, FieldsOfALargeAppPack) {
     EXPECT_EQ(header, expected);
 }
 
+TEST(PdbHeaderTest, PalmTimeOfCountsFrom1904ModuloTwoToThe32) {
+    const struct {
+        std::int64_t unixSeconds;
+        std::uint32_t palm;
+    } cases[] = {
+        {0, 2082844800u},
+        {-2082844800, 0},
+        {1'700'000'000, 1'700'000'000u + 2082844800u},
+        {-1, 2082844799u},
+        // 2040-02-06 06:28:16 UTC: the field wraps round.
+        {4294967296 - 2082844800, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PalmTimeOf(c.unixSeconds), c.palm) << c.unixSeconds;
+        if (c.unixSeconds >= -2082844800 && c.unixSeconds < 4294967296 - 2082844800) {
+            EXPECT_EQ(UnixTimeOf(c.palm), c.unixSeconds) << c.unixSeconds;
+        }
+    }
+}
+
+TEST(PdbHeaderTest, APackIsToldFromAPictureByItsNameOrItsHeader) {
+    const PdbHeaderBytes pack = BuildPdbHeader("x", kLargeAppIcons.typeCode, 15, 0);
+    PdbHeaderBytes other = BuildPdbHeader("x", {'T', 'E', 'X', 't'}, 1, 0);
+    std::memcpy(other.data() + pdb_header::kCreator, "REAd", 4);
+    const std::span<const std::uint8_t> none;
+    const struct {
+        std::string_view name;
+        std::span<const std::uint8_t> head;
+        bool isPack;
+    } cases[] = {
+        {"beach.pdb", none, true},
+        {"BEACH.Pdb", none, true},
+        {".pdb", none, true},
+        {"beach.pdb.png", none, false},
+        {"pdb", none, false},
+        {"", none, false},
+        {"beach.png", pack, true},
+        {"beach", pack, true},
+        {"beach.png", std::span(pack).first(pdb_header::kBytes - 1), false},
+        {"beach.png", other, false},
+        {"beach.pdb", other, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPackFile(c.name, c.head), c.isPack) << c.name;
+}
+
 TEST(PdbHeaderTest, CreationDateComesFromTheCalendarClock) {
     {
         ScopedCalendarClock clock(&UnixEpoch);

@@ -87,6 +87,7 @@ export interface Core {
   readPack(bytes: Uint8Array): PackRead | null;
   // web/core/editor_bindings.cpp
   naturalOrder(names: ReadonlyArray<string>): number[];
+  isPackFile(name: string, head: Uint8Array): boolean;
   editorTexts(): Record<string, string>;
   stoppedLoading(names: ReadonlyArray<string>, failed: number): string;
   tooManyFiles(chosenCount: number, firstNumber: number): string;
