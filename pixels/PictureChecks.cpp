@@ -41,7 +41,6 @@ void Widen(StructureCheck& check, std::int64_t width, std::int64_t height) {
 // PNG: an 8-byte signature, then chunks of a 4-byte length, a 4-byte type, the data and a
 // 4-byte CRC; IHDR, 13 bytes, comes first and holds the sides; IEND ends the file.
 namespace png {
-constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
 constexpr std::size_t kChunkFraming = 12;  // length, type and CRC
 constexpr std::size_t kHeaderDataBytes = 13;
 constexpr std::uint32_t kLongestChunk = 0x7FFFFFFF;  // the format's own limit
@@ -103,9 +102,9 @@ constexpr std::size_t kHeaderBytes = 8;
 }  // namespace
 
 StructureCheck CheckPngStructure(PictureBytes file) {
-    if (!StartsWith(file, png::kSignature)) return Problem("it is not a PNG picture.");
+    if (!StartsWith(file, kPngSignature)) return Problem("it is not a PNG picture.");
     StructureCheck check;
-    std::size_t at = png::kSignature.size();
+    std::size_t at = kPngSignature.size();
     bool first = true;
     while (true) {
         if (file.size() - at < 8) return CutShort("inside a chunk");
@@ -260,7 +259,7 @@ StructureCheck CheckIcoStructure(PictureBytes file) {
             return Overlong("an image in its directory");
         }
         const PictureBytes image = file.subspan(offset, size);
-        if (StartsWith(image, png::kSignature)) {
+        if (StartsWith(image, kPngSignature)) {
             const StructureCheck embedded = CheckPngStructure(image);
             if (!embedded.sound()) return embedded;
             Widen(check, embedded.width, embedded.height);
@@ -295,7 +294,7 @@ StructureCheck CheckIcnsStructure(PictureBytes file) {
         const std::size_t size = LoadBE32(file, at + 4);
         if (size < icns::kHeaderBytes || length - at < size) return Overlong("an entry");
         const PictureBytes data = file.subspan(at + icns::kHeaderBytes, size - icns::kHeaderBytes);
-        if (StartsWith(data, png::kSignature)) {
+        if (StartsWith(data, kPngSignature)) {
             const StructureCheck embedded = CheckPngStructure(data);
             if (!embedded.sound()) return embedded;
             Widen(check, embedded.width, embedded.height);

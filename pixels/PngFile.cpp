@@ -21,7 +21,7 @@ constexpr std::size_t kWidth = 0, kHeight = 4, kBitDepth = 8, kColourType = 9, k
 }  // namespace ihdr
 
 constexpr int kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6;
-constexpr std::size_t kSignatureBytes = 8;
+constexpr std::size_t kSignatureBytes = kPngSignature.size();
 
 int Channels(int colourType) {
     switch (colourType) {

@@ -14,6 +14,9 @@
 #include <optional>
 #include <span>
 
+#include "Crc32.h"
+#include "PictureChecks.h"
+
 namespace sigil {
 
 namespace {
@@ -29,7 +32,6 @@ namespace {
 // preceded by the byte that names its filter.
 constexpr std::size_t kChunkFraming = 4 + 4 + 4;  // length, type, CRC
 constexpr std::size_t kLargestChunkData = 0x7FFFFFFF;
-constexpr std::array<std::uint8_t, 8> kSignature{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t kBitDepth = 8;
 constexpr std::uint8_t kColourTypeRgb = 2;
 constexpr std::uint8_t kColourTypePalette = 3;
@@ -59,7 +61,7 @@ void EndChunk(std::vector<std::uint8_t>& file, std::size_t start) {
     const std::size_t typeAt = start + 4;
     const auto length = static_cast<std::uint32_t>(file.size() - typeAt - 4);
     for (int i = 0; i < 4; ++i) file[start + i] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
-    AppendBigEndian32(file, libdeflate_crc32(0, file.data() + typeAt, file.size() - typeAt));
+    AppendBigEndian32(file, Crc32(std::span(file).subspan(typeAt)));
 }
 
 // Whether the file keeps the picture's alpha; when it does not, every pixel is opaque.
@@ -219,7 +221,7 @@ std::vector<std::uint8_t> Encode(const QImage& picture, Alpha alpha) {
                                     : alpha == Alpha::Kept ? kColourTypeRgba
                                                            : kColourTypeRgb;
 
-    std::vector<std::uint8_t> file(kSignature.begin(), kSignature.end());
+    std::vector<std::uint8_t> file(kPngSignature.begin(), kPngSignature.end());
     const std::size_t header = BeginChunk(file, "IHDR");
     AppendBigEndian32(file, static_cast<std::uint32_t>(picture.width()));
     AppendBigEndian32(file, static_cast<std::uint32_t>(picture.height()));

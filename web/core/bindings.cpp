@@ -736,8 +736,6 @@ val ForTheBrowser(const std::string& format, const StructureCheck& check, const 
     return object;
 }
 
-constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
-
 // A PNG's image data for the page to inflate; the PNG's own bytes too when they lie inside
 // another file.
 val PngToFinish(PictureBytes png, const std::string& name, bool inside) {
