@@ -12,6 +12,7 @@
 #include "FakePixelSource.h"
 #include "Generator.h"
 #include "IconSlotSet.h"
+#include "PackFiles.h"
 #include "Pictures.h"
 
 namespace sigil {
@@ -189,11 +190,12 @@ TEST(IconSlotSetTest, SnapshotCarriesKindFlagsColoursAndPictures) {
 TEST(IconSlotSetTest, AcceptedEmptySlotsReceiveWhitePicturesThatStay) {
     SlotFiles files(kCategoryIcons);
     IconSlotSet slotSet(kCategoryIcons);
+    PackFileService packFiles;
     QSignalSpy changed(&slotSet, &IconSlotSet::slotChanged);
     slotSet.LoadAll(Resolution::High, files.WriteAll(Resolution::High, 15));
     {
         RecordingMessageBoxes boxes;
-        slotSet.Generate(files.OutputPath("first"));
+        slotSet.Generate(files.OutputPath("first"), packFiles);
         ASSERT_EQ(boxes.shown.size(), 2u);
         EXPECT_EQ(boxes.shown[0].text, text::kLowMissing);
     }
@@ -204,7 +206,7 @@ TEST(IconSlotSetTest, AcceptedEmptySlotsReceiveWhitePicturesThatStay) {
     }
     EXPECT_EQ(changed.count(), 30) << "fifteen loads and fifteen white pictures shown";
     RecordingMessageBoxes again;
-    slotSet.Generate(files.OutputPath("second"));
+    slotSet.Generate(files.OutputPath("second"), packFiles);
     EXPECT_EQ(again.shown, std::vector{testing::Information(text::kSuccess)});
 }
 
@@ -247,7 +249,7 @@ TEST(IconSlotSetTest, GenerateAsksTheDocumentsQuestionsAndStopsAtCancel) {
         if (c.lowMissing) slotSet.ClearPicture(14, Resolution::Low);
         testing::MemoryPackFiles written;
         RecordingMessageBoxes boxes(c.answers);
-        const GenerationResult result = slotSet.Generate(QStringLiteral("demo"));
+        const GenerationResult result = slotSet.Generate(QStringLiteral("demo"), written);
         EXPECT_EQ(result.written(), c.written);
         EXPECT_EQ(result.outcome == GenerationOutcome::Cancelled, !c.written);
         EXPECT_EQ(boxes.shown, c.shown);
@@ -267,9 +269,10 @@ TEST_P(EndToEndTest, FilesLoadedIntoSlotsBecomeRecordsOfTheirPixels) {
     RecordingMessageBoxes boxes;
     SlotFiles files(kind);
     IconSlotSet slotSet(kind);
+    PackFileService packFiles;
     ASSERT_TRUE(slotSet.LoadAll(Resolution::High, files.WriteAll(Resolution::High, 15)));
     ASSERT_TRUE(slotSet.LoadAll(Resolution::Low, files.WriteAll(Resolution::Low, 15)));
-    slotSet.Generate(files.OutputPath("pack.bmp"));
+    slotSet.Generate(files.OutputPath("pack.bmp"), packFiles);
     ASSERT_EQ(boxes.shown, std::vector{testing::Information(text::kSuccess)});
 
     const std::vector<std::uint8_t> file =
