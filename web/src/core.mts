@@ -95,5 +95,7 @@ export interface Core {
   notASoundPack(fileName: string, problemList: string): string;
   openedWithProblems(fileName: string, problemList: string): string;
   cannotReadPack(reason: string): string;
+  // web/core/png_bindings.cpp
+  pngOfPicture(picture: Picture): Uint8Array | null;
   [binding: string]: unknown;
 }
