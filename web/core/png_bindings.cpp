@@ -17,12 +17,7 @@ namespace {
 using emscripten::val;
 
 std::optional<int> SideOf(const val& side) {
-    if (!side.isNumber()) return std::nullopt;
-    const double value = side.as<double>();
-    if (!(value >= 1 && value <= kMaxPictureSide) || value != static_cast<int>(value)) {
-        return std::nullopt;
-    }
-    return static_cast<int>(value);
+    return side.isNumber() ? PictureSide(side.as<double>()) : std::nullopt;
 }
 
 // pngOfPicture({width, height, data}): data a Uint8Array or Uint8ClampedArray of exactly
