@@ -38,21 +38,6 @@ void Widen(StructureCheck& check, std::int64_t width, std::int64_t height) {
     check.height = std::max(check.height, height);
 }
 
-// PNG: an 8-byte signature, then chunks of a 4-byte length, a 4-byte type, the data and a
-// 4-byte CRC; IHDR, 13 bytes, comes first and holds the sides; IEND ends the file.
-namespace png {
-constexpr std::size_t kChunkFraming = 12;  // length, type and CRC
-constexpr std::size_t kHeaderDataBytes = 13;
-constexpr std::uint32_t kLongestChunk = 0x7FFFFFFF;  // the format's own limit
-
-// A chunk a decoder must understand: its type begins with a capital letter.
-bool Critical(std::string_view type) { return (type[0] & 0x20) == 0; }
-// The only critical chunks the format has; a decoder stops at any other.
-bool KnownCritical(std::string_view type) {
-    return type == "IHDR" || type == "PLTE" || type == "IDAT" || type == "IEND";
-}
-}  // namespace png
-
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // GIF: "GIF87a" or "GIF89a", the logical screen (sides at 6 and 8), then blocks up to the

@@ -10,12 +10,11 @@
 #include <string_view>
 #include <vector>
 
+#include "PngFormat.h"
+
 namespace sigil {
 
 using PictureBytes = std::span<const std::uint8_t>;
-
-// The eight bytes every PNG file starts with.
-inline constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
 struct StructureCheck {
     // What is wrong, in a few words to follow "Cannot load the picture NAME: "; empty when the

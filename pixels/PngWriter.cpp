@@ -10,13 +10,13 @@
 #include <optional>
 
 #include "Crc32.h"
-#include "PictureChecks.h"
+#include "PngFormat.h"
 
 namespace sigil {
 
 namespace {
 
-// PNG: an 8-byte signature, then chunks, each
+// PNG (PngFormat.h): an 8-byte signature, then chunks, each
 //   length  4  big-endian, of the data alone
 //   type    4  ASCII
 //   data    length bytes
@@ -25,14 +25,10 @@ namespace {
 // colour type, and the compression, filter and interlace methods (1 byte each; all 0 here).
 // The image data, in one or more IDAT chunks, is one zlib stream of the rows, each of them
 // preceded by the byte that names its filter.
-constexpr std::size_t kLargestChunkData = 0x7FFFFFFF;
 constexpr std::uint8_t kBitDepth = 8;
-constexpr std::uint8_t kColourTypeRgb = 2;
-constexpr std::uint8_t kColourTypePalette = 3;
-constexpr std::uint8_t kColourTypeRgba = 6;
-constexpr std::uint8_t kFilterNone = 0;
-// Each byte less the byte above it: a repeated row is all zeros.
-constexpr std::uint8_t kFilterUp = 2;
+constexpr std::uint8_t kFilterNone = png::kFilterNone;
+// A repeated row is all zeros.
+constexpr std::uint8_t kFilterUp = png::kFilterUp;
 constexpr std::size_t kPaletteColours = 256;
 
 void AppendBigEndian32(std::vector<std::uint8_t>& file, std::uint32_t value) {
@@ -165,7 +161,7 @@ bool AppendImageData(std::vector<std::uint8_t>& file, std::span<const std::uint8
                      const ZlibCompressor& compress) {
     const std::size_t chunk = BeginChunk(file, "IDAT");
     const std::size_t dataAt = file.size();
-    if (!compress(rows, file) || file.size() - dataAt > kLargestChunkData) return false;
+    if (!compress(rows, file) || file.size() - dataAt > png::kLongestChunk) return false;
     EndChunk(file, chunk);
     return true;
 }
@@ -195,9 +191,9 @@ std::vector<std::uint8_t> Encode(ConstPixelView picture, PngAlpha alpha,
     std::optional<std::vector<std::uint8_t>> rows = PaletteRows(picture, palette);
     const bool indexed = rows.has_value();
     if (!indexed) rows = DirectRows(picture, alpha);
-    const std::uint8_t colourType = indexed                   ? kColourTypePalette
-                                    : alpha == PngAlpha::Kept ? kColourTypeRgba
-                                                              : kColourTypeRgb;
+    const auto colourType = static_cast<std::uint8_t>(indexed                   ? png::kPalette
+                                                      : alpha == PngAlpha::Kept ? png::kRgba
+                                                                                : png::kRgb);
 
     std::vector<std::uint8_t> file(kPngSignature.begin(), kPngSignature.end());
     const std::size_t header = BeginChunk(file, "IHDR");
