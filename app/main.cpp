@@ -11,7 +11,6 @@
 #include "AppWindows.h"
 #include "FormStyle.h"
 #include "FreedMemory.h"
-#include "PackFiles.h"
 #include "PackOpening.h"
 #include "Pictures.h"
 #include "QtServices.h"
@@ -98,8 +97,6 @@ int Run(int argc, char** argv) {
     ScopedMessageBoxService messageBoxGuard(messageBoxes);
     QtErrorDisplay errorDisplay;
     ScopedErrorDisplay errorDisplayGuard(errorDisplay);
-    PackFileService packFiles;
-    ScopedPackOutputService packFileGuard(packFiles);
     QtDialogs dialogs;
 
     // What the windows share beyond their own widgets, before they are made.

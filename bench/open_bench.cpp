@@ -32,9 +32,8 @@ QString SamplePack(const QTemporaryDir& dir) {
         slotSet.Restore(tag, contents);
     }
     PackFileService files;
-    ScopedPackOutputService guard(files);
     const QString path = dir.filePath(QStringLiteral("sample"));
-    GenerateIconPack(slotSet.MakeRequest(path));
+    slotSet.Generate(path, files);
     return path + QStringLiteral(".pdb");
 }
 

@@ -596,11 +596,10 @@ int RunBuild(const std::vector<std::string>& args, std::ostream& out, std::ostre
     TerminalMessageBoxes messages(out, err, terminal, options.yes);
     ScopedMessageBoxService messageGuard(messages);
     PackFileService packFiles;
-    ScopedPackOutputService packFileGuard(packFiles);
 
     IconSlotSet slotSet(options.kind);
     if (!FillSlots(options, slotSet, err)) return kExitFailed;
-    const GenerationResult result = slotSet.Generate(options.output);
+    const GenerationResult result = slotSet.Generate(options.output, packFiles);
     if (result.written()) {
         out << "Wrote a pack of " << options.kind.description << " to "
             << TerminalText(result.filePath) << "\n";

@@ -18,7 +18,7 @@ constexpr char kInspectUsage[] =
     "usage.\n";
 
 std::string DateText(std::uint32_t palmSeconds) {
-    const std::time_t unix = static_cast<std::time_t>(palmSeconds) - kPalmEpochOffset;
+    const auto unix = static_cast<std::time_t>(UnixTimeOf(palmSeconds));
     std::tm parts{};
     if (!gmtime_r(&unix, &parts)) return "unknown";
     char text[32];

@@ -467,7 +467,7 @@ void IconPackEditor::LoadLoBtnClick() { LoadAllOf(Resolution::Low); }
 
 void IconPackEditor::SaveBtnClick() {
     if (const std::optional<QString> path = dialogs_.AskSavePath(this, kSaveTitle, packPath_)) {
-        const GenerationResult result = slotSet_.Generate(*path);
+        const GenerationResult result = slotSet_.Generate(*path, packFiles_);
         if (result.written()) {
             history_.setClean();
             packPath_ = QString::fromStdString(result.filePath);

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "IconSlotSet.h"
+#include "PackFiles.h"
 #include "PackOpening.h"
 #include "PictureActions.h"
 #include "SlotHistory.h"
@@ -126,6 +127,8 @@ private:
     EditorFormSpec spec_;
     Dialogs& dialogs_;
     IconSlotSet slotSet_;
+    // Where a generation writes its pack: files on disk.
+    PackFileService packFiles_;
     std::array<SlotWidgets, kSlotCount> slotWidgets_;
     StatusLine* statusLine_ = nullptr;
     TColor lastColour_ = kWhite;

@@ -45,14 +45,14 @@ bool OpenIconPack(const QString& path) {
 }
 
 bool IsIconPackFile(const QString& path) {
-    if (QFileInfo(path).suffix().compare(QStringLiteral("pdb"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
+    QByteArray head;
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray head = file.read(pdb_header::kBytes);
-    return HasIconPackHeader({reinterpret_cast<const std::uint8_t*>(head.constData()),
-                              static_cast<std::size_t>(head.size())});
+    if (QFileInfo(path).isFile() && file.open(QIODevice::ReadOnly)) {
+        head = file.read(pdb_header::kBytes);
+    }
+    return IsPackFile(QFileInfo(path).fileName().toStdString(),
+                      {reinterpret_cast<const std::uint8_t*>(head.constData()),
+                       static_cast<std::size_t>(head.size())});
 }
 
 DroppedFiles FilesOf(const QMimeData* data) {

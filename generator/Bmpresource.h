@@ -28,18 +28,6 @@ inline constexpr std::int32_t kMaxIconSide = 512;
 // No layout for sizes outside 1..kMaxIconSide.
 std::optional<RecordLayout> IconRecordLayout(std::int32_t width, std::int32_t height);
 
-// Three masked shifts, the fewest there are; the encoder's kernels (Pixel565.h) do the same.
-inline std::uint16_t ColorToRGB565(TColor colour) {
-    return static_cast<std::uint16_t>(((colour & 0xF8u) << 8) | ((colour >> 5) & 0x7E0u) |
-                                      ((colour >> 19) & 0x1Fu));
-}
-// Back to 8 bits a channel, repeating each channel's top bits in the new low ones, so that
-// 0xFFFF gives white and 0 black. Inline, as previews call it for every pixel they draw.
-inline TColor RGB565ToColor(std::uint16_t pixel) {
-    const TColor r = (pixel >> 11) & 0x1F, g = (pixel >> 5) & 0x3F, b = pixel & 0x1F;
-    return ((r << 3) | (r >> 2)) | (((g << 2) | (g >> 4)) << 8) | (((b << 3) | (b >> 2)) << 16);
-}
-
 // Samples the source, centred, into tw x th big-endian pixels; where the source has no pixel
 // the pad colour is used. A null source reads as an all-white picture.
 void CopyPixels565(std::span<std::uint8_t> dest, std::int32_t tw, std::int32_t th,

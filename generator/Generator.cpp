@@ -1,5 +1,7 @@
 #include "Generator.h"
 
+#include <new>
+
 #include "Bmpresource.h"
 #include "Db_name.h"
 #include "File_path.h"
@@ -14,18 +16,6 @@ namespace {
 
 void ShowError(std::string_view message) {
     ShowMessageBox(std::string(message), std::string(text::kGeneratingCaption), MB_ICONERROR);
-}
-
-bool AskToGoOn(std::string_view question) {
-    return ShowMessageBox(std::string(question), std::string(text::kCheckupCaption),
-                          MB_ICONQUESTION | MB_OKCANCEL) != IDCANCEL;
-}
-
-bool AllDefined(const std::array<PixelSource*, kSlotCount>& pictures) {
-    for (const PixelSource* picture : pictures) {
-        if (!picture || !picture->IsDefined()) return false;
-    }
-    return true;
 }
 
 struct WriteFailure {
@@ -145,60 +135,57 @@ std::optional<std::vector<std::uint8_t>> EncodeIconPack(const GenerationRequest&
     return file;
 }
 
-bool CheckIconsDefined(const std::array<PixelSource*, kSlotCount>& highPictures,
-                       const std::array<PixelSource*, kSlotCount>& lowPictures) {
-    if (!AllDefined(highPictures) && !AskToGoOn(text::kHighMissing)) return false;
-    if (!AllDefined(lowPictures) && !AskToGoOn(text::kLowMissing)) return false;
-    return true;
-}
+namespace {
 
-bool BuildIconRecords(std::int32_t width, std::int32_t height, RecList& recList,
-                      const std::array<PixelSource*, kSlotCount>& highPictures,
-                      const std::array<PixelSource*, kSlotCount>& lowPictures,
-                      const std::array<bool, kSlotCount>& transparent,
-                      const std::array<TColor, kSlotCount>& colours) {
-    if (EncodeIconRecords(width, height, recList, highPictures, lowPictures, transparent,
-                          colours)) {
-        return true;
+// The pack's bytes into the sink a part at a time, the header, each entry and each record, so
+// that a sink that stops taking them tells which part it did not take.
+PdbWriteStatus WriteInParts(ByteSink& sink, std::span<const std::uint8_t> file) {
+    const std::size_t prologue = pdb_header::kBytes + kSlotCount * record_entry::kBytes;
+    const std::size_t recordLength = (file.size() - prologue) / kSlotCount;
+    if (!sink.Write(file.first(pdb_header::kBytes))) return PdbWriteStatus::HeaderFailed;
+    for (std::size_t entry = 0; entry < kSlotCount; ++entry) {
+        if (!sink.Write(file.subspan(pdb_header::kBytes + entry * record_entry::kBytes,
+                                     record_entry::kBytes))) {
+            return PdbWriteStatus::EntryFailed;
+        }
     }
-    ShowError(text::kCannotGenerateResource);
-    return false;
-}
-
-PdbWriteStatus WritePdbFile(ByteSink& sink, std::string_view databaseName, const TypeCode& typeCode,
-                            const RecList& recList) {
-    const PdbWriteStatus status =
-        EncodePdbFile(sink, databaseName, typeCode, recList, PalmTimeNow());
-    if (status != PdbWriteStatus::Written) ShowError(FailureOf(status).message);
-    return status;
-}
-
-GenerationResult GenerateIconPack(const GenerationRequest& request) {
-    if (!CheckIconsDefined(request.highPictures, request.lowPictures)) {
-        return {GenerationOutcome::Cancelled, PackFilePath(request.outputPath), {}};
+    for (std::size_t record = 0; record < kSlotCount; ++record) {
+        if (!sink.Write(file.subspan(prologue + record * recordLength, recordLength))) {
+            return PdbWriteStatus::RecordFailed;
+        }
     }
-    return WriteIconPack(request);
+    return PdbWriteStatus::Written;
 }
 
-GenerationResult WriteIconPack(const GenerationRequest& request) {
+std::optional<std::vector<std::uint8_t>> EncodedOrNothing(const GenerationRequest& request) {
+    try {
+        return EncodeIconPack(request, PackDatabaseName(request.outputPath), PalmTimeNow());
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+GenerationResult GenerateIconPack(const GenerationRequest& request, PackOutputService& files) {
     GenerationResult result{GenerationOutcome::Cancelled, PackFilePath(request.outputPath), {}};
-    const RecListPtr recList = NewRecList();
-    if (!BuildIconRecords(request.width, request.height, *recList, request.highPictures,
-                          request.lowPictures, request.transparent, request.transparentColour)) {
+    const std::optional<std::vector<std::uint8_t>> pack = EncodedOrNothing(request);
+    if (!pack) {
+        ShowError(text::kCannotGenerateResource);
         ShowError(text::kUnableToGenerateRecords);
         result.outcome = GenerationOutcome::RecordsFailed;
         return result;
     }
-    const std::unique_ptr<PackOutput> output = CreatePackOutput(result.filePath);
+    const std::unique_ptr<PackOutput> output = files.Create(result.filePath);
     if (!output) {
         ShowError(text::kUnableToCreateFile);
         result.outcome = GenerationOutcome::FileNotCreated;
-        result.whyNotWritten = WhyPackOutputNotCreated(result.filePath);
+        result.whyNotWritten = files.WhyNotCreated(result.filePath);
         return result;
     }
-    const PdbWriteStatus status =
-        WritePdbFile(*output, PackDatabaseName(request.outputPath), request.typeCode, *recList);
+    const PdbWriteStatus status = WriteInParts(*output, *pack);
     if (status != PdbWriteStatus::Written) {
+        ShowError(FailureOf(status).message);
         result.outcome = FailureOf(status).outcome;
         result.whyNotWritten = output->WhyFailed();
         return result;

@@ -23,7 +23,8 @@ namespace sigil {
 enum class PdbWriteStatus { Written, HeaderFailed, EntryFailed, RecordFailed };
 
 // Makes the fifteen records of the slots, in slot order, with no message; false at the first
-// one that cannot be made (the records made so far stay in the list).
+// one that cannot be made (the records made so far stay in the list). With EncodePdbFile, a
+// pack built of records made one at a time; a generation writes EncodeIconPack's bytes.
 bool EncodeIconRecords(std::int32_t width, std::int32_t height, RecList& recList,
                        const std::array<PixelSource*, kSlotCount>& highPictures,
                        const std::array<PixelSource*, kSlotCount>& lowPictures,
@@ -62,25 +63,10 @@ struct GenerationResult {
     bool written() const { return outcome == GenerationOutcome::Written; }
 };
 
-// Asks about missing high-density, then low-density pictures; false when the user cancels.
-bool CheckIconsDefined(const std::array<PixelSource*, kSlotCount>& highPictures,
-                       const std::array<PixelSource*, kSlotCount>& lowPictures);
-
-// EncodeIconRecords with the message of a record that cannot be made.
-bool BuildIconRecords(std::int32_t width, std::int32_t height, RecList& recList,
-                      const std::array<PixelSource*, kSlotCount>& highPictures,
-                      const std::array<PixelSource*, kSlotCount>& lowPictures,
-                      const std::array<bool, kSlotCount>& transparent,
-                      const std::array<TColor, kSlotCount>& colours);
-
-// EncodePdbFile dated now, showing the message of the part that failed.
-PdbWriteStatus WritePdbFile(ByteSink& sink, std::string_view databaseName, const TypeCode& typeCode,
-                            const RecList& recList);
-
-// Runs a whole generation through the installed output service; every outcome is also shown
-// through ShowMessageBox. An existing file is replaced only by a completely written one.
-GenerationResult GenerateIconPack(const GenerationRequest& request);
-// The same once the user was asked about missing pictures and went on.
-GenerationResult WriteIconPack(const GenerationRequest& request);
+// Writes what EncodeIconPack makes of the request, dated now, into a file that files creates;
+// every outcome is also shown through ShowMessageBox. An existing file is replaced only by a
+// completely written one. What to ask about missing pictures first is the document's
+// (QuestionsBeforeGenerating).
+GenerationResult GenerateIconPack(const GenerationRequest& request, PackOutputService& files);
 
 }  // namespace sigil

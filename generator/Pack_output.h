@@ -1,14 +1,12 @@
-// Where a generation writes its pack: a seam like the message-box service, so that the
-// pipeline knows nothing of files. The program installs one over real files; tests install
-// one that keeps the bytes in memory or fails at a chosen byte.
+// Where a generation writes its pack, handed to it by its caller, so that the pipeline knows
+// nothing of files. The program passes one over real files; tests pass one that keeps the
+// bytes in memory or fails at a chosen byte.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
-
-#include "ScopedInstall.h"
 
 namespace sigil {
 
@@ -37,15 +35,5 @@ public:
     // Why Create gave nullptr for this path, in a few words; empty when the service cannot tell.
     virtual std::string WhyNotCreated(const std::string& /*path*/) const { return {}; }
 };
-
-// Creates through the installed service; with none installed no file can be created.
-std::unique_ptr<PackOutput> CreatePackOutput(const std::string& path);
-// Why the installed service could not create it.
-std::string WhyPackOutputNotCreated(const std::string& path);
-
-// Installs a service (nullptr for none) and returns the one it replaces.
-PackOutputService* InstallPackOutputService(PackOutputService* service);
-
-using ScopedPackOutputService = ScopedInstall<PackOutputService*, &InstallPackOutputService>;
 
 }  // namespace sigil

@@ -21,10 +21,7 @@ CalendarClock InstallCalendarClock(CalendarClock clock) {
     return previous == &SystemClock ? nullptr : previous;
 }
 
-std::uint32_t PalmTimeNow() {
-    // Arithmetic modulo 2^32, as the field holds it.
-    return static_cast<std::uint32_t>(installedClock()) + kPalmEpochOffset;
-}
+std::uint32_t PalmTimeNow() { return PalmTimeOf(installedClock()); }
 
 PdbHeaderBytes BuildPdbHeader(std::string_view databaseName, const TypeCode& typeCode,
                               std::uint16_t recordCount, std::uint32_t creationDate) {

@@ -17,6 +17,16 @@ inline constexpr TypeCode kCreatorCode = {'o', 'b', '5', '0'};
 // Seconds from 1904-01-01 00:00 to 1970-01-01 00:00.
 inline constexpr std::uint32_t kPalmEpochOffset = 2082844800u;
 
+// A moment in seconds since 1970-01-01 00:00 UTC as a header's date, seconds since 1904-01-01
+// 00:00: modulo 2^32, as the field holds it, with no time-zone adjustment.
+constexpr std::uint32_t PalmTimeOf(std::int64_t unixSeconds) {
+    return static_cast<std::uint32_t>(unixSeconds) + kPalmEpochOffset;
+}
+// A header's date back in seconds since 1970-01-01 00:00 UTC.
+constexpr std::int64_t UnixTimeOf(std::uint32_t palmSeconds) {
+    return std::int64_t{palmSeconds} - kPalmEpochOffset;
+}
+
 using PdbHeaderBytes = std::array<std::uint8_t, pdb_header::kBytes>;
 
 // The calendar clock behind PalmTimeNow: seconds since 1970-01-01 00:00 UTC.
@@ -26,7 +36,7 @@ CalendarClock InstallCalendarClock(CalendarClock clock);
 
 using ScopedCalendarClock = ScopedInstall<CalendarClock, &InstallCalendarClock>;
 
-// Seconds since 1904-01-01 00:00, with no time-zone adjustment.
+// PalmTimeOf the installed clock's moment.
 std::uint32_t PalmTimeNow();
 
 PdbHeaderBytes BuildPdbHeader(std::string_view databaseName, const TypeCode& typeCode,

@@ -319,6 +319,17 @@ bool HasIconPackHeader(std::span<const std::uint8_t> file) {
     return PackKindByTypeCode(type) || creator == kCreatorCode;
 }
 
+bool IsPackFile(std::string_view fileName, std::span<const std::uint8_t> head) {
+    constexpr std::string_view kExtension = ".pdb";
+    const bool named =
+        fileName.size() >= kExtension.size() &&
+        std::equal(kExtension.begin(), kExtension.end(), fileName.end() - kExtension.size(),
+                   [](char wanted, char given) {
+                       return wanted == (given >= 'A' && given <= 'Z' ? given - 'A' + 'a' : given);
+                   });
+    return named || HasIconPackHeader(head);
+}
+
 std::size_t MaxIconPackBytes() {
     std::size_t largest = 0;
     for (const PackKind& kind : kPackKinds) {

@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Colour.h"
@@ -65,6 +66,9 @@ std::string ProblemListText(const std::vector<PackProblem>& problems);
 // The file starts with a database header of an icon pack's type or creator: it is meant as a
 // pack, sound or not.
 bool HasIconPackHeader(std::span<const std::uint8_t> file);
+// A file meant as a pack rather than a picture, wherever files of both kinds arrive: named
+// .pdb in any case, or its first bytes (pdb_header::kBytes are enough) a pack's header.
+bool IsPackFile(std::string_view fileName, std::span<const std::uint8_t> head);
 
 // The largest file that can be an icon pack (the largest kind, fifteen records).
 std::size_t MaxIconPackBytes();

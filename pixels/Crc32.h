@@ -1,5 +1,5 @@
 // The CRC-32 of zlib and PNG (polynomial 0xEDB88320, reflected), in standard C++ for every
-// front end; the desktop's own compressor has a faster one for what it writes.
+// front end: libdeflate has one, but the browser's core is built without it.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include <bitset>
 #include <memory>
 
-#include "Bmpresource.h"
+#include "Colour.h"
 
 namespace sigil {
 

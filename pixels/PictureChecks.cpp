@@ -38,22 +38,6 @@ void Widen(StructureCheck& check, std::int64_t width, std::int64_t height) {
     check.height = std::max(check.height, height);
 }
 
-// PNG: an 8-byte signature, then chunks of a 4-byte length, a 4-byte type, the data and a
-// 4-byte CRC; IHDR, 13 bytes, comes first and holds the sides; IEND ends the file.
-namespace png {
-constexpr std::string_view kSignature = "\x89PNG\r\n\x1a\n";
-constexpr std::size_t kChunkFraming = 12;  // length, type and CRC
-constexpr std::size_t kHeaderDataBytes = 13;
-constexpr std::uint32_t kLongestChunk = 0x7FFFFFFF;  // the format's own limit
-
-// A chunk a decoder must understand: its type begins with a capital letter.
-bool Critical(std::string_view type) { return (type[0] & 0x20) == 0; }
-// The only critical chunks the format has; a decoder stops at any other.
-bool KnownCritical(std::string_view type) {
-    return type == "IHDR" || type == "PLTE" || type == "IDAT" || type == "IEND";
-}
-}  // namespace png
-
 bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // GIF: "GIF87a" or "GIF89a", the logical screen (sides at 6 and 8), then blocks up to the
@@ -103,9 +87,9 @@ constexpr std::size_t kHeaderBytes = 8;
 }  // namespace
 
 StructureCheck CheckPngStructure(PictureBytes file) {
-    if (!StartsWith(file, png::kSignature)) return Problem("it is not a PNG picture.");
+    if (!StartsWith(file, kPngSignature)) return Problem("it is not a PNG picture.");
     StructureCheck check;
-    std::size_t at = png::kSignature.size();
+    std::size_t at = kPngSignature.size();
     bool first = true;
     while (true) {
         if (file.size() - at < 8) return CutShort("inside a chunk");
@@ -260,7 +244,7 @@ StructureCheck CheckIcoStructure(PictureBytes file) {
             return Overlong("an image in its directory");
         }
         const PictureBytes image = file.subspan(offset, size);
-        if (StartsWith(image, png::kSignature)) {
+        if (StartsWith(image, kPngSignature)) {
             const StructureCheck embedded = CheckPngStructure(image);
             if (!embedded.sound()) return embedded;
             Widen(check, embedded.width, embedded.height);
@@ -295,7 +279,7 @@ StructureCheck CheckIcnsStructure(PictureBytes file) {
         const std::size_t size = LoadBE32(file, at + 4);
         if (size < icns::kHeaderBytes || length - at < size) return Overlong("an entry");
         const PictureBytes data = file.subspan(at + icns::kHeaderBytes, size - icns::kHeaderBytes);
-        if (StartsWith(data, png::kSignature)) {
+        if (StartsWith(data, kPngSignature)) {
             const StructureCheck embedded = CheckPngStructure(data);
             if (!embedded.sound()) return embedded;
             Widen(check, embedded.width, embedded.height);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,14 @@ inline constexpr std::int64_t kMaxPictureFileBytes = 64 * 1024 * 1024;
 
 inline bool WithinSideLimit(std::int64_t width, std::int64_t height) {
     return width <= kMaxPictureSide && height <= kMaxPictureSide;
+}
+
+// A side a front end was given as a number (JavaScript's, say): whole, from 1 to the limit.
+inline std::optional<int> PictureSide(double side) {
+    if (!(side >= 1 && side <= kMaxPictureSide) || side != static_cast<int>(side)) {
+        return std::nullopt;
+    }
+    return static_cast<int>(side);
 }
 
 namespace text {

@@ -20,17 +20,16 @@ constexpr std::size_t kWidth = 0, kHeight = 4, kBitDepth = 8, kColourType = 9, k
                       kFilter = 11, kInterlace = 12;
 }  // namespace ihdr
 
-constexpr int kGrey = 0, kRgb = 2, kPalette = 3, kGreyAlpha = 4, kRgba = 6;
-constexpr std::size_t kSignatureBytes = 8;
+constexpr std::size_t kSignatureBytes = kPngSignature.size();
 
 int Channels(int colourType) {
     switch (colourType) {
-        case kGrey:
-        case kPalette:
+        case png::kGrey:
+        case png::kPalette:
             return 1;
-        case kGreyAlpha:
+        case png::kGreyAlpha:
             return 2;
-        case kRgb:
+        case png::kRgb:
             return 3;
         default:
             return 4;
@@ -39,13 +38,13 @@ int Channels(int colourType) {
 
 bool DepthAllowed(int colourType, int depth) {
     switch (colourType) {
-        case kGrey:
+        case png::kGrey:
             return depth == 1 || depth == 2 || depth == 4 || depth == 8 || depth == 16;
-        case kPalette:
+        case png::kPalette:
             return depth == 1 || depth == 2 || depth == 4 || depth == 8;
-        case kRgb:
-        case kGreyAlpha:
-        case kRgba:
+        case png::kRgb:
+        case png::kGreyAlpha:
+        case png::kRgba:
             return depth == 8 || depth == 16;
         default:
             return false;
@@ -130,7 +129,7 @@ PngLayout ReadPngLayout(PictureBytes file) {
         at += 12 + std::size_t{length};
         if (type == "IEND") break;
         if (type == "IDAT") {
-            if (layout.colourType == kPalette && !seenPalette) return Refused(Undecodable());
+            if (layout.colourType == png::kPalette && !seenPalette) return Refused(Undecodable());
             if (!dataEnded)
                 layout.imageData.insert(layout.imageData.end(), data.begin(), data.end());
             seenData = true;
@@ -138,17 +137,17 @@ PngLayout ReadPngLayout(PictureBytes file) {
         }
         if (seenData) dataEnded = true;
         if (type == "PLTE") {
-            if (seenPalette && layout.colourType == kPalette) return Refused(Undecodable());
-            if (seenData || seenPalette || layout.colourType == kGrey ||
-                layout.colourType == kGreyAlpha) {
+            if (seenPalette && layout.colourType == png::kPalette) return Refused(Undecodable());
+            if (seenData || seenPalette || layout.colourType == png::kGrey ||
+                layout.colourType == png::kGreyAlpha) {
                 continue;
             }
             if (length == 0 || length > 3 * 256 || length % 3 != 0) {
-                if (layout.colourType == kPalette) return Refused(Undecodable());
+                if (layout.colourType == png::kPalette) return Refused(Undecodable());
                 continue;
             }
             seenPalette = true;
-            if (layout.colourType != kPalette) continue;
+            if (layout.colourType != png::kPalette) continue;
             const std::size_t most = std::size_t{1} << layout.bitDepth;
             const std::size_t colours = std::min<std::size_t>(length / 3, most);
             for (std::size_t i = 0; i < colours; ++i) {
@@ -160,23 +159,23 @@ PngLayout ReadPngLayout(PictureBytes file) {
                 Crc32(file.subspan(at - 8 - length, 4 + length)) != LoadBE32(file, at - 4)) {
                 continue;
             }
-            if (layout.colourType == kPalette) {
+            if (layout.colourType == png::kPalette) {
                 if (!seenPalette || length == 0 || length > layout.palette.size()) continue;
                 alphas = data;
-            } else if (layout.colourType == kGrey && length == 2) {
+            } else if (layout.colourType == png::kGrey && length == 2) {
                 layout.key[0] = LoadBE16(data, 0);
-            } else if (layout.colourType == kRgb && length == 6) {
+            } else if (layout.colourType == png::kRgb && length == 6) {
                 for (int i = 0; i < 3; ++i) layout.key[i] = LoadBE16(data, 2 * i);
             } else {
                 continue;
             }
-            layout.hasKey = layout.colourType != kPalette;
+            layout.hasKey = layout.colourType != png::kPalette;
             seenAlphas = true;
         } else if ((type[0] & 0x20) == 0) {
             return Refused(Undecodable());  // a critical chunk the format does not have
         }
     }
-    if (!seenData || (layout.colourType == kPalette && !seenPalette)) {
+    if (!seenData || (layout.colourType == png::kPalette && !seenPalette)) {
         return Refused(Undecodable());
     }
     for (std::size_t i = 0; i < alphas.size(); ++i) {
@@ -204,24 +203,24 @@ bool Unfilter(int filter, std::span<std::uint8_t> row, std::span<const std::uint
     std::uint8_t* r = row.data();
     const std::uint8_t* u = above.empty() ? nullptr : above.data();
     switch (filter) {
-        case 0:
+        case png::kFilterNone:
             return true;
-        case 1:
+        case png::kFilterSub:
             for (std::size_t i = step; i < n; ++i)
                 r[i] = static_cast<std::uint8_t>(r[i] + r[i - step]);
             return true;
-        case 2:
+        case png::kFilterUp:
             if (u) {
                 for (std::size_t i = 0; i < n; ++i) r[i] = static_cast<std::uint8_t>(r[i] + u[i]);
             }
             return true;
-        case 3:
+        case png::kFilterAverage:
             for (std::size_t i = 0; i < n; ++i) {
                 const int left = i >= step ? r[i - step] : 0, up = u ? u[i] : 0;
                 r[i] = static_cast<std::uint8_t>(r[i] + (left + up) / 2);
             }
             return true;
-        case 4:
+        case png::kFilterPaeth:
             for (std::size_t i = 0; i < n; ++i) {
                 const int left = i >= step ? r[i - step] : 0, up = u ? u[i] : 0;
                 const int upLeft = u && i >= step ? u[i - step] : 0;
@@ -239,7 +238,7 @@ class PixelMaker {
 public:
     explicit PixelMaker(const PngLayout& layout) : layout_(layout) {
         const int depth = layout.bitDepth;
-        if (layout.colourType == kPalette) {
+        if (layout.colourType == png::kPalette) {
             // Indices past the palette read as index 0; a 1-bit picture has two entries.
             const std::size_t entries = depth == 1 ? 2 : layout.palette.size();
             table_.assign(256, 0);
@@ -249,12 +248,13 @@ public:
             if (depth != 1) {
                 for (std::size_t i = entries; i < 256; ++i) table_[i] = table_[0];
             }
-        } else if (layout.colourType == kGrey && depth == 1) {
+        } else if (layout.colourType == png::kGrey && depth == 1) {
             table_ = {MakeRgba(0, 0, 0), MakeRgba(255, 255, 255)};
             if (layout.hasKey && layout.key[0] <= 1) {
                 table_[layout.key[0]] &= 0x00FFFFFF;
             }
-        } else if (layout.colourType == kGrey && (depth < 8 || (depth == 8 && layout.hasKey))) {
+        } else if (layout.colourType == png::kGrey &&
+                   (depth < 8 || (depth == 8 && layout.hasKey))) {
             // A grey palette, the key's entry transparent black.
             const int colours = 1 << depth;
             for (int i = 0; i < colours; ++i) {
@@ -272,14 +272,14 @@ public:
             return wide ? Narrowed(sample) : static_cast<int>(sample);
         };
         switch (layout_.colourType) {
-            case kGrey: {
+            case png::kGrey: {
                 const int level = eight(s[0]);
                 const int alpha = layout_.hasKey && s[0] == layout_.key[0] ? 0 : 255;
                 return MakeRgba(level, level, level, alpha);
             }
-            case kGreyAlpha:
+            case png::kGreyAlpha:
                 return MakeRgba(eight(s[0]), eight(s[0]), eight(s[0]), eight(s[1]));
-            case kRgb: {
+            case png::kRgb: {
                 const bool key = layout_.hasKey && s[0] == layout_.key[0] &&
                                  s[1] == layout_.key[1] && s[2] == layout_.key[2];
                 return MakeRgba(eight(s[0]), eight(s[1]), eight(s[2]), key ? 0 : 255);
@@ -345,7 +345,7 @@ std::string DecodePngRows(const PngLayout& layout, const PngRowSource& next,
                 pixels.data() + static_cast<std::size_t>(pass.y + r * pass.dy) * layout.width;
             const std::size_t dx = pass.dx;
             out += pass.x;
-            if (depth == 8 && layout.colourType == kRgba) {
+            if (depth == 8 && layout.colourType == png::kRgba) {
                 // The commonest kind, taken a pixel at a time without the general path.
                 const std::uint8_t* in = row.data();
                 for (std::uint32_t c = 0; c < columns; ++c, in += 4) {
@@ -353,7 +353,7 @@ std::string DecodePngRows(const PngLayout& layout, const PngRowSource& next,
                 }
                 continue;
             }
-            if (depth == 8 && layout.colourType == kRgb && !layout.hasKey) {
+            if (depth == 8 && layout.colourType == png::kRgb && !layout.hasKey) {
                 const std::uint8_t* in = row.data();
                 for (std::uint32_t c = 0; c < columns; ++c, in += 3) {
                     out[c * dx] = MakeRgba(in[0], in[1], in[2]);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Bmpresource.h"
+#include "Colour.h"
 
 namespace sigil {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "Bmpresource.h"
+#include "Colour.h"
 #include "Flattening.h"
 #include "Placement.h"
 #include "Resampling.h"

@@ -126,7 +126,9 @@ std::optional<LoadedPicture> OpenPictureFile(const QString& path, QFile& file) {
     return std::nullopt;
 }
 
-bool IsPng(const QByteArray& bytes) { return bytes.startsWith("\x89PNG\r\n\x1a\n"); }
+bool IsPng(const QByteArray& bytes) {
+    return bytes.startsWith(QByteArrayView(kPngSignature.data(), std::ssize(kPngSignature)));
+}
 
 bool Holds(const QByteArray& head, const char* text) { return head.contains(text); }
 
@@ -441,7 +443,7 @@ qint64 DecodedBytesEstimate(const QString& path) {
         const BmpHeaders read = ReadBmpGeometry(AsBytes(head), file.size());
         if (!read.geometry) return kLeast;  // refused before anything is decoded
         width = read.geometry->width, height = read.geometry->height;
-    } else if (head.startsWith("\x89PNG\r\n\x1a\n") && head.size() >= 24) {
+    } else if (IsPng(head) && head.size() >= 24) {
         // The sides in IHDR, which comes first.
         width = LoadBE32(AsBytes(head), 16), height = LoadBE32(AsBytes(head), 20);
     }

@@ -190,7 +190,7 @@ void IconSlotSet::TakePackSlot(int tag, const PackSlot& packSlot) {
     document_.TakePackSlot(tag, packSlot);
 }
 
-GenerationResult IconSlotSet::Generate(const QString& outputPath) {
+GenerationResult IconSlotSet::Generate(const QString& outputPath, PackOutputService& files) {
     const std::string path = outputPath.toStdString();
     std::vector<Answer> answers;
     for (const Question question : document_.QuestionsBeforeGenerating()) {
@@ -203,7 +203,7 @@ GenerationResult IconSlotSet::Generate(const QString& outputPath) {
     const std::optional<GenerationRequest> request = document_.Generate(answers, path);
     if (!request) return {GenerationOutcome::Cancelled, PackFilePath(path), {}};
     // Not a step of the history: the slots as they are now go into a pack.
-    return WriteIconPack(*request);
+    return GenerateIconPack(*request, files);
 }
 
 GenerationRequest IconSlotSet::MakeRequest(const QString& outputPath) {

@@ -119,8 +119,9 @@ public:
     void TakePackSlot(int tag, const PackSlot& packSlot);
 
     // A whole generation: the document's questions asked in turn through ShowMessageBox, the
-    // first Cancel ending it, then the snapshot written as GenerateIconPack writes it.
-    GenerationResult Generate(const QString& outputPath);
+    // first Cancel ending it, then the snapshot written into files as GenerateIconPack writes
+    // it.
+    GenerationResult Generate(const QString& outputPath, PackOutputService& files);
 
     // The snapshot for a generation. Its picture handles stay valid while this set lives; an
     // empty slot read through them receives a white picture of its nominal size.

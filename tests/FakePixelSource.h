@@ -91,20 +91,16 @@ public:
     std::vector<std::uint8_t> bytes;
 };
 
-// Installed for its lifetime: pack files kept in memory. A file appears in `files` only when
-// committed; writes fail past `byteLimit` bytes of one file.
+// Pack files kept in memory. A file appears in `files` only when committed; writes fail past
+// `byteLimit` bytes of one file.
 class MemoryPackFiles final : public PackOutputService {
 public:
-    MemoryPackFiles() : guard_(*this) {}
     std::unique_ptr<PackOutput> Create(const std::string& path) override;
 
     std::map<std::string, std::vector<std::uint8_t>> files;
     std::set<std::string> refused;  // paths that cannot be created
     std::optional<std::size_t> byteLimit;
     bool commitFails = false;
-
-private:
-    ScopedPackOutputService guard_;
 };
 
 // A fresh directory, removed with everything in it at the end of the test.

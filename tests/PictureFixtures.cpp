@@ -8,6 +8,8 @@
 
 #include "BmpFixtures.h"
 #include "ByteOrder.h"
+#include "Crc32.h"
+#include "PictureChecks.h"
 
 namespace sigil::testing {
 
@@ -30,8 +32,11 @@ QByteArray Le16(std::uint16_t value) {
 QByteArray Le32(std::uint32_t value) { return Le16(value & 0xFFFF) + Le16(value >> 16); }
 
 std::uint32_t Crc32(const QByteArray& bytes) {
-    return libdeflate_crc32(0, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return sigil::Crc32({reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                         static_cast<std::size_t>(bytes.size())});
 }
+
+QByteArray PngSignature() { return QByteArray(kPngSignature.data(), std::ssize(kPngSignature)); }
 
 // A PNG chunk; length, when given, is what its header claims instead of the truth.
 QByteArray Chunk(const char* type, const QByteArray& data, std::uint32_t length, bool goodCrc) {

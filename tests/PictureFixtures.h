@@ -22,6 +22,8 @@ QByteArray Be32(std::uint32_t value);
 QByteArray Le16(std::uint16_t value);
 QByteArray Le32(std::uint32_t value);
 std::uint32_t Crc32(const QByteArray& bytes);
+// The signature a PNG file starts with, to build fixtures from.
+QByteArray PngSignature();
 
 // A picture as a file of the given format that Qt writes.
 QByteArray Image(const QImage& image, const char* format, bool progressive = false);

@@ -9,8 +9,6 @@
 #include <QTemporaryDir>
 #include <optional>
 
-#include "PackFiles.h"
-
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // With no session's runtime folder (root, CI) Qt makes runtime-USER in the temporary folder
@@ -28,9 +26,6 @@ int main(int argc, char** argv) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     QApplication::setOrganizationName(QStringLiteral("sigilwork-tests"));
     QApplication::setApplicationName(QStringLiteral("sigilwork-tests"));
-    // Generations in these tests write real files, as the program does.
-    sigil::PackFileService packFiles;
-    sigil::ScopedPackOutputService packFileGuard(packFiles);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -21,6 +21,7 @@
 #include "FakePixelSource.h"
 #include "Generator.h"
 #include "IconSlotSet.h"
+#include "PackFiles.h"
 #include "PackTool.h"
 #include "Pack_kinds.h"
 #include "Pdb_header.h"
@@ -495,11 +496,12 @@ TEST(PackToolTest, SamePackAsTheSlotSetGivesDateAside) {
 
     testing::RecordingMessageBoxes boxes;
     IconSlotSet slotSet(kLargeAppIcons);
+    PackFileService packFiles;
     slotSet.LoadAll(Resolution::High, high);
     slotSet.LoadAll(Resolution::Low, low);
     slotSet.SetTransparency(4, true, 0x00996633);
     QDir().mkpath(files.OutputPath("gui"));
-    GenerateIconPack(slotSet.MakeRequest(files.OutputPath("gui/cli")));  // the same name field
+    slotSet.Generate(files.OutputPath("gui/cli"), packFiles);  // the same name field
     ASSERT_EQ(boxes.shown, std::vector{testing::Information(text::kSuccess)});
     std::vector<std::uint8_t> fromSlots = ReadFileBytes(Str(files.OutputPath("gui/cli.pdb")));
     ASSERT_EQ(fromCli.size(), 73758u);

@@ -20,7 +20,6 @@ using testing::FakePixelSource;
 using testing::FilledSlots;
 using testing::Information;
 using testing::MemoryPackFiles;
-using testing::Question;
 using testing::RecordingMessageBoxes;
 using testing::SampleColour;
 using testing::ShownMessage;
@@ -42,7 +41,7 @@ TEST_P(WholePackTest, FifteenRecordsOfTheSlotsInSlotOrder) {
     RecordingMessageBoxes boxes;
     MemoryPackFiles files;
     FilledSlots slots(kind);
-    const GenerationResult result = GenerateIconPack(slots.Request("packs/Beach.txt"));
+    const GenerationResult result = GenerateIconPack(slots.Request("packs/Beach.txt"), files);
 
     EXPECT_TRUE(result.written());
     EXPECT_EQ(result.filePath, "packs/Beach.pdb");
@@ -119,57 +118,11 @@ TEST(GenerateIconPackTest, NameWithCharactersOutsideTheCodePage) {
     RecordingMessageBoxes boxes;
     MemoryPackFiles files;
     FilledSlots slots(kCategoryIcons);
-    GenerateIconPack(slots.Request("/tmp/Caf\xC3\xA9 \xE2\x98\x80.bmp"));
+    GenerateIconPack(slots.Request("/tmp/Caf\xC3\xA9 \xE2\x98\x80.bmp"), files);
     EXPECT_EQ(boxes.shown, std::vector{Information(text::kSuccess)});
     const std::vector<std::uint8_t>& file = files.files["/tmp/Caf\xC3\xA9 \xE2\x98\x80.pdb"];
     ASSERT_EQ(file.size(), 13338u);
     EXPECT_EQ(std::memcmp(file.data(), "Caf\xE9 _\0", 7), 0);
-}
-
-TEST(CheckIconsDefinedTest, QuestionsAskedForMissingPictures) {
-    const struct {
-        bool highMissing, lowMissing;
-        std::deque<int> answers;
-        bool goesOn;
-        std::vector<ShownMessage> asked;
-    } cases[] = {
-        {false, false, {}, true, {}},
-        {false, true, {IDOK}, true, {Question(text::kLowMissing)}},
-        {true, false, {IDOK}, true, {Question(text::kHighMissing)}},
-        {true,
-         true,
-         {IDOK, IDOK},
-         true,
-         {Question(text::kHighMissing), Question(text::kLowMissing)}},
-        {true, true, {IDCANCEL}, false, {Question(text::kHighMissing)}},
-        {true,
-         true,
-         {IDOK, IDCANCEL},
-         false,
-         {Question(text::kHighMissing), Question(text::kLowMissing)}},
-    };
-    for (const auto& c : cases) {
-        RecordingMessageBoxes boxes(c.answers);
-        FilledSlots slots(kLargeAppIcons);
-        // Several missing pictures still give one question each.
-        if (c.highMissing) slots.high[2] = slots.high[9] = FakePixelSource::Empty(44, 44);
-        if (c.lowMissing) slots.low[14] = FakePixelSource::Empty(22, 22);
-        GenerationRequest request = slots.Request("unused");
-        EXPECT_EQ(CheckIconsDefined(request.highPictures, request.lowPictures), c.goesOn);
-        EXPECT_EQ(boxes.shown, c.asked);
-    }
-}
-
-TEST(GenerateIconPackTest, CancelOnTheFirstQuestionWritesNothing) {
-    RecordingMessageBoxes boxes({IDCANCEL});
-    MemoryPackFiles files;
-    FilledSlots slots(kLargeAppIcons);
-    slots.high[0] = FakePixelSource::Empty(44, 44);
-    slots.low[0] = FakePixelSource::Empty(22, 22);
-    EXPECT_EQ(GenerateIconPack(slots.Request("demo")).outcome, GenerationOutcome::Cancelled);
-    EXPECT_EQ(boxes.shown, std::vector{Question(text::kHighMissing)});
-    EXPECT_TRUE(files.files.empty());
-    EXPECT_FALSE(slots.high[0].IsDefined()) << "nothing was read";
 }
 
 TEST(GenerateIconPackTest, AcceptedEmptySlotIsWhiteAndStaysDefined) {
@@ -178,9 +131,9 @@ TEST(GenerateIconPackTest, AcceptedEmptySlotIsWhiteAndStaysDefined) {
     slots.low[6] = FakePixelSource::Empty(15, 9);
     {
         RecordingMessageBoxes boxes;
-        GenerateIconPack(slots.Request("first"));
-        EXPECT_EQ(boxes.shown,
-                  (std::vector{Question(text::kLowMissing), Information(text::kSuccess)}));
+        // The questions are the document's: the generation itself asks nothing.
+        GenerateIconPack(slots.Request("first"), files);
+        EXPECT_EQ(boxes.shown, std::vector{Information(text::kSuccess)});
     }
     const std::vector<std::uint8_t>& file = files.files["first.pdb"];
     ASSERT_EQ(file.size(), 21438u);
@@ -189,44 +142,21 @@ TEST(GenerateIconPackTest, AcceptedEmptySlotIsWhiteAndStaysDefined) {
         ASSERT_EQ(LoadBE16(file, record + 24 + i), 0xFFFF);
     }
     RecordingMessageBoxes again;
-    GenerateIconPack(slots.Request("second"));
+    GenerateIconPack(slots.Request("second"), files);
     EXPECT_EQ(again.shown, std::vector{Information(text::kSuccess)});
 }
 
-// Counts blocks and fails the k-th allocation.
-class FailingAllocator final : public BlockAllocator {
-public:
-    explicit FailingAllocator(int failingCall) : failingCall_(failingCall) {}
-    std::uint8_t* Allocate(std::size_t size) override {
-        if (++calls_ == failingCall_) return nullptr;
-        ++live;
-        return new std::uint8_t[size];
-    }
-    void Release(std::uint8_t* block) override {
-        --live;
-        delete[] block;
-    }
-    int live = 0;
-
-private:
-    int failingCall_;
-    int calls_ = 0;
-};
-
-TEST(GenerateIconPackTest, FailedAllocationShowsTwoErrorsFreesAllAndWritesNothing) {
-    for (int failingCall : {1, 8, 15}) {
+TEST(GenerateIconPackTest, RecordsThatCannotBeMadeShowTwoErrorsAndWriteNothing) {
+    for (const auto& [width, height] : {std::pair{0, 44}, {44, -2}, {kMaxIconSide + 1, 4}}) {
         RecordingMessageBoxes boxes;
         MemoryPackFiles files;
-        FailingAllocator allocator(failingCall);
-        {
-            ScopedBlockAllocator guard(allocator);
-            FilledSlots slots(kLargeAppIcons);
-            EXPECT_EQ(GenerateIconPack(slots.Request("demo")).outcome,
-                      GenerationOutcome::RecordsFailed);
-        }
+        FilledSlots slots(kLargeAppIcons);
+        GenerationRequest request = slots.Request("demo");
+        request.width = width;
+        request.height = height;
+        EXPECT_EQ(GenerateIconPack(request, files).outcome, GenerationOutcome::RecordsFailed);
         EXPECT_EQ(boxes.shown, (std::vector{Error(text::kCannotGenerateResource),
                                             Error(text::kUnableToGenerateRecords)}));
-        EXPECT_EQ(allocator.live, 0);
         EXPECT_TRUE(files.files.empty());
     }
 }
@@ -251,7 +181,7 @@ TEST(GenerateIconPackTest, EachWriteFailureShowsItsMessageAndCommitsNothing) {
         files.byteLimit = c.limit;
         files.commitFails = c.commitFails;
         FilledSlots slots(kLargeAppIcons);
-        const GenerationResult result = GenerateIconPack(slots.Request("demo.bmp"));
+        const GenerationResult result = GenerateIconPack(slots.Request("demo.bmp"), files);
         EXPECT_EQ(result.outcome, c.outcome) << c.message;
         EXPECT_EQ(boxes.shown, std::vector{Error(c.message)}) << c.message;
         EXPECT_TRUE(files.files.empty());
@@ -263,7 +193,7 @@ TEST(GenerateIconPackTest, FileThatCannotBeCreatedIsReported) {
     MemoryPackFiles files;
     files.refused.insert("locked.pdb");
     FilledSlots slots(kSmallAppIcons);
-    const GenerationResult result = GenerateIconPack(slots.Request("locked"));
+    const GenerationResult result = GenerateIconPack(slots.Request("locked"), files);
     EXPECT_EQ(result.outcome, GenerationOutcome::FileNotCreated);
     EXPECT_EQ(result.filePath, "locked.pdb");
     EXPECT_EQ(boxes.shown, std::vector{Error(text::kUnableToCreateFile)});

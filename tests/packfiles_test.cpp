@@ -59,7 +59,8 @@ struct Generated {
 Generated Generate(const PackKind& kind, const fs::path& output) {
     RecordingMessageBoxes boxes;
     FilledSlots pictures(kind);
-    const GenerationResult result = GenerateIconPack(pictures.Request(output.string()));
+    PackFileService files;
+    const GenerationResult result = GenerateIconPack(pictures.Request(output.string()), files);
     return {result, boxes.shown};
 }
 
@@ -360,7 +361,7 @@ std::vector<std::uint8_t> PackBytes(bool flat) {
     RecordingMessageBoxes boxes;
     MemoryPackFiles files;
     FilledSlots pictures = LargestPackPictures(flat);
-    GenerateIconPack(pictures.Request("beach"));  // the name of the pack on disk
+    GenerateIconPack(pictures.Request("beach"), files);  // the name of the pack on disk
     return files.files["beach.pdb"];
 }
 
@@ -438,9 +439,10 @@ TEST(PackFilesTest, KilledRewriteInPlaceLeavesTheOldPackOrTheNewOne) {
         const pid_t child = fork();
         if (child == 0) {
             RecordingMessageBoxes boxes;
+            PackFileService files;
             const bool written =
                 BecomePlainUser(*user) &&
-                GenerateIconPack(pictures[next].Request(target.string())).written();
+                GenerateIconPack(pictures[next].Request(target.string()), files).written();
             _exit(written ? 0 : 1);
         }
         const int status = KillAfter(child, std::chrono::microseconds(delay(random)));

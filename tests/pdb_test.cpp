@@ -13,7 +13,6 @@
 namespace sigil {
 namespace {
 
-using testing::Error;
 using testing::MemorySink;
 using testing::RecordingMessageBoxes;
 
@@ -120,6 +119,51 @@ TEST(PdbHeaderTest, FieldsOfALargeAppPack) {
     EXPECT_EQ(header, expected);
 }
 
+TEST(PdbHeaderTest, PalmTimeOfCountsFrom1904ModuloTwoToThe32) {
+    const struct {
+        std::int64_t unixSeconds;
+        std::uint32_t palm;
+    } cases[] = {
+        {0, 2082844800u},
+        {-2082844800, 0},
+        {1'700'000'000, 1'700'000'000u + 2082844800u},
+        {-1, 2082844799u},
+        // 2040-02-06 06:28:16 UTC: the field wraps round.
+        {4294967296 - 2082844800, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PalmTimeOf(c.unixSeconds), c.palm) << c.unixSeconds;
+        if (c.unixSeconds >= -2082844800 && c.unixSeconds < 4294967296 - 2082844800) {
+            EXPECT_EQ(UnixTimeOf(c.palm), c.unixSeconds) << c.unixSeconds;
+        }
+    }
+}
+
+TEST(PdbHeaderTest, APackIsToldFromAPictureByItsNameOrItsHeader) {
+    const PdbHeaderBytes pack = BuildPdbHeader("x", kLargeAppIcons.typeCode, 15, 0);
+    PdbHeaderBytes other = BuildPdbHeader("x", {'T', 'E', 'X', 't'}, 1, 0);
+    std::memcpy(other.data() + pdb_header::kCreator, "REAd", 4);
+    const std::span<const std::uint8_t> none;
+    const struct {
+        std::string_view name;
+        std::span<const std::uint8_t> head;
+        bool isPack;
+    } cases[] = {
+        {"beach.pdb", none, true},
+        {"BEACH.Pdb", none, true},
+        {".pdb", none, true},
+        {"beach.pdb.png", none, false},
+        {"pdb", none, false},
+        {"", none, false},
+        {"beach.png", pack, true},
+        {"beach", pack, true},
+        {"beach.png", std::span(pack).first(pdb_header::kBytes - 1), false},
+        {"beach.png", other, false},
+        {"beach.pdb", other, true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IsPackFile(c.name, c.head), c.isPack) << c.name;
+}
+
 TEST(PdbHeaderTest, CreationDateComesFromTheCalendarClock) {
     {
         ScopedCalendarClock clock(&UnixEpoch);
@@ -127,12 +171,12 @@ TEST(PdbHeaderTest, CreationDateComesFromTheCalendarClock) {
     }
     ScopedCalendarClock clock(&FixedMoment);
     EXPECT_EQ(PalmTimeNow(), 1'700'000'000u + 2082844800u);
+    // A generation dates its pack by it.
     RecordingMessageBoxes boxes;
-    MemorySink sink;
-    const RecListPtr list = NewRecList();
-    ASSERT_EQ(WritePdbFile(sink, "x", kCategoryIcons.typeCode, *list), PdbWriteStatus::Written);
-    ASSERT_EQ(sink.bytes.size(), pdb_header::kBytes);
-    EXPECT_EQ(LoadBE32(sink.bytes, 36), 1'700'000'000u + 2082844800u);
+    testing::MemoryPackFiles files;
+    testing::FilledSlots slots(kCategoryIcons);
+    ASSERT_TRUE(GenerateIconPack(slots.Request("x"), files).written());
+    EXPECT_EQ(LoadBE32(files.files["x.pdb"], 36), 1'700'000'000u + 2082844800u);
 }
 
 TEST(ByteOrderTest, StoresAndLoadsAreBigEndian) {
@@ -155,11 +199,12 @@ RecListPtr ListOfLengths(std::initializer_list<std::uint32_t> lengths) {
     return list;
 }
 
-TEST(WritePdbFileTest, EntriesPointAtRecordsWrittenBackToBack) {
+TEST(EncodePdbFileTest, EntriesPointAtRecordsWrittenBackToBack) {
     RecordingMessageBoxes boxes;
     const RecListPtr list = ListOfLengths({10, 20, 30});
     MemorySink sink;
-    ASSERT_EQ(WritePdbFile(sink, "demo", kSmallAppIcons.typeCode, *list), PdbWriteStatus::Written);
+    ASSERT_EQ(EncodePdbFile(sink, "demo", kSmallAppIcons.typeCode, *list, 0),
+              PdbWriteStatus::Written);
     const std::vector<std::uint8_t>& b = sink.bytes;
     ASSERT_EQ(b.size(), 78u + 24 + 60);
     EXPECT_EQ(LoadBE16(b, 76), 3);
@@ -173,10 +218,10 @@ TEST(WritePdbFileTest, EntriesPointAtRecordsWrittenBackToBack) {
     EXPECT_TRUE(boxes.shown.empty());
 }
 
-TEST(WritePdbFileTest, EmptyListGivesAHeaderOnly) {
+TEST(EncodePdbFileTest, EmptyListGivesAHeaderOnly) {
     const RecListPtr list = NewRecList();
     MemorySink sink;
-    ASSERT_EQ(WritePdbFile(sink, "", kLargeAppIcons.typeCode, *list), PdbWriteStatus::Written);
+    ASSERT_EQ(EncodePdbFile(sink, "", kLargeAppIcons.typeCode, *list, 0), PdbWriteStatus::Written);
     ASSERT_EQ(sink.bytes.size(), 78u);
     EXPECT_EQ(LoadBE16(sink.bytes, 76), 0);
 }
@@ -195,21 +240,21 @@ private:
     std::size_t taken_ = 0;
 };
 
-TEST(WritePdbFileTest, FirstFailingPartShowsItsOwnMessageAndStops) {
+// Its message is the generation's (GenerateIconPackTest).
+TEST(EncodePdbFileTest, FirstFailingPartIsToldAndStopsTheWriting) {
     const struct {
         std::size_t limit;
-        std::string_view message;
-    } cases[] = {{0, text::kCannotWriteHeader},   {77, text::kCannotWriteHeader},
-                 {78, text::kCannotWriteEntry},   {93, text::kCannotWriteEntry},
-                 {102, text::kCannotWriteRecord}, {161, text::kCannotWriteRecord}};
+        PdbWriteStatus status;
+    } cases[] = {{0, PdbWriteStatus::HeaderFailed},   {77, PdbWriteStatus::HeaderFailed},
+                 {78, PdbWriteStatus::EntryFailed},   {93, PdbWriteStatus::EntryFailed},
+                 {102, PdbWriteStatus::RecordFailed}, {161, PdbWriteStatus::RecordFailed}};
     for (const auto& c : cases) {
         RecordingMessageBoxes boxes;
         const RecListPtr list = ListOfLengths({10, 20, 30});
         ShortSink sink(c.limit);
-        EXPECT_NE(WritePdbFile(sink, "demo", kSmallAppIcons.typeCode, *list),
-                  PdbWriteStatus::Written)
+        EXPECT_EQ(EncodePdbFile(sink, "demo", kSmallAppIcons.typeCode, *list, 0), c.status)
             << c.limit;
-        EXPECT_EQ(boxes.shown, std::vector{Error(c.message)}) << c.limit;
+        EXPECT_TRUE(boxes.shown.empty()) << c.limit;
     }
 }
 

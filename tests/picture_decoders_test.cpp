@@ -11,6 +11,7 @@
 
 #include "BmpFile.h"
 #include "BmpFixtures.h"
+#include "Crc32.h"
 #include "PictureFixtures.h"
 #include "PictureTexts.h"
 #include "Pictures.h"
@@ -402,7 +403,7 @@ QByteArray MakePng(const PngSpec& spec, std::mt19937& random, QByteArray* rawRow
     QByteArray header = testing::Be32(spec.width) + testing::Be32(spec.height);
     header.append(static_cast<char>(spec.depth)).append(static_cast<char>(spec.colourType));
     header.append('\0').append('\0').append(static_cast<char>(spec.interlaced ? 1 : 0));
-    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    QByteArray png = testing::PngSignature();
     png += testing::Chunk("IHDR", header) + spec.extra;
     if (spec.paletteSize > 0)
         png += testing::Chunk("PLTE", RandomBytes(3 * spec.paletteSize, random));
@@ -417,6 +418,23 @@ QByteArray MakePng(const PngSpec& spec, std::mt19937& random, QByteArray* rawRow
     png += testing::Chunk("IDAT", data.left(data.size() / 2)) +
            testing::Chunk("IDAT", data.mid(data.size() / 2)) + testing::Chunk("IEND", {});
     return png;
+}
+
+TEST(Crc32Test, AgreesWithLibdeflatesOverEveryLengthAndInParts) {
+    const std::string_view check = "123456789";
+    EXPECT_EQ(Crc32({reinterpret_cast<const std::uint8_t*>(check.data()), check.size()}),
+              0xCBF43926u);
+    std::mt19937 random(28);
+    std::vector<std::uint8_t> bytes(4099);
+    for (std::uint8_t& byte : bytes) byte = static_cast<std::uint8_t>(random());
+    // Every length round the eight bytes a step, and one split at each of those lengths.
+    for (std::size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 63, 64, 65, 4096, 4099}) {
+        const std::span<const std::uint8_t> part(bytes.data(), length);
+        const std::uint32_t expected = libdeflate_crc32(0, part.data(), part.size());
+        EXPECT_EQ(Crc32(part), expected) << length;
+        const std::size_t half = length / 2;
+        EXPECT_EQ(Crc32(part.subspan(half), Crc32(part.first(half))), expected) << length;
+    }
 }
 
 TEST(PngDecoderTest, EveryColourTypeDepthAndInterlaceGivesQtsPixels) {
@@ -486,7 +504,7 @@ TEST(PngDecoderTest, DamagedFilesAreRefusedInTheDesktopsWords) {
         QByteArray data = testing::Be32(4) + testing::Be32(4);
         data.append(static_cast<char>(depth)).append(static_cast<char>(colourType));
         data.append('\0').append('\0').append(static_cast<char>(interlace));
-        return QByteArray("\x89PNG\r\n\x1a\n", 8) + testing::Chunk("IHDR", data) +
+        return testing::PngSignature() + testing::Chunk("IHDR", data) +
                testing::Chunk("IDAT", QByteArray(1, '\0')) + testing::Chunk("IEND", {});
     };
     const std::vector<std::uint8_t> raw(rows.begin(), rows.end());
@@ -512,7 +530,7 @@ TEST(PngDecoderTest, DamagedFilesAreRefusedInTheDesktopsWords) {
          signatureAndHeader + testing::Chunk("ABCD", "x") + good.mid(8 + 25)},
         {"wide", testing::TooWidePng()},
         {"no image data", signatureAndHeader + testing::Chunk("IEND", {})},
-        {"not a PNG", "\x89PNG\r\n\x1a\nnothing more"},
+        {"not a PNG", testing::PngSignature() + "nothing more"},
     };
     for (const auto& c : cases) ExpectSamePng(c.bytes, c.name);
 }

@@ -1,10 +1,13 @@
 // The pixel rules over plain views, without Qt.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "Bmpresource.h"
 #include "Flattening.h"
+#include "PictureTexts.h"
 #include "Placement.h"
 #include "Resampling.h"
 #include "SlotPictures.h"
@@ -33,6 +36,24 @@ Rgba FlattenedPixel(Rgba pixel, std::optional<TColor> key, TColor matte) {
     Pixels out(1, 1);
     Flatten(in.view(), out.view(), key, matte);
     return out.words[0];
+}
+
+TEST(PictureSideTest, WholeSidesFromOneToTheLimit) {
+    const struct {
+        double given;
+        std::optional<int> side;
+    } cases[] = {
+        {1, 1},
+        {44, 44},
+        {kMaxPictureSide, kMaxPictureSide},
+        {0, std::nullopt},
+        {-3, std::nullopt},
+        {kMaxPictureSide + 1, std::nullopt},
+        {2.5, std::nullopt},
+        {std::nan(""), std::nullopt},
+        {std::numeric_limits<double>::infinity(), std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(PictureSide(c.given), c.side) << c.given;
 }
 
 TEST(CompositingTest, EachChannelIsRoundedNotTruncated) {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <deque>
 #include <functional>
 
 #include "BmpFixtures.h"
@@ -11,6 +12,7 @@
 #include "FakePixelSource.h"
 #include "Generator.h"
 #include "IconSlotSet.h"
+#include "PackFiles.h"
 #include "Pictures.h"
 
 namespace sigil {
@@ -188,11 +190,12 @@ TEST(IconSlotSetTest, SnapshotCarriesKindFlagsColoursAndPictures) {
 TEST(IconSlotSetTest, AcceptedEmptySlotsReceiveWhitePicturesThatStay) {
     SlotFiles files(kCategoryIcons);
     IconSlotSet slotSet(kCategoryIcons);
+    PackFileService packFiles;
     QSignalSpy changed(&slotSet, &IconSlotSet::slotChanged);
     slotSet.LoadAll(Resolution::High, files.WriteAll(Resolution::High, 15));
     {
         RecordingMessageBoxes boxes;
-        GenerateIconPack(slotSet.MakeRequest(files.OutputPath("first")));
+        slotSet.Generate(files.OutputPath("first"), packFiles);
         ASSERT_EQ(boxes.shown.size(), 2u);
         EXPECT_EQ(boxes.shown[0].text, text::kLowMissing);
     }
@@ -203,8 +206,60 @@ TEST(IconSlotSetTest, AcceptedEmptySlotsReceiveWhitePicturesThatStay) {
     }
     EXPECT_EQ(changed.count(), 30) << "fifteen loads and fifteen white pictures shown";
     RecordingMessageBoxes again;
-    GenerateIconPack(slotSet.MakeRequest(files.OutputPath("second")));
+    slotSet.Generate(files.OutputPath("second"), packFiles);
     EXPECT_EQ(again.shown, std::vector{testing::Information(text::kSuccess)});
+}
+
+TEST(IconSlotSetTest, GenerateAsksTheDocumentsQuestionsAndStopsAtCancel) {
+    using testing::Information;
+    using testing::Question;
+    const struct {
+        bool highMissing, lowMissing;
+        std::deque<int> answers;
+        bool written;
+        std::vector<testing::ShownMessage> shown;
+    } cases[] = {
+        {false, false, {}, true, {Information(text::kSuccess)}},
+        {false, true, {IDOK}, true, {Question(text::kLowMissing), Information(text::kSuccess)}},
+        {true, false, {IDOK}, true, {Question(text::kHighMissing), Information(text::kSuccess)}},
+        {true,
+         true,
+         {IDOK, IDOK},
+         true,
+         {Question(text::kHighMissing), Question(text::kLowMissing), Information(text::kSuccess)}},
+        {true, true, {IDCANCEL}, false, {Question(text::kHighMissing)}},
+        {true,
+         true,
+         {IDOK, IDCANCEL},
+         false,
+         {Question(text::kHighMissing), Question(text::kLowMissing)}},
+    };
+    SlotFiles files(kLargeAppIcons);
+    const QStringList high = files.WriteAll(Resolution::High, 15);
+    const QStringList low = files.WriteAll(Resolution::Low, 15);
+    for (const auto& c : cases) {
+        IconSlotSet slotSet(kLargeAppIcons);
+        slotSet.LoadAll(Resolution::High, high);
+        slotSet.LoadAll(Resolution::Low, low);
+        // Several missing pictures still give one question each.
+        if (c.highMissing) {
+            slotSet.ClearPicture(2, Resolution::High);
+            slotSet.ClearPicture(9, Resolution::High);
+        }
+        if (c.lowMissing) slotSet.ClearPicture(14, Resolution::Low);
+        testing::MemoryPackFiles written;
+        RecordingMessageBoxes boxes(c.answers);
+        const GenerationResult result = slotSet.Generate(QStringLiteral("demo"), written);
+        EXPECT_EQ(result.written(), c.written);
+        EXPECT_EQ(result.outcome == GenerationOutcome::Cancelled, !c.written);
+        EXPECT_EQ(boxes.shown, c.shown);
+        EXPECT_EQ(written.files.size(), c.written ? 1u : 0u);
+        if (!c.written) {
+            EXPECT_TRUE(slotSet.slotAt(2).highPicture.isNull() ||
+                        slotSet.slotAt(14).lowPicture.isNull())
+                << "a cancelled generation fills no empty slot";
+        }
+    }
 }
 
 class EndToEndTest : public ::testing::TestWithParam<PackKind> {};
@@ -214,9 +269,10 @@ TEST_P(EndToEndTest, FilesLoadedIntoSlotsBecomeRecordsOfTheirPixels) {
     RecordingMessageBoxes boxes;
     SlotFiles files(kind);
     IconSlotSet slotSet(kind);
+    PackFileService packFiles;
     ASSERT_TRUE(slotSet.LoadAll(Resolution::High, files.WriteAll(Resolution::High, 15)));
     ASSERT_TRUE(slotSet.LoadAll(Resolution::Low, files.WriteAll(Resolution::Low, 15)));
-    GenerateIconPack(slotSet.MakeRequest(files.OutputPath("pack.bmp")));
+    slotSet.Generate(files.OutputPath("pack.bmp"), packFiles);
     ASSERT_EQ(boxes.shown, std::vector{testing::Information(text::kSuccess)});
 
     const std::vector<std::uint8_t> file =

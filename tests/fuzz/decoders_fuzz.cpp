@@ -137,7 +137,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ExpectSame(desktop, core);
         return 0;
     }
-    if (!bytes.startsWith("\x89PNG\r\n\x1a\n")) return 0;
+    if (!bytes.startsWith(
+            QByteArrayView(sigil::kPngSignature.data(), std::ssize(sigil::kPngSignature))))
+        return 0;
     const sigil::PngLayout layout = sigil::ReadPngLayout(file);
     // Qt reads 16-bit RGB with a key into memory it never writes in part; the core applies the
     // key, as the format means it.

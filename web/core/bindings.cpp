@@ -484,7 +484,7 @@ val EncodePack(const val& options) {
     if (!kind || !matte || !slots) return Null();
     // Modulo 2^32, as the header's field and the desktop's clock keep it.
     const auto seconds = static_cast<std::int64_t>(date.as<double>());
-    const auto creationDate = static_cast<std::uint32_t>(seconds) + kPalmEpochOffset;
+    const std::uint32_t creationDate = PalmTimeOf(seconds);
     const std::optional<std::vector<std::uint8_t>> pack =
         EncodePageSlots(*kind, std::move(*slots), *matte, name.as<std::string>(), creationDate);
     return pack ? Bytes(*pack) : Null();
@@ -744,8 +744,6 @@ val ForTheBrowser(const std::string& format, const StructureCheck& check, const 
     if (!bytes.empty()) object.set("bytes", Bytes(bytes));
     return object;
 }
-
-constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1a\n";
 
 // A PNG's image data for the page to inflate; the PNG's own bytes too when they lie inside
 // another file.

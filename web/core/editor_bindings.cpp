@@ -4,6 +4,7 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cwctype>
 #include <numeric>
 #include <string>
@@ -12,6 +13,7 @@
 #include "Editor_hints.h"
 #include "Editor_texts.h"
 #include "Natural_order.h"
+#include "Pdb_reader.h"
 
 namespace sigil {
 
@@ -59,6 +61,14 @@ val NaturalOrder(const val& names) {
 
 std::string StoppedLoadingJs(const val& names, int failed) {
     return text::StoppedLoading(StringsFrom<std::string>(names), failed);
+}
+
+// isPackFile(name, head): a file dropped or chosen is opened as a pack rather than loaded as a
+// picture; head is its first bytes, 78 of them or all of a shorter file.
+bool IsPackFileJs(const std::string& name, const val& head) {
+    const bool isBytes = val::global("Uint8Array")["prototype"].call<bool>("isPrototypeOf", head);
+    return IsPackFile(name, isBytes ? emscripten::convertJSArrayToNumberVector<std::uint8_t>(head)
+                                    : std::vector<std::uint8_t>());
 }
 
 val EditorTexts() {
@@ -117,6 +127,7 @@ EMSCRIPTEN_BINDINGS(sigilwork_editor) {
     function("naturalOrder", &NaturalOrder);
     function("editorTexts", &EditorTexts);
     function("editorCaption", &EditorCaptionJs);
+    function("isPackFile", &IsPackFileJs);
     function("stoppedLoading", &StoppedLoadingJs);
     function("tooManyFiles", &text::TooManyFiles);
     function("missingPicturesMade", &text::MissingPicturesMade);

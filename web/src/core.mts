@@ -88,6 +88,7 @@ export interface Core {
   readPack(bytes: Uint8Array): PackRead | null;
   // web/core/editor_bindings.cpp
   naturalOrder(names: ReadonlyArray<string>): number[];
+  isPackFile(name: string, head: Uint8Array): boolean;
   editorTexts(): Record<string, string>;
   stoppedLoading(names: ReadonlyArray<string>, failed: number): string;
   tooManyFiles(chosenCount: number, firstNumber: number): string;
@@ -96,5 +97,7 @@ export interface Core {
   openedWithProblems(fileName: string, problemList: string): string;
   cannotReadPack(reason: string): string;
   editorCaption(kind: string): string;
+  // web/core/png_bindings.cpp
+  pngOfPicture(picture: Picture): Uint8Array | null;
   [binding: string]: unknown;
 }

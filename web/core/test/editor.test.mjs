@@ -89,3 +89,23 @@ test('names that are not text sort as empty names and do not throw', () => {
   assert.deepEqual(core.naturalOrder(['b', 7, null, 'a']), [1, 2, 3, 0]);
   assert.deepEqual(core.naturalOrder('not a list'), []);
 });
+
+test('a file is a pack by its .pdb name or its header, whatever else it is named', () => {
+  const header = (type, creator) => {
+    const bytes = new Uint8Array(78);
+    bytes.set(new TextEncoder().encode(type), 60);
+    bytes.set(new TextEncoder().encode(creator), 64);
+    return bytes;
+  };
+  const cases = [
+    ['beach.pdb', new Uint8Array(0), true],
+    ['BEACH.Pdb', new Uint8Array(0), true],
+    ['beach.pdb.png', new Uint8Array(0), false],
+    ['beach.png', header('TEXt', 'ob50'), true],
+    ['beach.png', header('TEXt', 'REAd'), false],
+    ['beach.png', header('TEXt', 'ob50').subarray(0, 77), false],
+    ['beach.png', [0, 1, 2], false],
+    ['beach.png', null, false],
+  ];
+  for (const [name, head, isPack] of cases) assert.equal(core.isPackFile(name, head), isPack, name);
+});
