@@ -657,6 +657,8 @@ EMSCRIPTEN_BINDINGS(sigilwork_preview) {
 //     for JPEG, GIF, WebP and ICO once checked (an icon's first image alone in a file of its
 //     own); {svg: true} or {gzip: true} for a drawing; else {message, reason}.
 //   readEmbedded(bytes, name): the same for a picture a drawing holds.
+//   bitmapExtent(head, fileSize, name): {bytes}, how much of a bitmap file to read for
+//     readPicture, from its first bmpHeadBytes; or {message, reason} when its headers refuse it.
 //   finishPng(bytes, inflated, name): {picture} or {message, reason}.
 //   checkDecoded(width, height, name): null, or {message, reason} for a picture too large.
 //   followReference(reference, name): {} to follow nothing, {embedded: bytes}, or a message.
@@ -816,6 +818,17 @@ val ReadPicture(const val& bytes, const std::string& name) {
     return IsBytes(bytes) ? ReadBytes(BytesFrom(bytes), name, false) : Null();
 }
 
+val BitmapExtent(const val& head, double fileSize, const std::string& name) {
+    if (!IsBytes(head)) return Null();
+    const std::vector<std::uint8_t> bytes = BytesFrom(head);
+    const auto size = static_cast<std::int64_t>(fileSize);
+    const BmpHeaders read = ReadBmpGeometry(PictureBytes(bytes), size);
+    if (!read.geometry) return Refusal(name, read.reason);
+    val object = val::object();
+    object.set("bytes", static_cast<double>(BmpBytesRead(*read.geometry, size)));
+    return object;
+}
+
 val ReadEmbedded(const val& bytes, const std::string& name) {
     return IsBytes(bytes) ? ReadBytes(BytesFrom(bytes), name, true) : Null();
 }
@@ -955,7 +968,7 @@ val PictureLimits() {
     object.set("maxSide", kMaxPictureSide);
     object.set("maxFileBytes", static_cast<double>(kMaxPictureFileBytes));
     // The most of a bitmap that is ever read: its headers and the largest pixel data.
-    object.set("maxBitmapBytes", static_cast<double>(kBmpHeadBytes + kMaxPictureBytes));
+    object.set("bmpHeadBytes", static_cast<double>(kBmpHeadBytes));
     object.set("maxSvgBytes", static_cast<double>(kMaxSvgBytes));
     object.set("maxSvgElements", kMaxSvgElements);
     object.set("maxSvgNesting", kMaxSvgNesting);
@@ -967,6 +980,7 @@ val PictureLimits() {
 EMSCRIPTEN_BINDINGS(sigilwork_pictures) {
     using emscripten::function;
     function("readPicture", &ReadPicture);
+    function("bitmapExtent", &BitmapExtent);
     function("readEmbedded", &ReadEmbedded);
     function("finishPng", &FinishPng);
     function("checkDecoded", &CheckDecoded);

@@ -29,7 +29,7 @@ type Read =
 interface Limits {
   maxSide: number;
   maxFileBytes: number;
-  maxBitmapBytes: number;
+  bmpHeadBytes: number;
   maxSvgBytes: number;
   maxSvgElements: number;
   maxSvgNesting: number;
@@ -47,6 +47,7 @@ interface PictureCore {
   svgDamage(bytes: Bytes, name: string, line: number): Refusal;
   SvgStructure: new () => SvgStructure;
   readPicture(bytes: Bytes, name: string): Read | null;
+  bitmapExtent(head: Bytes, fileSize: number, name: string): { bytes: number } | Refusal | null;
   readEmbedded(bytes: Bytes, name: string): Read | null;
   finishPng(bytes: Bytes, inflated: Bytes, name: string): { picture: Picture } | Refusal | null;
   checkDecoded(width: number, height: number, name: string): Refusal | null;
@@ -66,11 +67,18 @@ export async function decodePictureFile(core: any, file: File, slot: Slot): Prom
   let bytes: Bytes;
   try {
     // The header first: a file past the limit is refused unread, and of a bitmap no more is
-    // read than its headers and the largest pixel data, all that the core ever reads of one.
-    const head = new Uint8Array(await file.slice(0, 2).arrayBuffer());
-    const bitmap = head[0] === 0x42 && head[1] === 0x4d;
-    if (!bitmap && file.size > limits.maxFileBytes) return only(message(pictures, name, 'fileTooLarge', '', file.size));
-    bytes = new Uint8Array(await file.slice(0, bitmap ? limits.maxBitmapBytes : file.size).arrayBuffer());
+    // read than the extent its headers declare, all that the core ever reads of one.
+    const head = new Uint8Array(await file.slice(0, limits.bmpHeadBytes).arrayBuffer());
+    let extent = file.size;
+    if (head[0] === 0x42 && head[1] === 0x4d) {
+      const read = pictures.bitmapExtent(head, file.size, name);
+      if (read === null) return only(message(pictures, name, 'outOfMemory'));
+      if ('message' in read) return only(read);
+      extent = read.bytes;
+    } else if (file.size > limits.maxFileBytes) {
+      return only(message(pictures, name, 'fileTooLarge', '', file.size));
+    }
+    bytes = extent <= head.length ? head.slice(0, extent) : new Uint8Array(await file.slice(0, extent).arrayBuffer());
   } catch {
     return only(message(pictures, name, 'couldNotRead'));
   }
