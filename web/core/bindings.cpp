@@ -496,7 +496,10 @@ val MissingPictureQuestions(const val& slots) {
     return questions;
 }
 
-std::string PackFileName(const std::string& name) { return PackFilePath(name); }
+// The name the page shows and downloads the pack under, which no browser cleans further.
+std::string PackFileName(const std::string& name) {
+    return PackFilePath(WithoutInvisibleControls(name));
+}
 std::string DatabaseName(const std::string& name) {
     return Windows1252ToUtf8(PackDatabaseName(name));
 }
