@@ -118,8 +118,12 @@ async function decodeBytes(core: PictureCore, bytes: Bytes, name: string, slot: 
 // Up to most bytes of a zlib or gzip stream, and whether it ended whole before them; what came
 // out before an error is kept, as the desktop's PNG decoder keeps the rows it has. The input is
 // fed a slice at a time, and no more once the cap is reached: an engine inflates a whole chunk
-// it is given before a cancel takes effect, and a slice of 4 KiB inflates to 4 MiB at most.
-const kInflateSlice = 4096;
+// it is given before a cancel takes effect. Deflate makes at most 1032 bytes of each byte, so a
+// slice is no larger than what is still wanted can come from, within 256 bytes and 4 KiB: a
+// 44 x 44 PNG whose data inflates on to 2 GiB overshoots by 256 KiB, not 4 MiB.
+const kInflateRatio = 1032;
+const kLeastSlice = 256;
+const kMostSlice = 4096;
 
 async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number): Promise<{ bytes: Bytes; complete: boolean; over: boolean }> {
   const chunks: Bytes[] = [];
@@ -131,8 +135,10 @@ async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number): 
   const reader = stream.readable.getReader();
   let stopped = false;
   const feeding = (async () => {
-    for (let at = 0; at < data.length && !stopped; at += kInflateSlice) {
-      await writer.write(data.subarray(at, at + kInflateSlice));
+    for (let at = 0; at < data.length && !stopped; ) {
+      const slice = Math.min(kMostSlice, Math.max(kLeastSlice, Math.ceil((most - total) / kInflateRatio)));
+      await writer.write(data.subarray(at, at + slice));
+      at += slice;
     }
     if (!stopped) await writer.close();
   })().catch(() => undefined);
