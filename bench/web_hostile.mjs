@@ -6,6 +6,8 @@
 // given; the largest of them). A process that passes kMostBytes is killed, and the run counts
 // as past it, so that a bomb the page does not stop cannot take the machine with it.
 //   node bench/web_hostile.mjs ENGINE PAGE_DIR WORK_DIR RUNS
+// BENCH_CASES, a regular expression, keeps only the cases whose names it matches (and the
+// ordinary picture against itself).
 // ENGINE: chromium, firefox or webkit (web/test/drivers/). Writes WORK_DIR/pairs.CASE, a line a
 // run: hostile ms, hostile KiB, ordinary ms, ordinary KiB; and prints a line a case: its name
 // and the page's message for the hostile file.
@@ -144,7 +146,10 @@ const cases = [
   ['  same bytes: elems', picture(path.join(files, 'elements.svg')), picture(write('elements-20000.svg', svg('<rect width="1" height="1"/>'.repeat(19999))))],
   ['  same bytes: svgz', picture(path.join(files, 'large.svgz')),
     picture(write('comment.svgz', zlib.gzipSync(svg(`<!--${' '.repeat(1_000_000)}-->`), { level: 9 })))],
-];
+  // 740 x 740 of noise, which deflate cannot make smaller: 2.1 MB, as the PNG of 2 GiB.
+  ['  same bytes: PNG', picture(path.join(files, 'inflates-2g.png')),
+    picture(write('noise.png', png(740, 740, (x, y) => (Math.imul(x * 7919 + y * 104729, 2654435761) >>> 0) | 0xff)))],
+].filter(([name], index) => index === 0 || !process.env.BENCH_CASES || new RegExp(process.env.BENCH_CASES).test(name));
 
 // The processes this one started, by parent, and those of them that hold pages.
 function descendants() {

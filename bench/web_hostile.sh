@@ -7,7 +7,8 @@
 # one of 1 GB opened as a pack. Each against the ordinary file of its kind and declared size: a
 # 44 x 44 PNG, a 2048 x 2048 PNG, a sound pack; and beside them, the drawings whose cost grows
 # with their bytes against ordinary drawings of as many bytes (the same text in one font
-# family, 19 999 rectangles, an svgz of a comment that inflates to 1 MB). Measured: the milliseconds from the file given
+# family, 19 999 rectangles, an svgz of a comment that inflates to 1 MB, a PNG of 2.1 MB of
+# noise). BENCH_CASES, a regular expression, keeps only the cases it matches. Measured: the milliseconds from the file given
 # until the page is done with it, and the peak resident memory of the engine's content
 # processes (Chromium's renderers, Firefox's content processes, WebKitWebProcess). Goal: at
 # most 2 times the time and 1.2 times the memory of the ordinary file; the ordinary picture
@@ -36,6 +37,7 @@ run_engine() {  # engine folder
     else
         # shellcheck disable=SC2016 # expanded by the shell inside the root
         chroot "$chroot_dir" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root TMPDIR=/tmp/web-hostile \
+            BENCH_CASES="${BENCH_CASES:-}" \
             bash -c 'mkdir -p "$TMPDIR" && cd "$1" && node bench/web_hostile.mjs "$2" "$1/build-web" "$3" "$4"' \
             - "$PWD" "$1" "$2" "$runs"
     fi
