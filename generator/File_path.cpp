@@ -38,4 +38,25 @@ std::string PackFilePath(std::string_view outputPath) {
     return MergePath(parts);
 }
 
+std::string WithoutInvisibleControls(std::string_view utf8) {
+    std::string kept;
+    kept.reserve(utf8.size());
+    for (std::size_t at = 0; at < utf8.size();) {
+        const auto lead = static_cast<unsigned char>(utf8[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        const std::string_view character = utf8.substr(at, length);
+        char32_t code = lead < 0x80 ? lead : lead & (0x3F >> (length - 1));
+        for (std::size_t i = 1; i < character.size(); ++i) {
+            code = (code << 6) | (static_cast<unsigned char>(character[i]) & 0x3F);
+        }
+        const bool invisible = code < 0x20 || (code >= 0x7F && code <= 0x9F) || code == 0x061C ||
+                               (code >= 0x200B && code <= 0x200F) ||
+                               (code >= 0x202A && code <= 0x202E) ||
+                               (code >= 0x2060 && code <= 0x2069) || code == 0xFEFF;
+        if (!invisible) kept += character;
+        at += length;
+    }
+    return kept;
+}
+
 }  // namespace sigil

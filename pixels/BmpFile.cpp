@@ -155,6 +155,15 @@ BmpHeaders ReadBmpGeometry(PictureBytes head, std::int64_t fileSize) {
     return {info.geometry, {}};
 }
 
+std::int64_t BmpBytesRead(const BmpGeometry& geometry, std::int64_t fileSize) {
+    const std::int64_t end =
+        geometry.uncompressed()
+            ? geometry.pixelOffset + geometry.PixelBytesNeeded()
+            // Past the offset, so that the checks find the data where the whole file has it.
+            : std::max(geometry.pixelOffset + 1, geometry.headersEnd + kMaxPictureBytes);
+    return std::min(end, fileSize);
+}
+
 namespace {
 
 // The bytes of a file read in turn as a stream is: reads past the end fail and leave the

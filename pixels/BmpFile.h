@@ -37,6 +37,11 @@ inline constexpr std::size_t kBmpHeadBytes = 14 + 124 + 256 * 4 + 16;
 // head holds the file's first bytes (up to kBmpHeadBytes), fileSize its whole length.
 BmpHeaders ReadBmpGeometry(PictureBytes head, std::int64_t fileSize);
 
+// The most of a file of fileSize bytes, with these headers, that DecodeBmp reads: a front end
+// that reads the headers first need read no more. Uncompressed rows end where the headers say;
+// compressed data may run to the largest picture's worth after the headers.
+std::int64_t BmpBytesRead(const BmpGeometry& geometry, std::int64_t fileSize);
+
 struct DecodedPicture {
     Picture picture;     // empty when the file is refused
     std::string reason;  // why, to follow "Cannot load the picture NAME: "

@@ -80,6 +80,20 @@ INSTANTIATE_TEST_SUITE_P(Kinds, WholePackTest,
                                            KindFile{kCategoryIcons, 876, 13338}),
                          [](const auto& info) { return std::string(info.param.kind.name); });
 
+TEST(PathRulesTest, NamesLoseTheControlsThatShowNothing) {
+    const struct {
+        std::string_view name, kept;
+    } cases[] = {
+        {"abc\u202Egpj.exe", "abcgpj.exe"},
+        {"\u2066Left\u2069\u200E\u200F\u061C\uFEFF\u200B.pdb", "Left.pdb"},
+        {"tab\there\x7F\u0085", "tabhere"},
+        {"Caf\u00E9 \u0645\u0635\u0631 \u2713", "Caf\u00E9 \u0645\u0635\u0631 \u2713"},
+        {"emoji \U0001F600 \u2070", "emoji \U0001F600 \u2070"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(WithoutInvisibleControls(c.name), c.kept) << c.name;
+}
+
 TEST(PathRulesTest, FilePathAndDatabaseName) {
     const struct {
         std::string_view path, file, name;

@@ -110,6 +110,17 @@ bool ExpectSameBmp(const QByteArray& bytes, const std::string& label) {
     const Outcome desktop = DesktopPicture(bytes, name);
     const Outcome core = FromCore(DecodeBmp(AsBytes(bytes)), name);
     EXPECT_EQ(Difference(desktop, core), "") << label;
+    // The page reads the headers first, then no more than BmpBytesRead of the file: the same.
+    const auto size = static_cast<std::size_t>(bytes.size());
+    const BmpHeaders headers =
+        ReadBmpGeometry(AsBytes(bytes).first(std::min(size, kBmpHeadBytes)), bytes.size());
+    if (headers.geometry) {
+        const auto read = static_cast<std::size_t>(BmpBytesRead(*headers.geometry, bytes.size()));
+        const Outcome part = FromCore(DecodeBmp(AsBytes(bytes).first(read)), name);
+        EXPECT_EQ(Difference(core, part), "") << label << ", the first " << read << " bytes";
+    } else {
+        EXPECT_EQ(core.message, text::PictureLoadFailure(name, headers.reason)) << label;
+    }
     return desktop.message.empty();
 }
 

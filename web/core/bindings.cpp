@@ -505,7 +505,10 @@ val MissingPictureQuestions(const val& slots) {
     return questions;
 }
 
-std::string PackFileName(const std::string& name) { return PackFilePath(name); }
+// The name the page shows and downloads the pack under, which no browser cleans further.
+std::string PackFileName(const std::string& name) {
+    return PackFilePath(WithoutInvisibleControls(name));
+}
 std::string DatabaseName(const std::string& name) {
     return Windows1252ToUtf8(PackDatabaseName(name));
 }
@@ -666,6 +669,8 @@ EMSCRIPTEN_BINDINGS(sigilwork_preview) {
 //     for JPEG, GIF, WebP and ICO once checked (an icon's first image alone in a file of its
 //     own); {svg: true} or {gzip: true} for a drawing; else {message, reason}.
 //   readEmbedded(bytes, name): the same for a picture a drawing holds.
+//   bitmapExtent(head, fileSize, name): {bytes}, how much of a bitmap file to read for
+//     readPicture, from its first bmpHeadBytes; or {message, reason} when its headers refuse it.
 //   finishPng(bytes, inflated, name): {picture} or {message, reason}.
 //   checkDecoded(width, height, name): null, or {message, reason} for a picture too large.
 //   followReference(reference, name): {} to follow nothing, {embedded: bytes}, or a message.
@@ -823,6 +828,17 @@ val ReadPicture(const val& bytes, const std::string& name) {
     return IsBytes(bytes) ? ReadBytes(BytesFrom(bytes), name, false) : Null();
 }
 
+val BitmapExtent(const val& head, double fileSize, const std::string& name) {
+    if (!IsBytes(head)) return Null();
+    const std::vector<std::uint8_t> bytes = BytesFrom(head);
+    const auto size = static_cast<std::int64_t>(fileSize);
+    const BmpHeaders read = ReadBmpGeometry(PictureBytes(bytes), size);
+    if (!read.geometry) return Refusal(name, read.reason);
+    val object = val::object();
+    object.set("bytes", static_cast<double>(BmpBytesRead(*read.geometry, size)));
+    return object;
+}
+
 val ReadEmbedded(const val& bytes, const std::string& name) {
     return IsBytes(bytes) ? ReadBytes(BytesFrom(bytes), name, true) : Null();
 }
@@ -962,7 +978,7 @@ val PictureLimits() {
     object.set("maxSide", kMaxPictureSide);
     object.set("maxFileBytes", static_cast<double>(kMaxPictureFileBytes));
     // The most of a bitmap that is ever read: its headers and the largest pixel data.
-    object.set("maxBitmapBytes", static_cast<double>(kBmpHeadBytes + kMaxPictureBytes));
+    object.set("bmpHeadBytes", static_cast<double>(kBmpHeadBytes));
     object.set("maxSvgBytes", static_cast<double>(kMaxSvgBytes));
     object.set("maxSvgElements", kMaxSvgElements);
     object.set("maxSvgNesting", kMaxSvgNesting);
@@ -974,6 +990,7 @@ val PictureLimits() {
 EMSCRIPTEN_BINDINGS(sigilwork_pictures) {
     using emscripten::function;
     function("readPicture", &ReadPicture);
+    function("bitmapExtent", &BitmapExtent);
     function("readEmbedded", &ReadEmbedded);
     function("finishPng", &FinishPng);
     function("checkDecoded", &CheckDecoded);

@@ -29,7 +29,7 @@ type Read =
 interface Limits {
   maxSide: number;
   maxFileBytes: number;
-  maxBitmapBytes: number;
+  bmpHeadBytes: number;
   maxSvgBytes: number;
   maxSvgElements: number;
   maxSvgNesting: number;
@@ -47,6 +47,7 @@ interface PictureCore {
   svgDamage(bytes: Bytes, name: string, line: number): Refusal;
   SvgStructure: new () => SvgStructure;
   readPicture(bytes: Bytes, name: string): Read | null;
+  bitmapExtent(head: Bytes, fileSize: number, name: string): { bytes: number } | Refusal | null;
   readEmbedded(bytes: Bytes, name: string): Read | null;
   finishPng(bytes: Bytes, inflated: Bytes, name: string): { picture: Picture } | Refusal | null;
   checkDecoded(width: number, height: number, name: string): Refusal | null;
@@ -66,11 +67,18 @@ export async function decodePictureFile(core: any, file: File, slot: Slot): Prom
   let bytes: Bytes;
   try {
     // The header first: a file past the limit is refused unread, and of a bitmap no more is
-    // read than its headers and the largest pixel data, all that the core ever reads of one.
-    const head = new Uint8Array(await file.slice(0, 2).arrayBuffer());
-    const bitmap = head[0] === 0x42 && head[1] === 0x4d;
-    if (!bitmap && file.size > limits.maxFileBytes) return only(message(pictures, name, 'fileTooLarge', '', file.size));
-    bytes = new Uint8Array(await file.slice(0, bitmap ? limits.maxBitmapBytes : file.size).arrayBuffer());
+    // read than the extent its headers declare, all that the core ever reads of one.
+    const head = new Uint8Array(await file.slice(0, limits.bmpHeadBytes).arrayBuffer());
+    let extent = file.size;
+    if (head[0] === 0x42 && head[1] === 0x4d) {
+      const read = pictures.bitmapExtent(head, file.size, name);
+      if (read === null) return only(message(pictures, name, 'outOfMemory'));
+      if ('message' in read) return only(read);
+      extent = read.bytes;
+    } else if (file.size > limits.maxFileBytes) {
+      return only(message(pictures, name, 'fileTooLarge', '', file.size));
+    }
+    bytes = extent <= head.length ? head.slice(0, extent) : new Uint8Array(await file.slice(0, extent).arrayBuffer());
   } catch {
     return only(message(pictures, name, 'couldNotRead'));
   }
@@ -110,8 +118,12 @@ async function decodeBytes(core: PictureCore, bytes: Bytes, name: string, slot: 
 // Up to most bytes of a zlib or gzip stream, and whether it ended whole before them; what came
 // out before an error is kept, as the desktop's PNG decoder keeps the rows it has. The input is
 // fed a slice at a time, and no more once the cap is reached: an engine inflates a whole chunk
-// it is given before a cancel takes effect, and a slice of 4 KiB inflates to 4 MiB at most.
-const kInflateSlice = 4096;
+// it is given before a cancel takes effect. Deflate makes at most 1032 bytes of each byte, so a
+// slice is no larger than what is still wanted can come from, within 256 bytes and 4 KiB: a
+// 44 x 44 PNG whose data inflates on to 2 GiB overshoots by 256 KiB, not 4 MiB.
+const kInflateRatio = 1032;
+const kLeastSlice = 256;
+const kMostSlice = 4096;
 
 async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number): Promise<{ bytes: Bytes; complete: boolean; over: boolean }> {
   const chunks: Bytes[] = [];
@@ -123,8 +135,10 @@ async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number): 
   const reader = stream.readable.getReader();
   let stopped = false;
   const feeding = (async () => {
-    for (let at = 0; at < data.length && !stopped; at += kInflateSlice) {
-      await writer.write(data.subarray(at, at + kInflateSlice));
+    for (let at = 0; at < data.length && !stopped; ) {
+      const slice = Math.min(kMostSlice, Math.max(kLeastSlice, Math.ceil((most - total) / kInflateRatio)));
+      await writer.write(data.subarray(at, at + slice));
+      at += slice;
     }
     if (!stopped) await writer.close();
   })().catch(() => undefined);

@@ -19,8 +19,14 @@ worker.addEventListener('install', (event) => {
   event.waitUntil(
     (async () => {
       const cache = await caches.open(kCacheName);
-      // From the server, not the HTTP cache, which may hold another build's files.
-      await cache.addAll(build.files.map((file) => new Request(file, { cache: 'reload' })));
+      try {
+        // From the server, not the HTTP cache, which may hold another build's files.
+        await cache.addAll(build.files.map((file) => new Request(file, { cache: 'reload' })));
+      } catch (error) {
+        // A failed install leaves no cache that a later one would take as this build's.
+        await caches.delete(kCacheName);
+        throw error;
+      }
       await worker.skipWaiting();
     })(),
   );

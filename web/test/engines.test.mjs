@@ -11,6 +11,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { randomPicture } from '../core/test/pictures.mjs';
+import { hostileDrawings } from './drawings.mjs';
 import { buildOnPage, buildWithTool, golden, packTable, writePng } from './fixtures.mjs';
 import { formatsAgainstTool } from './formats.mjs';
 import { creationDate, packDifference, questionsAnswered, runTool, scratch, serve, tool, webDir } from './harness.mjs';
@@ -140,6 +141,34 @@ describe(`the page in ${engineName}`, () => {
     ['a PNG cut short', 'png', () => fs.readFileSync(path.join(golden, 'high/01-edges.png')).subarray(0, 60), true],
     ['random bytes named .png', 'png', () => Buffer.from(randomPicture(30, 30, 7).data), false],
   ];
+  // Refused from its first bytes, with no more of it read: made sparse, 1.5 GB.
+  test('a sparse 1.5 GB file that begins with "BM" is refused by name as the tool refuses it', (t) =>
+    withPage(t, async (page) => {
+      const file = path.join(scratch(t), 'huge.bmp');
+      fs.writeFileSync(file, 'BM');
+      fs.truncateSync(file, 1.5e9);
+      await user.setPicture(page, 3, 'high', file);
+      const message = await user.alertText(page);
+      const built = runTool(['build', '--kind', 'large', '-o', path.join(scratch(t), 'x.pdb'), '--high', '3=huge.bmp'], path.dirname(file));
+      assert.equal(built.status, 1);
+      assert.equal(message, user.normalise(built.stderr.replace(/^sigilwork-pack: /, '')));
+    }));
+
+  // Each at the edge of a limit or past it, in one page: this engine takes what the tool takes
+  // and refuses the rest in the tool's words, its own parser's messages never shown.
+  test('each hostile drawing is taken or refused as the tool does', (t) =>
+    withPage(t, async (page) => {
+      const dir = scratch(t);
+      for (const [name, text] of hostileDrawings()) {
+        const file = path.join(dir, name);
+        fs.writeFileSync(file, text);
+        await user.setPicture(page, 3, 'high', file);
+        const message = await user.alertText(page);
+        const built = runTool(['build', '--kind', 'large', '--yes', '-o', path.join(dir, 'x.pdb'), '--high', `3=${name}`], dir);
+        const expected = built.status === 0 ? '' : user.normalise(built.stderr.replace(/^sigilwork-pack: /, ''));
+        assert.equal(message, expected, name);
+      }
+    }));
   for (const [what, extension, damage, toolsMessage] of damaged) {
     test(`${what} is refused by name${toolsMessage ? " with the tool's message" : ''} and changes nothing`, (t) =>
       withPage(t, async (page) => {
@@ -174,6 +203,46 @@ describe(`the page in ${engineName}`, () => {
       const differing = measured.filter(({ format, pixels, key }) => kSameToTheByte.includes(format) && (pixels !== 0 || key !== 'same'));
       assert.deepEqual(differing, []);
     }));
+
+  // "Evil", U+202E and "gpj.exe" reads as "Evilexe.jpg": each engine would clean such a name its
+  // own way, so the page downloads the name cleaned and says that one.
+  test('a pack name with a right-to-left override is downloaded and named without it', (t) =>
+    withPage(t, async (page) => {
+      const made = await user.generate(page, { name: 'Evil\u202Egpj.exe' });
+      assert.equal(made.fileName, 'Evilgpj.pdb');
+      const message = await user.alertText(page);
+      assert.ok(message.endsWith(' Evilgpj.pdb'), message);
+    }));
+
+  // A file of the build that the server no longer has: the install fails, and leaves no cache
+  // that a later visit would take for a whole build.
+  test('a service worker whose install fails leaves no cache behind', async (t) => {
+    const dir = scratch(t);
+    fs.cpSync(webDir, dir, { recursive: true });
+    fs.rmSync(path.join(dir, 'icon-512.png'));
+    const own = await serve(dir);
+    try {
+      await withPage(t, async (page) => {
+        // Registered again here, so that the install is watched from its start.
+        const outcome = await user.waitFor(page, () => {
+          if (window.installTest === undefined) {
+            window.installTest = null;
+            navigator.serviceWorker.register('./sw.js').then((registration) => {
+              const worker = registration.installing ?? registration.waiting ?? registration.active;
+              const done = () => ['redundant', 'activated'].includes(worker.state);
+              const finish = async () => (window.installTest = { state: worker.state, caches: await caches.keys() });
+              if (done()) void finish();
+              else worker.addEventListener('statechange', () => done() && void finish());
+            }, (error) => (window.installTest = { error: String(error) }));
+          }
+          return window.installTest;
+        }, { what: 'the service worker to install or fail' });
+        assert.deepEqual(outcome, { state: 'redundant', caches: [] });
+      }, own.url);
+    } finally {
+      await own.close();
+    }
+  });
 
   test('after one visit the page loads and makes packs with the server gone', async (t) => {
     const own = await serve();
