@@ -346,6 +346,23 @@ LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vec
         const QByteArray image = bytes.mid(offset, size);
         if (IsPng(image)) return DecodedPng(image, name);
     }
+    // So is the icon Qt's reader of containers would take, when it is a PNG: the reader names
+    // it, the core finds its data.
+    if (checked.format == "icns") {
+        QBuffer container;
+        container.setData(bytes);
+        container.open(QIODevice::ReadOnly);
+        QImageReader reader(&container, "icns");
+        reader.setAutoDetectImageFormat(false);
+        const QByteArray type = reader.subType();
+        const PictureBytes entry = IcnsEntryData(AsBytes(bytes), type.toStdString());
+        // The reader takes an entry for a PNG by its signature and IHDR's length.
+        const QByteArray data(reinterpret_cast<const char*>(entry.data()),
+                              static_cast<qsizetype>(entry.size()));
+        if (data.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n\0\0\0\r", 12))) {
+            return DecodedPng(data, name);
+        }
+    }
     QBuffer buffer;
     buffer.setData(IsVectorFormat(checked.format) ? checked.drawing : bytes);
     buffer.open(QIODevice::ReadOnly);
