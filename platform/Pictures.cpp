@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <QBuffer>
@@ -11,7 +12,9 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "Artwork.h"
 #include "BmpFile.h"
@@ -369,11 +372,49 @@ LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vec
     return Decoded(buffer, checked.format, name, vectorSize, messages);
 }
 
+// Rows of at most this many bytes (those of a 724 x 724 picture of RGBA) are inflated whole by
+// libdeflate, which takes about half zlib's time; the rows of larger pictures are not held
+// besides the picture.
+constexpr std::size_t kWholeRowsBytes = 2 * 1024 * 1024;
+
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* decompressor) const {
+        libdeflate_free_decompressor(decompressor);
+    }
+};
+
+// The filtered rows inflated at once, when that gives what zlib gives a row at a time: the zlib
+// header of a 32 KiB window and no dictionary (zlib refuses distances past a smaller window,
+// which libdeflate takes), and a stream that ends, sound, within the rows' bytes or at their
+// end. Nothing, for zlib to tell, when damage, data past the rows or anything else is met.
+std::optional<std::vector<std::uint8_t>> InflatedWhole(const PngLayout& layout) {
+    const std::vector<std::uint8_t>& data = layout.imageData;
+    if (layout.rowBytes > kWholeRowsBytes || data.size() < 2 || data[0] != 0x78 ||
+        (data[0] * 256 + data[1]) % 31 != 0 || (data[1] & 0x20) != 0) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(
+        libdeflate_alloc_decompressor());
+    if (!decompressor) return std::nullopt;
+    // Never inflated past the rows: libdeflate stops where the buffer ends. zlib's checksum of
+    // the rows, after them, is not read, as zlib does not read it a row at a time.
+    std::vector<std::uint8_t> rows(layout.rowBytes);
+    std::size_t written = 0;
+    if (libdeflate_deflate_decompress_ex(decompressor.get(), data.data() + 2, data.size() - 2,
+                                         rows.data(), rows.size(), nullptr,
+                                         &written) != LIBDEFLATE_SUCCESS) {
+        return std::nullopt;
+    }
+    rows.resize(written);
+    return rows;
+}
+
 // A PNG is decoded by the pixel library's decoder, as the page decodes it, so that both give
-// the same pixels by construction. Its image data is inflated a row at a time and no further
-// than its last row (libpng inflates whatever follows), and each row goes into the picture as
-// it comes: no more than two rows are held besides the picture. zlib rather than libdeflate,
-// which inflates whole streams only: what comes out before damage counts, as in the page.
+// the same pixels by construction. Its image data is inflated no further than its last row
+// (libpng inflates whatever follows): an icon's at once, a larger picture's a row at a time,
+// each row going into the picture as it comes, so that no more than two rows are held besides
+// it. zlib rather than libdeflate for that, which inflates whole streams only: what comes out
+// before damage counts, as in the page.
 LoadedPicture DecodedPng(QByteArray bytes, const QString& name) {
     PngLayout layout = ReadPngLayout(AsBytes(bytes));
     if (!layout.sound()) return Failure(name, FromStd(layout.reason));
@@ -381,22 +422,34 @@ LoadedPicture DecodedPng(QByteArray bytes, const QString& name) {
     QImage image(static_cast<int>(layout.width), static_cast<int>(layout.height),
                  QImage::Format_ARGB32);
     if (image.isNull()) return Failure(name, kOutOfMemory);
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return Failure(name, kOutOfMemory);
-    // Within 32 bits: the file is within kMaxPictureFileBytes.
-    stream.next_in = layout.imageData.data();
-    stream.avail_in = static_cast<uInt>(layout.imageData.size());
-    const auto next = [&stream](std::span<std::uint8_t> row) {
-        stream.next_out = row.data();
-        stream.avail_out = static_cast<uInt>(row.size());
-        while (stream.avail_out > 0 && inflate(&stream, Z_SYNC_FLUSH) == Z_OK) {
-        }
-        return stream.avail_out == 0;
-    };
-    const std::string refused = DecodePngRows(
-        layout, next,
-        {reinterpret_cast<Rgba*>(image.bits()), static_cast<std::size_t>(image.sizeInBytes()) / 4});
-    inflateEnd(&stream);
+    const std::span<Rgba> pixels(reinterpret_cast<Rgba*>(image.bits()),
+                                 static_cast<std::size_t>(image.sizeInBytes()) / 4);
+    std::string refused;
+    if (const std::optional<std::vector<std::uint8_t>> rows = InflatedWhole(layout)) {
+        std::size_t at = 0;
+        const auto next = [&](std::span<std::uint8_t> row) {
+            if (rows->size() - at < row.size()) return false;
+            std::memcpy(row.data(), rows->data() + at, row.size());
+            at += row.size();
+            return true;
+        };
+        refused = DecodePngRows(layout, next, pixels);
+    } else {
+        z_stream stream{};
+        if (inflateInit(&stream) != Z_OK) return Failure(name, kOutOfMemory);
+        // Within 32 bits: the file is within kMaxPictureFileBytes.
+        stream.next_in = layout.imageData.data();
+        stream.avail_in = static_cast<uInt>(layout.imageData.size());
+        const auto next = [&stream](std::span<std::uint8_t> row) {
+            stream.next_out = row.data();
+            stream.avail_out = static_cast<uInt>(row.size());
+            while (stream.avail_out > 0 && inflate(&stream, Z_SYNC_FLUSH) == Z_OK) {
+            }
+            return stream.avail_out == 0;
+        };
+        refused = DecodePngRows(layout, next, pixels);
+        inflateEnd(&stream);
+    }
     if (!refused.empty()) return Failure(name, FromStd(refused));
     if (AnyAlphaBelow(image, 255)) return Taken(std::move(image), true);
     image.reinterpretAsFormat(QImage::Format_RGB32);  // opaque: the same words, no copy
