@@ -474,20 +474,39 @@ bool FontsAvailable() {
     return qobject_cast<const QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-bool PictureNeedsFonts(const QString& path) {
-    QFile file;
-    if (OpenPictureFile(path, file) || file.size() > kMaxPictureFileBytes) return false;
+PictureFile OpenPicture(const QString& path) {
+    PictureFile picture;
+    picture.path = path;
+    auto file = std::make_unique<QFile>();
+    picture.refused = OpenPictureFile(path, *file);
+    if (!picture.refused) picture.file = std::move(file);
+    return picture;
+}
+
+bool PictureNeedsFonts(PictureFile& picture) {
+    if (!picture.file || picture.file->size() > kMaxPictureFileBytes) return false;
+    QFile& file = *picture.file;
     if (const QByteArray head = file.peek(8); head.startsWith("BM") || IsPng(head)) return false;
-    return NeedsFonts(file.readAll(), 0);
+    const bool needs = NeedsFonts(file.readAll(), 0);
+    file.seek(0);
+    return needs;
+}
+
+bool PictureNeedsFonts(const QString& path) {
+    PictureFile picture = OpenPicture(path);
+    return PictureNeedsFonts(picture);
 }
 
 LoadedPicture LoadPictureBytes(const QByteArray& bytes, const QString& name, QSize vectorSize) {
     return LoadNested(bytes, name, vectorSize, 0);
 }
 
-LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
-    QFile file;
-    if (std::optional<LoadedPicture> refused = OpenPictureFile(path, file)) return *refused;
+LoadedPicture LoadPictureFile(PictureFile& picture, QSize vectorSize) {
+    if (!picture.file) {
+        return picture.refused ? *picture.refused : Failure(picture.path, kNotAPicture);
+    }
+    QFile& file = *picture.file;
+    const QString& path = picture.path;
     // A bitmap reads no more of its file than its pixels can take.
     if (file.peek(2) == "BM") return LoadBitmap(file, path);
     if (file.size() > kMaxPictureFileBytes) {
@@ -501,23 +520,33 @@ LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
     return LoadPictureBytes(bytes, path, vectorSize);
 }
 
-qint64 DecodedBytesEstimate(const QString& path) {
+LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
+    PictureFile picture = OpenPicture(path);
+    return LoadPictureFile(picture, vectorSize);
+}
+
+qint64 DecodedBytesEstimate(PictureFile& picture) {
     constexpr qint64 kLeast = 64 * 1024;
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return kLeast;
+    if (!picture.file) return kLeast;  // refused before anything is decoded
+    QFile& file = *picture.file;
     const QByteArray head = file.peek(static_cast<qint64>(kBmpHeadBytes));
     qint64 width = kMaxPictureSide, height = kMaxPictureSide;
     if (head.startsWith("BM")) {
         const BmpHeaders read = ReadBmpGeometry(AsBytes(head), file.size());
-        if (!read.geometry) return kLeast;  // refused before anything is decoded
+        if (!read.geometry) return kLeast;
         width = read.geometry->width, height = read.geometry->height;
-    } else if (head.startsWith("\x89PNG\r\n\x1a\n") && head.size() >= 24) {
+    } else if (IsPng(head) && head.size() >= 24) {
         // The sides in IHDR, which comes first.
         width = LoadBE32(AsBytes(head), 16), height = LoadBE32(AsBytes(head), 20);
     }
     return std::clamp(
         4 * std::min<qint64>(width, kMaxPictureSide) * std::min<qint64>(height, kMaxPictureSide),
         kLeast, qint64{kMaxPictureBytes});
+}
+
+qint64 DecodedBytesEstimate(const QString& path) {
+    PictureFile picture = OpenPicture(path);
+    return DecodedBytesEstimate(picture);
 }
 
 LoadedPicture LoadBitmap(QIODevice& device, const QString& name) {
