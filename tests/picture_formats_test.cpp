@@ -151,6 +151,34 @@ TEST_F(PictureFormatsTest, APngsImageDataIsReadNoFurtherThanItsLastRow) {
     for (const FormatCase& test : cases) Expect(test);
 }
 
+// The same rows, every filter among them, inflated whole or a row at a time: zlib takes a
+// stream that claims a window of 8 KiB, which these rows fit, a row at a time.
+TEST_F(PictureFormatsTest, RowsInflatedWholeOrARowAtATimeGiveTheSamePixels) {
+    ASSERT_EQ(Png()[8 + 8 + 9], 2);  // RGB, 3 bytes a pixel
+    QByteArray rows;
+    for (int y = 0; y < 44; ++y) {
+        rows += static_cast<char>(y % 5);
+        for (int i = 0; i < 3 * 44; ++i) rows += static_cast<char>((y * 7 + i * 13) & 0xFF);
+    }
+    const QByteArray stream = qCompress(rows).mid(4);
+    ASSERT_EQ(static_cast<unsigned char>(stream[0]), 0x78);  // a 32 KiB window
+    QByteArray narrow = stream;
+    narrow[0] = 0x58;
+    narrow[1] = static_cast<char>(31 - (0x58 * 256) % 31);
+    const auto load = [&](const char* name, const QByteArray& data) {
+        return LoadPictureFile(folder.Write(name, PngAfterRows([&](QByteArray) { return data; })),
+                               kSlot);
+    };
+    const LoadedPicture whole = load("whole.png", stream);
+    const LoadedPicture rowByRow = load("narrow.png", narrow);
+    ASSERT_FALSE(whole.image.isNull()) << whole.error.toStdString();
+    ASSERT_FALSE(rowByRow.image.isNull()) << rowByRow.error.toStdString();
+    EXPECT_EQ(whole.image, rowByRow.image);
+    // What follows the stream is not read either way.
+    const LoadedPicture followed = load("followed.png", stream + QByteArray(64, '\xff'));
+    EXPECT_EQ(followed.image, whole.image);
+}
+
 // An entry of an Apple icon container.
 QByteArray IcnsEntry(const char* type, const QByteArray& data) {
     return QByteArray(type, 4) + Be32(static_cast<std::uint32_t>(8 + data.size())) + data;
