@@ -193,8 +193,8 @@ namespace {
 // without p, so that the choice compiles to conditional moves.
 inline int Paeth(int a, int b, int c) {
     const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
+    const int upperOrCorner = pb <= pc ? b : c;
+    return pa <= std::min(pb, pc) ? a : upperOrCorner;
 }
 
 // Undoes a row's filter whose predictor takes the left, upper and upper-left bytes, Step bytes
