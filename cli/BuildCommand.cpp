@@ -522,9 +522,14 @@ bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet, std::ostream& 
             }
         }
     }
+    // Each file is opened once, here, for all that is asked of it; the readers read it from
+    // where it is, and close it.
+    std::vector<PictureFile> files;
+    files.reserve(loads.size());
+    for (const Load& load : loads) files.push_back(OpenPicture(load.path));
     // Before any reader starts, as Qt's GUI application must be.
-    if (!FontsAvailable() && std::any_of(loads.begin(), loads.end(), [](const Load& load) {
-            return PictureNeedsFonts(load.path);
+    if (!FontsAvailable() && std::any_of(files.begin(), files.end(), [](PictureFile& file) {
+            return PictureNeedsFonts(file);
         })) {
         StartFonts();
     }
@@ -537,11 +542,16 @@ bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet, std::ostream& 
     std::atomic<std::size_t> firstFailed = loads.size();
     DecodeBudget budget(kMaxPictureBytes);
     qint64 estimated = 0;
-    for (Load& load : loads) estimated += load.estimate = DecodedBytesEstimate(load.path);
+    for (Load& load : loads) estimated += load.estimate = DecodedBytesEstimate(files[load.order]);
     const auto prepare = [&](const Load& load) {
-        if (load.order > firstFailed.load()) return PreparedPicture{};
+        PictureFile& file = files[load.order];
+        if (load.order > firstFailed.load()) {
+            file.file.reset();
+            return PreparedPicture{};
+        }
         const DecodeBudget::Share share(budget, load.estimate);
-        PreparedPicture picture = slotSet.PreparePicture(load.resolution, load.path);
+        PreparedPicture picture = slotSet.PreparePicture(load.resolution, file);
+        file.file.reset();
         if (picture.picture.isNull()) {
             std::size_t failed = firstFailed.load();
             while (load.order < failed && !firstFailed.compare_exchange_weak(failed, load.order)) {

@@ -289,6 +289,30 @@ StructureCheck CheckIcnsStructure(PictureBytes file) {
     return check;
 }
 
+PictureBytes IcnsEntryData(PictureBytes file, std::string_view type) {
+    if (type.size() != 4 || !CheckIcnsStructure(file).sound()) return {};
+    const std::size_t length = LoadBE32(file, 4);
+    std::size_t at = icns::kHeaderBytes;
+    PictureBytes table;
+    if (at < length && StartsWith(file.subspan(at), "TOC ")) {
+        table = file.subspan(at + icns::kHeaderBytes, LoadBE32(file, at + 4) - icns::kHeaderBytes);
+        at += icns::kHeaderBytes + table.size();
+    }
+    for (std::size_t listed = 0; at < length; listed += icns::kHeaderBytes) {
+        const PictureBytes header = file.subspan(at, icns::kHeaderBytes);
+        if (listed + icns::kHeaderBytes <= table.size() &&
+            !std::equal(header.begin(), header.end(), table.begin() + listed)) {
+            return {};
+        }
+        const std::size_t size = LoadBE32(header, 4);
+        if (StartsWith(header, type)) {
+            return file.subspan(at + icns::kHeaderBytes, size - icns::kHeaderBytes);
+        }
+        at += size;
+    }
+    return {};
+}
+
 namespace {
 
 // TIFF: "II*\0" (little-endian) or "MM\0*" (big-endian), the first directory's offset, then

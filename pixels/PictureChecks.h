@@ -39,6 +39,11 @@ StructureCheck CheckIcoStructure(PictureBytes file);
 // An Apple icon container: its entries, few and within it, each embedded PNG checked as a PNG
 // file is.
 StructureCheck CheckIcnsStructure(PictureBytes file);
+// The data of the container's first top-level entry of the given type, walking its entries as
+// its reader does: in a table of contents right after the header, when there is one, and then
+// in the file. Empty when the container is unsound, no such entry comes first, or the table
+// disagrees with the entries it lists, since the reader would then find others.
+PictureBytes IcnsEntryData(PictureBytes file, std::string_view type);
 
 // A TIFF: the header and the first directory, which is the one picture read, within the file;
 // its sides and tiles.

@@ -188,44 +188,70 @@ PngLayout ReadPngLayout(PictureBytes file) {
 
 namespace {
 
-int Paeth(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return a;
-    return pb <= pc ? b : c;
+// The predictor of the left, upper and upper-left bytes, with p - a, p - b and p - c worked out
+// without p, so that the choice compiles to conditional moves.
+inline int Paeth(int a, int b, int c) {
+    const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+    const int upperOrCorner = pb <= pc ? b : c;
+    return pa <= std::min(pb, pc) ? a : upperOrCorner;
 }
 
-// Undoes a row's filter in place, given the row above (empty for the first); step is the
-// bytes of a pixel, at least 1.
+// Undoes a row's filter whose predictor takes the left, upper and upper-left bytes, Step bytes
+// a pixel: the pixel to the left is kept in registers, so that each byte waits only on the
+// byte a pixel before it, not on a store to the row. Bytes left of the row count 0.
+template <std::size_t Step, typename Predictor>
+void UnfilterPixels(std::uint8_t* r, const std::uint8_t* u, std::size_t n, Predictor predict) {
+    std::array<int, Step> left{}, upLeft{};
+    for (std::size_t i = 0; i + Step <= n; i += Step) {
+        for (std::size_t k = 0; k < Step; ++k) {
+            const int up = u[i + k];
+            left[k] = static_cast<std::uint8_t>(r[i + k] + predict(left[k], up, upLeft[k]));
+            upLeft[k] = up;
+            r[i + k] = static_cast<std::uint8_t>(left[k]);
+        }
+    }
+}
+
+template <typename Predictor>
+void UnfilterPixels(std::uint8_t* r, const std::uint8_t* u, std::size_t n, std::size_t step,
+                    Predictor predict) {
+    switch (step) {
+        case 1:
+            return UnfilterPixels<1>(r, u, n, predict);
+        case 2:
+            return UnfilterPixels<2>(r, u, n, predict);
+        case 3:
+            return UnfilterPixels<3>(r, u, n, predict);
+        case 4:
+            return UnfilterPixels<4>(r, u, n, predict);
+        case 6:
+            return UnfilterPixels<6>(r, u, n, predict);
+        default:
+            return UnfilterPixels<8>(r, u, n, predict);
+    }
+}
+
+// Undoes a row's filter in place, given the row above (zeros for the first); step is the bytes
+// of a pixel (1, 2, 3, 4, 6 or 8), of which the row holds a whole number.
 bool Unfilter(int filter, std::span<std::uint8_t> row, std::span<const std::uint8_t> above,
               std::size_t step) {
     const std::size_t n = row.size();
     std::uint8_t* r = row.data();
-    const std::uint8_t* u = above.empty() ? nullptr : above.data();
+    const std::uint8_t* u = above.data();
     switch (filter) {
         case png::kFilterNone:
             return true;
         case png::kFilterSub:
-            for (std::size_t i = step; i < n; ++i)
-                r[i] = static_cast<std::uint8_t>(r[i] + r[i - step]);
+            UnfilterPixels(r, u, n, step, [](int left, int, int) { return left; });
             return true;
         case png::kFilterUp:
-            if (u) {
-                for (std::size_t i = 0; i < n; ++i) r[i] = static_cast<std::uint8_t>(r[i] + u[i]);
-            }
+            for (std::size_t i = 0; i < n; ++i) r[i] = static_cast<std::uint8_t>(r[i] + u[i]);
             return true;
         case png::kFilterAverage:
-            for (std::size_t i = 0; i < n; ++i) {
-                const int left = i >= step ? r[i - step] : 0, up = u ? u[i] : 0;
-                r[i] = static_cast<std::uint8_t>(r[i] + (left + up) / 2);
-            }
+            UnfilterPixels(r, u, n, step, [](int left, int up, int) { return (left + up) / 2; });
             return true;
         case png::kFilterPaeth:
-            for (std::size_t i = 0; i < n; ++i) {
-                const int left = i >= step ? r[i - step] : 0, up = u ? u[i] : 0;
-                const int upLeft = u && i >= step ? u[i - step] : 0;
-                r[i] = static_cast<std::uint8_t>(r[i] + Paeth(left, up, upLeft));
-            }
+            UnfilterPixels(r, u, n, step, [](int a, int b, int c) { return Paeth(a, b, c); });
             return true;
         default:
             return false;
@@ -332,14 +358,16 @@ std::string DecodePngRows(const PngLayout& layout, const PngRowSource& next,
         if (columns == 0 || passRows == 0) continue;
         const std::size_t rowBytes = RowBytes(columns, channels, depth);
         for (std::uint32_t r = 0; r < passRows; ++r) {
-            if (r > 0) std::swap(current, previous);  // the row just decoded is above this one
+            if (r > 0) {
+                std::swap(current, previous);  // the row just decoded is above this one
+            } else {
+                std::fill_n(previous.begin(), 1 + rowBytes, std::uint8_t{0});  // none above
+            }
             const std::span<std::uint8_t> filtered(current.data(), 1 + rowBytes);
             if (!next(filtered)) return Undecodable();
             const int filter = filtered[0];
             const std::span<std::uint8_t> row = filtered.subspan(1);
-            const std::span<const std::uint8_t> above =
-                r > 0 ? std::span<const std::uint8_t>(previous.data() + 1, rowBytes)
-                      : std::span<const std::uint8_t>();
+            const std::span<const std::uint8_t> above(previous.data() + 1, rowBytes);
             if (!Unfilter(filter, row, above, step)) return Undecodable();
             Rgba* out =
                 pixels.data() + static_cast<std::size_t>(pass.y + r * pass.dy) * layout.width;

@@ -104,16 +104,17 @@ std::vector<std::vector<Run>> RunsOf(const SideTaps& side) {
     return runs;
 }
 
-// The unweighted premultiplied sums of a run's pixels.
+// The unweighted premultiplied sums of a run's pixels. A channel times alpha is at most 65025,
+// so each product is taken in 16 bits, which vectors multiply eight at a time.
 Sums RunSums(const Rgba* pixels, int count) {
     std::uint32_t alpha = 0, red = 0, green = 0, blue = 0;
     for (int i = 0; i < count; ++i) {
         const Rgba pixel = pixels[i];
-        const auto a = static_cast<std::uint32_t>(AlphaOf(pixel));
+        const auto a = static_cast<std::uint16_t>(pixel >> 24);
         alpha += a;
-        red += static_cast<std::uint32_t>(RedOf(pixel)) * a;
-        green += static_cast<std::uint32_t>(GreenOf(pixel)) * a;
-        blue += static_cast<std::uint32_t>(BlueOf(pixel)) * a;
+        red += static_cast<std::uint16_t>(static_cast<std::uint16_t>((pixel >> 16) & 0xFF) * a);
+        green += static_cast<std::uint16_t>(static_cast<std::uint16_t>((pixel >> 8) & 0xFF) * a);
+        blue += static_cast<std::uint16_t>(static_cast<std::uint16_t>(pixel & 0xFF) * a);
     }
     return {alpha, red, green, blue};
 }

@@ -1,5 +1,6 @@
 #include "Pictures.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <QBuffer>
@@ -11,7 +12,9 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "Artwork.h"
 #include "BmpFile.h"
@@ -348,17 +351,72 @@ LoadedPicture LoadNested(const QByteArray& bytes, const QString& name, QSize vec
         const QByteArray image = bytes.mid(offset, size);
         if (IsPng(image)) return DecodedPng(image, name);
     }
+    // So is the icon Qt's reader of containers would take, when it is a PNG: the reader names
+    // it, the core finds its data.
+    if (checked.format == "icns") {
+        QBuffer container;
+        container.setData(bytes);
+        container.open(QIODevice::ReadOnly);
+        QImageReader reader(&container, "icns");
+        reader.setAutoDetectImageFormat(false);
+        const QByteArray type = reader.subType();
+        const PictureBytes entry = IcnsEntryData(AsBytes(bytes), type.toStdString());
+        // The reader takes an entry for a PNG by its signature and IHDR's length.
+        const QByteArray data(reinterpret_cast<const char*>(entry.data()),
+                              static_cast<qsizetype>(entry.size()));
+        if (data.startsWith(QByteArrayView("\x89PNG\r\n\x1a\n\0\0\0\r", 12))) {
+            return DecodedPng(data, name);
+        }
+    }
     QBuffer buffer;
     buffer.setData(IsVectorFormat(checked.format) ? checked.drawing : bytes);
     buffer.open(QIODevice::ReadOnly);
     return Decoded(buffer, checked.format, name, vectorSize, messages);
 }
 
+// Rows of at most this many bytes (those of a 724 x 724 picture of RGBA) are inflated whole by
+// libdeflate, which takes about half zlib's time; the rows of larger pictures are not held
+// besides the picture.
+constexpr std::size_t kWholeRowsBytes = 2 * 1024 * 1024;
+
+struct FreeDecompressor {
+    void operator()(libdeflate_decompressor* decompressor) const {
+        libdeflate_free_decompressor(decompressor);
+    }
+};
+
+// The filtered rows inflated at once, when that gives what zlib gives a row at a time: the zlib
+// header of a 32 KiB window and no dictionary (zlib refuses distances past a smaller window,
+// which libdeflate takes), and a stream that ends, sound, within the rows' bytes or at their
+// end. Nothing, for zlib to tell, when damage, data past the rows or anything else is met.
+std::optional<std::vector<std::uint8_t>> InflatedWhole(const PngLayout& layout) {
+    const std::vector<std::uint8_t>& data = layout.imageData;
+    if (layout.rowBytes > kWholeRowsBytes || data.size() < 2 || data[0] != 0x78 ||
+        (data[0] * 256 + data[1]) % 31 != 0 || (data[1] & 0x20) != 0) {
+        return std::nullopt;
+    }
+    const std::unique_ptr<libdeflate_decompressor, FreeDecompressor> decompressor(
+        libdeflate_alloc_decompressor());
+    if (!decompressor) return std::nullopt;
+    // Never inflated past the rows: libdeflate stops where the buffer ends. zlib's checksum of
+    // the rows, after them, is not read, as zlib does not read it a row at a time.
+    std::vector<std::uint8_t> rows(layout.rowBytes);
+    std::size_t written = 0;
+    if (libdeflate_deflate_decompress_ex(decompressor.get(), data.data() + 2, data.size() - 2,
+                                         rows.data(), rows.size(), nullptr,
+                                         &written) != LIBDEFLATE_SUCCESS) {
+        return std::nullopt;
+    }
+    rows.resize(written);
+    return rows;
+}
+
 // A PNG is decoded by the pixel library's decoder, as the page decodes it, so that both give
-// the same pixels by construction. Its image data is inflated a row at a time and no further
-// than its last row (libpng inflates whatever follows), and each row goes into the picture as
-// it comes: no more than two rows are held besides the picture. zlib rather than libdeflate,
-// which inflates whole streams only: what comes out before damage counts, as in the page.
+// the same pixels by construction. Its image data is inflated no further than its last row
+// (libpng inflates whatever follows): an icon's at once, a larger picture's a row at a time,
+// each row going into the picture as it comes, so that no more than two rows are held besides
+// it. zlib rather than libdeflate for that, which inflates whole streams only: what comes out
+// before damage counts, as in the page.
 LoadedPicture DecodedPng(QByteArray bytes, const QString& name) {
     PngLayout layout = ReadPngLayout(AsBytes(bytes));
     if (!layout.sound()) return Failure(name, FromStd(layout.reason));
@@ -366,22 +424,34 @@ LoadedPicture DecodedPng(QByteArray bytes, const QString& name) {
     QImage image(static_cast<int>(layout.width), static_cast<int>(layout.height),
                  QImage::Format_ARGB32);
     if (image.isNull()) return Failure(name, kOutOfMemory);
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return Failure(name, kOutOfMemory);
-    // Within 32 bits: the file is within kMaxPictureFileBytes.
-    stream.next_in = layout.imageData.data();
-    stream.avail_in = static_cast<uInt>(layout.imageData.size());
-    const auto next = [&stream](std::span<std::uint8_t> row) {
-        stream.next_out = row.data();
-        stream.avail_out = static_cast<uInt>(row.size());
-        while (stream.avail_out > 0 && inflate(&stream, Z_SYNC_FLUSH) == Z_OK) {
-        }
-        return stream.avail_out == 0;
-    };
-    const std::string refused = DecodePngRows(
-        layout, next,
-        {reinterpret_cast<Rgba*>(image.bits()), static_cast<std::size_t>(image.sizeInBytes()) / 4});
-    inflateEnd(&stream);
+    const std::span<Rgba> pixels(reinterpret_cast<Rgba*>(image.bits()),
+                                 static_cast<std::size_t>(image.sizeInBytes()) / 4);
+    std::string refused;
+    if (const std::optional<std::vector<std::uint8_t>> rows = InflatedWhole(layout)) {
+        std::size_t at = 0;
+        const auto next = [&](std::span<std::uint8_t> row) {
+            if (rows->size() - at < row.size()) return false;
+            std::memcpy(row.data(), rows->data() + at, row.size());
+            at += row.size();
+            return true;
+        };
+        refused = DecodePngRows(layout, next, pixels);
+    } else {
+        z_stream stream{};
+        if (inflateInit(&stream) != Z_OK) return Failure(name, kOutOfMemory);
+        // Within 32 bits: the file is within kMaxPictureFileBytes.
+        stream.next_in = layout.imageData.data();
+        stream.avail_in = static_cast<uInt>(layout.imageData.size());
+        const auto next = [&stream](std::span<std::uint8_t> row) {
+            stream.next_out = row.data();
+            stream.avail_out = static_cast<uInt>(row.size());
+            while (stream.avail_out > 0 && inflate(&stream, Z_SYNC_FLUSH) == Z_OK) {
+            }
+            return stream.avail_out == 0;
+        };
+        refused = DecodePngRows(layout, next, pixels);
+        inflateEnd(&stream);
+    }
     if (!refused.empty()) return Failure(name, FromStd(refused));
     if (AnyAlphaBelow(image, 255)) return Taken(std::move(image), true);
     image.reinterpretAsFormat(QImage::Format_RGB32);  // opaque: the same words, no copy
@@ -406,20 +476,39 @@ bool FontsAvailable() {
     return qobject_cast<const QGuiApplication*>(QCoreApplication::instance()) != nullptr;
 }
 
-bool PictureNeedsFonts(const QString& path) {
-    QFile file;
-    if (OpenPictureFile(path, file) || file.size() > kMaxPictureFileBytes) return false;
+PictureFile OpenPicture(const QString& path) {
+    PictureFile picture;
+    picture.path = path;
+    auto file = std::make_unique<QFile>();
+    picture.refused = OpenPictureFile(path, *file);
+    if (!picture.refused) picture.file = std::move(file);
+    return picture;
+}
+
+bool PictureNeedsFonts(PictureFile& picture) {
+    if (!picture.file || picture.file->size() > kMaxPictureFileBytes) return false;
+    QFile& file = *picture.file;
     if (const QByteArray head = file.peek(8); head.startsWith("BM") || IsPng(head)) return false;
-    return NeedsFonts(file.readAll(), 0);
+    const bool needs = NeedsFonts(file.readAll(), 0);
+    file.seek(0);
+    return needs;
+}
+
+bool PictureNeedsFonts(const QString& path) {
+    PictureFile picture = OpenPicture(path);
+    return PictureNeedsFonts(picture);
 }
 
 LoadedPicture LoadPictureBytes(const QByteArray& bytes, const QString& name, QSize vectorSize) {
     return LoadNested(bytes, name, vectorSize, 0);
 }
 
-LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
-    QFile file;
-    if (std::optional<LoadedPicture> refused = OpenPictureFile(path, file)) return *refused;
+LoadedPicture LoadPictureFile(PictureFile& picture, QSize vectorSize) {
+    if (!picture.file) {
+        return picture.refused ? *picture.refused : Failure(picture.path, kNotAPicture);
+    }
+    QFile& file = *picture.file;
+    const QString& path = picture.path;
     // A bitmap reads no more of its file than its pixels can take.
     if (file.peek(2) == "BM") return LoadBitmap(file, path);
     if (file.size() > kMaxPictureFileBytes) {
@@ -433,15 +522,20 @@ LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
     return LoadPictureBytes(bytes, path, vectorSize);
 }
 
-qint64 DecodedBytesEstimate(const QString& path) {
+LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize) {
+    PictureFile picture = OpenPicture(path);
+    return LoadPictureFile(picture, vectorSize);
+}
+
+qint64 DecodedBytesEstimate(PictureFile& picture) {
     constexpr qint64 kLeast = 64 * 1024;
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return kLeast;
+    if (!picture.file) return kLeast;  // refused before anything is decoded
+    QFile& file = *picture.file;
     const QByteArray head = file.peek(static_cast<qint64>(kBmpHeadBytes));
     qint64 width = kMaxPictureSide, height = kMaxPictureSide;
     if (head.startsWith("BM")) {
         const BmpHeaders read = ReadBmpGeometry(AsBytes(head), file.size());
-        if (!read.geometry) return kLeast;  // refused before anything is decoded
+        if (!read.geometry) return kLeast;
         width = read.geometry->width, height = read.geometry->height;
     } else if (IsPng(head) && head.size() >= 24) {
         // The sides in IHDR, which comes first.
@@ -450,6 +544,11 @@ qint64 DecodedBytesEstimate(const QString& path) {
     return std::clamp(
         4 * std::min<qint64>(width, kMaxPictureSide) * std::min<qint64>(height, kMaxPictureSide),
         kLeast, qint64{kMaxPictureBytes});
+}
+
+qint64 DecodedBytesEstimate(const QString& path) {
+    PictureFile picture = OpenPicture(path);
+    return DecodedBytesEstimate(picture);
 }
 
 LoadedPicture LoadBitmap(QIODevice& device, const QString& name) {

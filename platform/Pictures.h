@@ -4,11 +4,13 @@
 
 #include <QColor>
 #include <QCoreApplication>
+#include <QFile>
 #include <QIODevice>
 #include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "Colour.h"
@@ -60,16 +62,29 @@ LoadedPicture LoadPictureFile(const QString& path, QSize vectorSize);
 // The same from a file's bytes; name is what messages call it.
 LoadedPicture LoadPictureBytes(const QByteArray& bytes, const QString& name, QSize vectorSize);
 
+// A picture file opened once for everything asked of it before and while it is decoded
+// (PictureNeedsFonts, DecodedBytesEstimate, LoadPictureFile), each of which would open it again
+// given only its path. file is null when the file cannot be read at all, and refused says why.
+struct PictureFile {
+    QString path;
+    std::unique_ptr<QFile> file;
+    std::optional<LoadedPicture> refused;
+};
+PictureFile OpenPicture(const QString& path);
+LoadedPicture LoadPictureFile(PictureFile& picture, QSize vectorSize);
+
 // Qt draws text only with its fonts, which only its GUI application gives.
 bool FontsAvailable();
 // Loading the file draws text: it is a drawing, or holds one, with text in it. A drawing with
 // text is refused while FontsAvailable() is false.
 bool PictureNeedsFonts(const QString& path);
+bool PictureNeedsFonts(PictureFile& picture);
 
 // About how many bytes decoding the file takes, from its header alone: a bitmap's and a PNG's
 // sides; the largest picture for any other format, and a little for a file that will be
 // refused at once. For sharing out memory among decodes that run at once.
 qint64 DecodedBytesEstimate(const QString& path);
+qint64 DecodedBytesEstimate(PictureFile& picture);
 
 // Some pixel of the picture has alpha below the given value (255: is less than opaque).
 bool AnyAlphaBelow(const QImage& image, int alpha);

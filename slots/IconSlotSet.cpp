@@ -140,10 +140,22 @@ SlotOutcome IconSlotSet::TakePicture(int tag, Resolution resolution, const QImag
         document_.Paste(tag, DensityOf(resolution), DecodedOf(PictureFromImage(image, name))));
 }
 
-PreparedPicture IconSlotSet::PreparePicture(Resolution resolution, const QString& path) const {
-    const ReadyPicture ready = document_.Prepare(DensityOf(resolution), path.toStdString());
+namespace {
+
+PreparedPicture PreparedOf(const ReadyPicture& ready) {
     if (!ready.picture) return {QImage(), false, QString::fromStdString(ready.error)};
     return {ImageOfPicture(ready.picture), ready.seeThrough, QString()};
+}
+
+}  // namespace
+
+PreparedPicture IconSlotSet::PreparePicture(Resolution resolution, const QString& path) const {
+    return PreparedOf(document_.Prepare(DensityOf(resolution), path.toStdString()));
+}
+
+PreparedPicture IconSlotSet::PreparePicture(Resolution resolution, PictureFile& file) const {
+    const DecodedFile decoded = DecodedOf(LoadPictureFile(file, NominalSize(resolution)));
+    return PreparedOf(document_.Prepare(DensityOf(resolution), decoded));
 }
 
 SlotOutcome IconSlotSet::PlacePicture(int tag, Resolution resolution, PreparedPicture prepared) {

@@ -23,6 +23,8 @@
 
 namespace sigil {
 
+struct PictureFile;
+
 enum class Resolution { High, Low };
 
 struct IconSlot {
@@ -75,6 +77,8 @@ public:
     // LoadPicture in two halves: reading the file and making it ready for a slot, which only
     // reads the set's kind and fit and so may run on any thread, and placing it in the slot.
     PreparedPicture PreparePicture(Resolution resolution, const QString& path) const;
+    // The same from a file opened already, which is read from where it stands.
+    PreparedPicture PreparePicture(Resolution resolution, PictureFile& file) const;
     SlotOutcome PlacePicture(int tag, Resolution resolution, PreparedPicture prepared);
 
     // Path k goes into slot k + 1. Stops at the first file that fails. Of more than fifteen

@@ -151,6 +151,100 @@ TEST_F(PictureFormatsTest, APngsImageDataIsReadNoFurtherThanItsLastRow) {
     for (const FormatCase& test : cases) Expect(test);
 }
 
+// The same rows, every filter among them, inflated whole or a row at a time: zlib takes a
+// stream that claims a window of 8 KiB, which these rows fit, a row at a time.
+TEST_F(PictureFormatsTest, RowsInflatedWholeOrARowAtATimeGiveTheSamePixels) {
+    ASSERT_EQ(Png()[8 + 8 + 9], 2);  // RGB, 3 bytes a pixel
+    QByteArray rows;
+    for (int y = 0; y < 44; ++y) {
+        rows += static_cast<char>(y % 5);
+        for (int i = 0; i < 3 * 44; ++i) rows += static_cast<char>((y * 7 + i * 13) & 0xFF);
+    }
+    const QByteArray stream = qCompress(rows).mid(4);
+    ASSERT_EQ(static_cast<unsigned char>(stream[0]), 0x78);  // a 32 KiB window
+    QByteArray narrow = stream;
+    narrow[0] = 0x58;
+    narrow[1] = static_cast<char>(31 - (0x58 * 256) % 31);
+    const auto load = [&](const char* name, const QByteArray& data) {
+        return LoadPictureFile(folder.Write(name, PngAfterRows([&](QByteArray) { return data; })),
+                               kSlot);
+    };
+    const LoadedPicture whole = load("whole.png", stream);
+    const LoadedPicture rowByRow = load("narrow.png", narrow);
+    ASSERT_FALSE(whole.image.isNull()) << whole.error.toStdString();
+    ASSERT_FALSE(rowByRow.image.isNull()) << rowByRow.error.toStdString();
+    EXPECT_EQ(whole.image, rowByRow.image);
+    // What follows the stream is not read either way.
+    const LoadedPicture followed = load("followed.png", stream + QByteArray(64, '\xff'));
+    EXPECT_EQ(followed.image, whole.image);
+}
+
+// An entry of an Apple icon container.
+QByteArray IcnsEntry(const char* type, const QByteArray& data) {
+    return QByteArray(type, 4) + Be32(static_cast<std::uint32_t>(8 + data.size())) + data;
+}
+
+PictureBytes AsBytes(const QByteArray& bytes) {
+    return {reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+            static_cast<std::size_t>(bytes.size())};
+}
+
+TEST(IcnsEntryDataTest, TheFirstEntryOfTheTypeWhereTheReaderFindsIt) {
+    const QByteArray small = IcnsEntry("is32", "ab"), large = IcnsEntry("ic07", "cde");
+    const QByteArray twice = IcnsEntry("ic07", "fg");
+    struct Case {
+        const char* what;
+        QByteArray file;
+        const char* type;
+        QByteArray data;
+    };
+    const Case cases[] = {
+        {"second", Icns(small + large), "ic07", "cde"},
+        {"first of two", Icns(large + twice), "ic07", "cde"},
+        {"absent", Icns(small), "ic07", {}},
+        {"listed", Icns(IcnsEntry("TOC ", small.left(8) + large.left(8)) + small + large), "ic07",
+         "cde"},
+        {"partly listed", Icns(IcnsEntry("TOC ", small.left(8)) + small + large), "ic07", "cde"},
+        {"listed otherwise", Icns(IcnsEntry("TOC ", large.left(8)) + small + large), "ic07", {}},
+        {"cut short", Icns(small + large).chopped(1), "ic07", {}},
+        {"no such type", Icns(large), "ic0", {}},
+    };
+    for (const Case& test : cases) {
+        const PictureBytes data = IcnsEntryData(AsBytes(test.file), test.type);
+        EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(data.data()),
+                             static_cast<qsizetype>(data.size())),
+                  test.data)
+            << test.what;
+    }
+}
+
+// The PNG that Qt's reader of icon containers would take is decoded as a PNG file is, by the
+// core's decoder, not by libpng through that reader.
+TEST_F(PictureFormatsTest, AnIcnsPngIsDecodedAsAPngFileIs) {
+    const QByteArray rows(44 * (1 + 4 * 44), '\0');
+    const QByteArray png = IcnsEntry("ic07", Png());
+    const QByteArray cut = IcnsEntry(
+        "ic07", PngAfterRows([&](QByteArray) { return qCompress(rows.left(100)).mid(4); }));
+    const QByteArray checksum = IcnsEntry("ic07", PngAfterRows([](QByteArray data) {
+                                              data[data.size() - 1] ^= 0x55;
+                                              return data;
+                                          }));
+    const char* refused = "it cannot be decoded as PNG";
+    const FormatCase cases[] = {
+        {"png.icns", Icns(png), {}},
+        {"checksum.icns", Icns(checksum), {}},
+        {"short.icns", Icns(cut), refused},
+        {"listed.icns", Icns(IcnsEntry("TOC ", cut.left(8)) + cut), refused},
+        {"after-version.icns", Icns(IcnsEntry("icnV", Be32(0)) + cut), refused},
+    };
+    for (const FormatCase& test : cases) Expect(test);
+    const LoadedPicture alone = LoadPictureBytes(Png(), "alone.png", kSlot);
+    const LoadedPicture inside = LoadPictureFile(folder.Write("same.icns", Icns(png)), kSlot);
+    ASSERT_FALSE(alone.image.isNull());
+    EXPECT_EQ(inside.image, alone.image);
+    EXPECT_EQ(inside.hasAlpha, alone.hasAlpha);
+}
+
 TEST_F(PictureFormatsTest, FormatsOffTheListAreRefusedUnreadThoughQtHasReadersOfThem) {
     const QList<QByteArray> qtReads = QImageReader::supportedImageFormats();
     for (const char* format : {"mng", "wbmp", "xbm", "tga"}) {

@@ -1,6 +1,6 @@
-// The page's start: the slots shown at once, the core instantiated meanwhile from the
-// WebAssembly that core-start.js began compiling, the editor wired to it, and "Generate Icon Pack"
-// enabled once both are there (body[data-ready] then says so to scripts driving the page).
+// The page's start: the slots shown at once, the core that core-start.js began instantiating
+// meanwhile, the editor wired to it, and "Generate Icon Pack" enabled once both are there
+// (body[data-ready] then says so to scripts driving the page).
 import createSigilworkCore from './sigilwork-core.mjs';
 import type { Core } from './core.mjs';
 import { EditorPage, buildSlotViews } from './editor.mjs';
@@ -10,6 +10,7 @@ import { wireHints, wireInstructions } from './hints.mjs';
 declare global {
   // Begun by core-start.js; undefined where the browser cannot stream.
   var sigilworkWasm: Promise<WebAssembly.Module> | undefined;
+  var sigilworkCore: Promise<Core> | undefined;
 }
 
 // The module core-start.js compiles; if streaming failed (a host that sends the file as
@@ -22,6 +23,11 @@ function compiledCore(): Promise<WebAssembly.Module> {
     return WebAssembly.compile(await response.arrayBuffer());
   };
   return (globalThis.sigilworkWasm ?? Promise.reject(new Error('no streaming'))).catch(whole);
+}
+
+// The core core-start.js instantiated; made here where it could not begin or failed.
+function startedCore(): Promise<Core> {
+  return (globalThis.sigilworkCore ?? Promise.reject(new Error('not begun'))).catch(instantiateCore);
 }
 
 function instantiateCore(): Promise<Core> {
@@ -38,7 +44,7 @@ function instantiateCore(): Promise<Core> {
 }
 
 async function start(): Promise<void> {
-  const arriving = instantiateCore();
+  const arriving = startedCore();
   const views = buildSlotViews();
   const core = await arriving;
   const page = new EditorPage(core, views);
