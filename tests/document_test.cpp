@@ -295,6 +295,34 @@ TEST(DocumentHistory, TellsOfTheSlotsEachChangeChanged) {
     EXPECT_EQ(historyChanges, 2);
 }
 
+// A front end that decodes on its own asks the plan how many files to decode and whether to
+// go on: Load all asks for none after a damaged file, a series asks for every file.
+TEST(DocumentPlans, SayHowManyFilesToDecode) {
+    Document document(kLargeAppIcons, &DecodeByName);
+    const PixelSize size = document.NominalSize(Density::High);
+    LoadPlan all = document.PlanLoadAll(Density::High, {"red.png", "damaged.png", "blue.png"});
+    EXPECT_EQ(all.Count(), 3);
+    EXPECT_TRUE(all.Add(DecodeByName("red.png", size)));
+    EXPECT_FALSE(all.Add(DecodeByName("damaged.png", size))) << "Load all stops";
+    EXPECT_FALSE(all.Add(DecodeByName("blue.png", size))) << "and takes no more";
+    EXPECT_EQ(document.StepCount(), 0) << "nothing is placed before the end";
+    const LoadOutcome outcome = all.Finish();
+    EXPECT_EQ(outcome.loaded, 1);
+    EXPECT_EQ(outcome.stoppedAt, 1);
+    EXPECT_EQ(document.SlotByTag(2)->high, nullptr);
+    EXPECT_EQ(document.StepCount(), 1);
+
+    LoadPlan series = document.PlanSeries(13, Density::Low, {"a.png", "b.png", "c.png"});
+    EXPECT_EQ(series.Count(), 2) << "slots 14 and 15";
+    EXPECT_EQ(series.SlotOf(1), 14);
+    EXPECT_TRUE(series.Add(DecodeByName("damaged.png", size))) << "a series goes on";
+    EXPECT_FALSE(series.Add(DecodeByName("red.png", document.NominalSize(Density::Low))));
+    const LoadOutcome went = series.Finish();
+    EXPECT_EQ(went.loaded, 1);
+    EXPECT_TRUE(went.TooMany());
+    EXPECT_EQ(went.failures.at(0).fileName, "a.png");
+}
+
 PackContents PackOfOneColour(std::uint16_t value) {
     PackContents pack;
     pack.kind = kLargeAppIcons;
