@@ -4,8 +4,10 @@
 //   new PictureBuffer(width, height): a picture the page decodes into; bytes() views its R, G,
 //     B, A bytes in the core's memory (write them at once: the view goes stale when the memory
 //     grows); delete() once it has been added to a plan.
-//   document.planSeries(first, density, names), planLoadAll(density, names): a LoadPlan whose
-//     fileAt(k) is the index in names of the k-th file to decode, count() how many;
+//   document.planSeries(first, density, names, sorted), planLoadAll(density, names, sorted): a
+//     LoadPlan whose
+//     fileAt(k) is the index in names of the k-th file to decode (in natural name order when
+//     sorted), count() how many;
 //     addPicture(buffer) and addFailure(message) say how the next went, false when no more is
 //     to be decoded; finish(): {loaded, errors, notice}, the whole of it one step.
 //   naturalOrder(names), editorTexts() and the editor's texts that are not the document's.
@@ -135,6 +137,10 @@ val OutcomeTo(const LoadOutcome& outcome) {
     val errors = val::array();
     for (const std::string& error : ErrorTexts(outcome)) errors.call<void>("push", error);
     object.set("errors", errors);
+    val failed = val::array();
+    for (const PictureFailure& failure : outcome.failures)
+        failed.call<void>("push", failure.fileName);
+    object.set("failed", failed);
     object.set("notice", NoticeText(outcome));
     return object;
 }
@@ -220,17 +226,17 @@ public:
         return object;
     }
 
-    // One file goes into the picture; several fill its density from its slot on.
-    LoadPlanJs PlanSeries(int first, const std::string& densityName, const val& names) {
-        const std::vector<std::u16string> list = StringsFrom<std::u16string>(names);
-        std::vector<int> order =
-            list.size() > 1 ? NaturalIndices(list) : std::vector<int>(list.size(), 0);
+    // One file goes into the picture; several fill its density from its slot on. Sorted, the
+    // files fill the slots in natural name order, as the desktop sorts them; else as given.
+    LoadPlanJs PlanSeries(int first, const std::string& densityName, const val& names,
+                          bool sorted) {
+        std::vector<int> order = OrderOf(names, sorted);
         return {document_.PlanSeries(first, DensityNamed(densityName).value_or(Density::High),
                                      Named(names, order)),
                 std::move(order)};
     }
-    LoadPlanJs PlanLoadAll(const std::string& densityName, const val& names) {
-        std::vector<int> order = NaturalIndices(StringsFrom<std::u16string>(names));
+    LoadPlanJs PlanLoadAll(const std::string& densityName, const val& names, bool sorted) {
+        std::vector<int> order = OrderOf(names, sorted);
         return {document_.PlanLoadAll(DensityNamed(densityName).value_or(Density::High),
                                       Named(names, order)),
                 std::move(order)};
@@ -243,9 +249,9 @@ public:
         const std::optional<Density> d = DensityNamed(density);
         return d && document_.Derive(tag, *d);
     }
-    // deriveMissing(): {made, text}.
-    val DeriveMissing() {
-        const int made = document_.DeriveMissing();
+    // deriveMissing(density): {made, text}, of both densities for "".
+    val DeriveMissing(const std::string& density) {
+        const int made = document_.DeriveMissing(DensityNamed(density));
         val object = val::object();
         object.set("made", made);
         object.set("text", MissingPicturesText(made));
@@ -272,6 +278,16 @@ public:
     bool CanUndo() const { return document_.CanUndo(); }
     bool CanRedo() const { return document_.CanRedo(); }
     bool IsClean() const { return document_.IsClean(); }
+    int StepCount() const { return document_.StepCount(); }
+    int StepIndex() const { return document_.StepIndex(); }
+
+    // picture(tag, density): the slot's picture as it holds it, a copy; null for none.
+    val PictureOf(int tag, const std::string& densityName) const {
+        const DocumentSlot* slot = document_.SlotByTag(tag);
+        const std::optional<Density> density = DensityNamed(densityName);
+        if (!slot || !density || !slot->picture(*density)) return Null();
+        return PictureTo(*slot->picture(*density));
+    }
     bool HoldsChanges() const { return document_.HoldsChanges(); }
     void MarkClean() { document_.MarkClean(); }
 
@@ -323,6 +339,14 @@ public:
     }
 
 private:
+    static std::vector<int> OrderOf(const val& names, bool sorted) {
+        const std::vector<std::u16string> list = StringsFrom<std::u16string>(names);
+        if (sorted) return NaturalIndices(list);
+        std::vector<int> order(list.size());
+        std::iota(order.begin(), order.end(), 0);
+        return order;
+    }
+
     static std::vector<std::string> Named(const val& names, const std::vector<int>& order) {
         const std::vector<std::string> list = StringsFrom<std::string>(names);
         std::vector<std::string> sorted;
@@ -383,6 +407,9 @@ EMSCRIPTEN_BINDINGS(sigilwork_document) {
         .function("canUndo", &DocumentJs::CanUndo)
         .function("canRedo", &DocumentJs::CanRedo)
         .function("isClean", &DocumentJs::IsClean)
+        .function("stepCount", &DocumentJs::StepCount)
+        .function("stepIndex", &DocumentJs::StepIndex)
+        .function("picture", &DocumentJs::PictureOf)
         .function("holdsChanges", &DocumentJs::HoldsChanges)
         .function("markClean", &DocumentJs::MarkClean)
         .function("questions", &DocumentJs::Questions)

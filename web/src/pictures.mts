@@ -14,7 +14,7 @@ export type Decoded = { picture: Picture } | { message: string }; // message: th
 // Bytes the core and the page hand each other, always copies of their own.
 type Bytes = Uint8Array<ArrayBuffer>;
 
-// The core's picture bindings (web/core/bindings.cpp).
+// The core's picture bindings (web/core/pictures_bindings.cpp).
 interface Refusal {
   message: string;
   reason: string;
