@@ -181,6 +181,103 @@ describe('a pack opened and generated again', () => {
     }));
 });
 
+// Each control reaches the document's operation, and what the document says is shown: the
+// pack the page makes afterwards is the tool's of the same pictures.
+describe("the editor's wiring", () => {
+  // The tool's pack of the large kind named Wired, of slot=file pairs for each density.
+  function toolsPack(t, { high = {}, low = {} }) {
+    const out = path.join(scratch(t), 'Wired.pdb');
+    const args = ['build', '--kind', 'large', '--yes', '-o', out];
+    for (const [slot, file] of Object.entries(high)) args.push('--high', `${slot}=${file}`);
+    for (const [slot, file] of Object.entries(low)) args.push('--low', `${slot}=${file}`);
+    const built = runTool(args);
+    assert.equal(built.status, 0, built.stderr);
+    return fs.readFileSync(out);
+  }
+
+  async function sameAsToolsPack(page, expected) {
+    const made = await user.generate(page, { name: 'Wired' });
+    assert.equal(packDifference(made.pack, expected), 'same');
+  }
+
+  test('a Load all with a damaged file in the middle names it and leaves the later slots as they were', (t) =>
+    withPage(async (page) => {
+      const dir = scratch(t);
+      const earlier = [1, 2, 3, 4].map((slot) => writePng(dir, `old${slot}.png`, randomPicture(44, 44, 10 + slot)));
+      await user.loadAll(page, 'high', earlier);
+      const first = writePng(dir, 'new1.png', randomPicture(44, 44, 21));
+      const damaged = path.join(dir, 'new2.png');
+      fs.writeFileSync(damaged, fs.readFileSync(path.join(golden, 'high/01-edges.png')).subarray(0, 60));
+      const later = writePng(dir, 'new3.png', randomPicture(44, 44, 23));
+      await user.loadAll(page, 'high', [later, damaged, first]);
+      const message = await user.alertText(page);
+      assert.match(message, /new2\.png/);
+      assert.match(message, /Not loaded: new2\.png, new3\.png/);
+      await sameAsToolsPack(page, toolsPack(t, { high: { 1: first, 2: earlier[1], 3: earlier[2], 4: earlier[3] } }));
+    }));
+
+  test('a series past a damaged file goes on and tells of the files beyond slot 15', (t) =>
+    withPage(async (page) => {
+      const dir = scratch(t);
+      const files = ['a', 'b', 'c', 'd'].map((name, at) => writePng(dir, `${name}.png`, randomPicture(22, 22, 30 + at)));
+      fs.writeFileSync(files[1], Buffer.from(randomPicture(30, 30, 7).data));
+      await user.dropFiles(page, user.slotBox(page, 13, 'low'), files);
+      const message = await user.alertText(page);
+      assert.match(message, /b\.png/);
+      assert.match(message, /take only the first 3 of the 4 files\. The last file was not loaded\./);
+      await sameAsToolsPack(page, toolsPack(t, { low: { 13: files[0], 15: files[2] } }));
+    }));
+
+  test('Cancel on a missing-picture question gives no download, even late', (t) =>
+    withPage(async (page) => {
+      await user.setPicture(page, 1, 'high', writePng(scratch(t), 'one.png', randomPicture(44, 44, 3)));
+      const downloads = [];
+      page.on('download', (download) => downloads.push(download));
+      await page.getByLabel('Pack name', { exact: true }).fill('Cancelled');
+      await page.getByRole('button', { name: 'Generate Icon Pack', exact: true }).click();
+      const dialog = page.getByRole('dialog');
+      await dialog.waitFor();
+      await dialog.getByRole('button', { name: 'Cancel', exact: true }).click();
+      await dialog.waitFor({ state: 'hidden' });
+      await user.settled(page);
+      // A download the page starts late would have begun by now.
+      await page.waitForTimeout(750);
+      assert.deepEqual(downloads, []);
+      assert.equal(await page.getByRole('dialog').count(), 0);
+    }));
+
+  test('making missing pictures reports only the pictures it made', (t) =>
+    withPage(async (page) => {
+      const dir = scratch(t);
+      await user.setPicture(page, 1, 'high', writePng(dir, 'h1.png', randomPicture(44, 44, 1)));
+      await user.setPicture(page, 2, 'low', writePng(dir, 'l2.png', randomPicture(22, 22, 2)));
+      await user.setPicture(page, 3, 'high', writePng(dir, 'h3.png', randomPicture(44, 44, 3)));
+      await user.setPicture(page, 3, 'low', writePng(dir, 'l3.png', randomPicture(22, 22, 4)));
+      await user.makeMissing(page);
+      assert.equal(await user.alertText(page), '2 missing pictures made from their partners');
+      await user.makeMissing(page);
+      assert.equal(await user.alertText(page), 'No missing picture has a partner to be made from');
+    }));
+
+  test("a change in only a picture's last pixel is one undo step", (t) =>
+    withPage(async (page) => {
+      const dir = scratch(t);
+      const picture = randomPicture(44, 44, 5, { opaque: true });
+      const before = writePng(dir, 'before.png', picture);
+      const data = Uint8ClampedArray.from(picture.data);
+      data[data.length - 4] ^= 0xff;
+      const after = writePng(dir, 'after.png', { ...picture, data });
+      await user.setPicture(page, 5, 'high', before);
+      await user.setPicture(page, 5, 'high', after);
+      await page.locator('body').press('Control+z');
+      await user.settled(page);
+      await sameAsToolsPack(page, toolsPack(t, { high: { 5: before } }));
+      await page.locator('body').press('Control+y');
+      await user.settled(page);
+      await sameAsToolsPack(page, toolsPack(t, { high: { 5: after } }));
+    }));
+});
+
 describe('the preview', () => {
   // What the Preview's panels show once drawn (it draws a burst of changes once, marking itself
   // data-state="pending" till then): a digest of every canvas's pixels, with its size.
