@@ -12,8 +12,9 @@ import zlib from 'node:zlib';
 
 import { randomPicture } from '../core/test/pictures.mjs';
 import { hostileDrawings } from './drawings.mjs';
+import { damagedPngs, fillsInNaturalOrder, refusedPicture, sameAsTool, toolPack } from './checks.mjs';
 import { buildOnPage, buildWithTool, golden, packTable, writePng } from './fixtures.mjs';
-import { creationDate, launch, packDifference, questionsAnswered, records, root, runTool, scratch, serve, tool, webDir } from './harness.mjs';
+import { launch, packDifference, records, root, runTool, scratch, serve, tool, webDir } from './harness.mjs';
 import * as user from './user.mjs';
 
 const kinds = ['large', 'small', 'category'];
@@ -55,52 +56,16 @@ async function withPage(run, { viewport = { width: 1366, height: 768 } } = {}) {
   }
 }
 
-const seconds = () => Math.floor(Date.now() / 1000);
-
-// The page's pack against the tool's: the same name, questions and bytes, a creation date from
-// the clock at the time.
-async function sameAsTool(page, kind, pack) {
-  const expected = buildWithTool(kind, pack);
-  const start = seconds();
-  const made = await buildOnPage(page, kind, pack);
-  const end = seconds();
-  assert.ok(made.pack, 'a pack was downloaded');
-  assert.deepEqual(made.questions, questionsAnswered(expected.stderr).map(user.normalise), 'the questions asked');
-  assert.equal(made.fileName, expected.fileName);
-  assert.equal(packDifference(made.pack, expected.pack), 'same');
-  const date = creationDate(made.pack);
-  assert.ok(date >= start && date <= end, `creation date ${date} not between ${start} and ${end}`);
-  return made;
-}
-
 describe('byte identity with sigilwork-pack build', () => {
   const table = packTable(scratch(after));
   for (const { what, pack } of table) {
     for (const kind of kinds) {
-      test(`${kind}: ${what}`, () => withPage((page) => sameAsTool(page, kind, pack)));
+      test(`${kind}: ${what}`, () => withPage((page) => sameAsTool(page, kind, pack, user)));
     }
   }
 
-  // Files named so that name order and natural order differ, handed over shuffled.
-  test('Load all and a drop on a column fill the slots in natural name order, as --high-dir and --low-dir do', async (t) => {
-    const dirs = { high: scratch(t), low: scratch(t) };
-    const files = { high: [], low: [] };
-    for (let slot = 1; slot <= 15; ++slot) {
-      files.high.push(writePng(dirs.high, `icon${slot}.png`, randomPicture(44, 44, slot)));
-      files.low.push(writePng(dirs.low, `Icon ${slot}.png`, randomPicture(22, 22, 50 + slot)));
-    }
-    const out = path.join(scratch(t), 'Natural.pdb');
-    const built = runTool(['build', '--kind', 'large', '-o', out, '--high-dir', dirs.high, '--low-dir', dirs.low]);
-    assert.equal(built.status, 0, built.stderr);
-    await withPage(async (page) => {
-      await user.chooseKind(page, 'large');
-      await user.loadAll(page, 'high', [...files.high].reverse());
-      await user.dropFiles(page, user.column(page, 'low'), [...files.low].reverse());
-      const made = await user.generate(page, { name: 'Natural' });
-      assert.deepEqual(made.questions, []);
-      assert.equal(packDifference(made.pack, fs.readFileSync(out)), 'same');
-    });
-  });
+  test('Load all and a drop on a column fill the slots in natural name order, as --high-dir and --low-dir do', (t) =>
+    fillsInNaturalOrder(t, withPage, user));
 
   test('pictures dropped onto their slots or pasted into them make the pack the inputs make', async () => {
     const pack = table[0].pack;
@@ -119,19 +84,6 @@ describe('byte identity with sigilwork-pack build', () => {
     });
   });
 });
-
-// A pack of every slot from the tool, for the page to open; gone after the test T.
-function toolPack(t, kind) {
-  const dir = scratch(t);
-  const args = ['build', '--kind', kind, '-o', path.join(dir, 'Opened.pdb'), '--transparent-all', '#FFFFFF', '--fit'];
-  for (let slot = 1; slot <= 15; ++slot) {
-    args.push('--high', `${slot}=${writePng(dir, `h${slot}.png`, randomPicture(40 + slot, 30, slot))}`);
-    args.push('--low', `${slot}=${writePng(dir, `l${slot}.png`, randomPicture(20, 10 + slot, 20 + slot))}`);
-  }
-  const built = runTool(args);
-  assert.equal(built.status, 0, built.stderr);
-  return path.join(dir, 'Opened.pdb');
-}
 
 describe('a pack opened and generated again', () => {
   for (const kind of kinds) {
@@ -348,23 +300,22 @@ describe('damaged files', () => {
   // The core checks bitmaps and PNGs itself and gives the desktop's message, which the tool
   // prints too; what the browser decodes gets one of its own.
   const damagedPictures = [
-    ['a PNG cut short', () => fs.readFileSync(path.join(golden, 'high/01-edges.png')).subarray(0, 60), 'png', true],
-    ['a BMP whose header says 40000 pixels a side', () => {
+    ...damagedPngs,
+    ['a BMP whose header says 40000 pixels a side', 'bmp', () => {
       const bytes = Buffer.from(fs.readFileSync(path.join(golden, 'high/04-odd.bmp')));
       bytes.writeInt32LE(40000, 18);
       bytes.writeInt32LE(40000, 22);
       return bytes;
-    }, 'bmp', true],
-    ['a GIF cut short before its trailer', () => Buffer.from('GIF89a\x10\x00\x10\x00\x00\x00\x00', 'latin1'), 'gif', true],
-    ['a JPEG cut short inside a segment', () => Buffer.from('\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01', 'latin1'), 'jpg', true],
-    ['a drawing that names another file', () => Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" ' +
+    }, true],
+    ['a GIF cut short before its trailer', 'gif', () => Buffer.from('GIF89a\x10\x00\x10\x00\x00\x00\x00', 'latin1'), true],
+    ['a JPEG cut short inside a segment', 'jpg', () => Buffer.from('\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01', 'latin1'), true],
+    ['a drawing that names another file', 'svg', () => Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" ' +
       'xmlns:xlink="http://www.w3.org/1999/xlink" width="20" height="20"><image xlink:href="other.png" ' +
-      'width="20" height="20"/></svg>\n'), 'svg', true],
-    ['random bytes named .png', () => Buffer.from(randomPicture(30, 30, 7).data), 'png', false],
+      'width="20" height="20"/></svg>\n'), true],
     // Inflated a slice at a time and no further than the cap, made here: 64 KB, 64 MiB inflated.
-    ['an svgz that inflates to 64 MiB', () => zlib.gzipSync(Buffer.concat([
+    ['an svgz that inflates to 64 MiB', 'svgz', () => zlib.gzipSync(Buffer.concat([
       Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">'),
-      Buffer.alloc(64 * 1024 * 1024, ' '), Buffer.from('</svg>')]), { level: 9 }), 'svgz', true],
+      Buffer.alloc(64 * 1024 * 1024, ' '), Buffer.from('</svg>')]), { level: 9 }), true],
   ];
 
   // Each refused with a message naming it, and the page's pack after it the pack before it.
@@ -413,21 +364,9 @@ describe('damaged files', () => {
       }));
   }
 
-  for (const [what, damage, extension, toolsMessage] of damagedPictures) {
+  for (const [what, extension, damage, toolsMessage] of damagedPictures) {
     test(`${what} is refused by name${toolsMessage ? " with the tool's message" : ''} and changes nothing`, (t) =>
-      withPage(async (page) => {
-        await user.openPack(page, toolPack(t, 'large'));
-        const file = path.join(scratch(t), `damaged picture.${extension}`);
-        fs.writeFileSync(file, damage());
-        const message = await refused(page, file, (f) => user.setPicture(page, 3, 'high', f));
-        if (!toolsMessage) return;
-        // The tool names the file as it is given, here as the page knows it: by its name.
-        const built = runTool(['build', '--kind', 'large', '-o', path.join(scratch(t), 'x.pdb'), '--high', `3=${path.basename(file)}`],
-          path.dirname(file));
-        assert.equal(built.status, 1);
-        const expected = user.normalise(built.stderr.replace(/^sigilwork-pack: /, ''));
-        assert.equal(message, expected);
-      }));
+      withPage((page) => refusedPicture(t, page, user, { extension, damage, toolsMessage })));
   }
 });
 
