@@ -76,4 +76,9 @@ enum class PackOpened { Opened, OpenedWithProblems, NotOpened };
 std::string PackOpenedText(PackOpened opened, std::string_view fileName,
                            const std::vector<PackProblem>& problems);
 
+// What the user is told when icon packs and pictures are dropped together onto a slot or a
+// column: nothing of it is taken, since the pack would open in its own kind's editor and the
+// pictures would land there instead of in the one they were dropped on.
+std::string_view MixedDropText();
+
 }  // namespace sigil

@@ -88,6 +88,7 @@ val EditorTexts() {
     object.set("editorHoldsChanges", std::string(text::kEditorHoldsChanges));
     object.set("changesMark", std::string(text::kChangesMark));
     object.set("packWrittenTo", std::string(text::kPackWrittenTo));
+    object.set("mixedDrop", std::string(MixedDropText()));
     return object;
 }
 

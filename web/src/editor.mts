@@ -306,12 +306,18 @@ export class EditorPage {
     this.say(opened.text ? [opened.text] : []);
   }
 
-  // Packs open wherever they land; pictures go to a picture they were dropped on.
+  // Packs open wherever they land; pictures go to a picture they were dropped on. Both at once
+  // onto a slot or a column are refused, with one message: the pack would show its own kind's
+  // editor, and the pictures must not land in another editor than the one they were dropped on.
   dropFiles(files: ReadonlyArray<File>, target: { index: number; density: DensityName } | { density: DensityName } | null): Promise<void> {
     return this.run(async () => {
       const packs: File[] = [];
       const pictures: File[] = [];
       for (const file of files) ((await isPackFile(this.core, file)) ? packs : pictures).push(file);
+      if (target && packs.length > 0 && pictures.length > 0) {
+        this.say([this.texts.mixedDrop]);
+        return;
+      }
       for (const pack of packs) await this.openPackNow(pack);
       if (!target || pictures.length === 0) return;
       if ('index' in target) {

@@ -124,6 +124,20 @@ describe('a pack opened and generated again', () => {
       }
     }));
 
+  test('a pack and a picture dropped together onto a slot are refused with one message', (t) =>
+    withPage(async (page) => {
+      await user.setPicture(page, 2, 'high', writePng(scratch(t), 'kept.png', randomPicture(44, 44, 8)));
+      const before = await user.generate(page, { name: 'Mixed' });
+      const pack = toolPack(t, 'small');
+      const picture = writePng(scratch(t), 'dropped.png', randomPicture(44, 44, 9));
+      await user.dropFiles(page, user.slotBox(page, 2, 'high'), [pack, picture]);
+      assert.match(await user.alertText(page), /cannot be dropped together/);
+      const checked = page.getByRole('radio', { name: user.kKindNames.large, exact: true });
+      assert.equal(await checked.isChecked(), true, 'the editor dropped on is still shown');
+      const afterwards = await user.generate(page, { name: 'Mixed' });
+      assert.equal(packDifference(afterwards.pack, before.pack), 'same', 'nothing was taken');
+    }));
+
   test('a pack dropped anywhere on the page opens', (t) =>
     withPage(async (page) => {
       const file = toolPack(t, 'category');
