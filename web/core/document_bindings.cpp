@@ -31,6 +31,7 @@
 #include "Messages.h"
 #include "Natural_order.h"
 #include "Pdb_reader.h"
+#include "PictureBuffer.h"
 
 namespace sigil {
 
@@ -102,35 +103,6 @@ std::vector<int> NaturalIndices(const std::vector<std::u16string>& names) {
     });
     return order;
 }
-
-// A picture decoded by the page straight into the core's memory, a word 0xAABBGGRR a pixel as
-// the page's bytes lie, until it is added.
-class PictureBufferJs {
-public:
-    PictureBufferJs(int width, int height) {
-        if (WithinSideLimit(width, height) && width >= 1 && height >= 1) {
-            picture_ = std::make_shared<Picture>(BlankPicture({width, height}));
-        }
-    }
-    int Width() const { return picture_ ? picture_->width : 0; }
-    int Height() const { return picture_ ? picture_->height : 0; }
-    val View() const {
-        if (!picture_) return Null();
-        return val(emscripten::typed_memory_view(
-            picture_->pixels.size() * 4, reinterpret_cast<std::uint8_t*>(picture_->pixels.data())));
-    }
-    // The picture as the document takes it; the buffer is empty after.
-    DecodedFile Take() {
-        if (!picture_) return DecodedFile::Failed({});
-        for (Rgba& pixel : picture_->pixels) pixel = RedAndBlueSwapped(pixel);
-        const bool alpha = HasAlpha(*picture_);
-        std::shared_ptr<const Picture> owned = std::move(picture_);
-        return {owned->view(), owned, alpha, {}};
-    }
-
-private:
-    std::shared_ptr<Picture> picture_;
-};
 
 val OutcomeTo(const LoadOutcome& outcome) {
     val object = val::object();

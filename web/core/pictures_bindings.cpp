@@ -8,6 +8,8 @@
 //     own); {svg: true} or {gzip: true} for a drawing; else {message, reason}.
 //   readEmbedded(bytes, name): the same for a picture a drawing holds.
 //   finishPng(bytes, inflated, name): {picture} or {message, reason}.
+//   readPictureHeld and finishPngHeld: the same, but a picture decoded here stays here, as
+//     {held: PictureBuffer, width, height} for a document's plan, not copied out.
 //   checkDecoded(width, height, name): null, or {message, reason} for a picture too large.
 //   followReference(reference, name): {} to follow nothing, {embedded: bytes}, or a message.
 //   cssReferences(css), stylesheetReference(data): what a drawing's styles name.
@@ -30,6 +32,7 @@
 #include "ByteOrder.h"
 #include "Flattening.h"
 #include "JsValues.h"
+#include "PictureBuffer.h"
 #include "PictureChecks.h"
 #include "PictureTexts.h"
 #include "PngFile.h"
@@ -56,10 +59,17 @@ val Refusal(const std::string& name, const std::string& reason) {
     return object;
 }
 
-val PictureResult(const DecodedPicture& decoded, const std::string& name) {
+// held: the picture stays in the core's memory, in a buffer for a plan, and is not copied out.
+val PictureResult(DecodedPicture decoded, const std::string& name, bool held = false) {
     if (!decoded.reason.empty()) return Refusal(name, decoded.reason);
     val object = val::object();
-    object.set("picture", PictureTo(decoded.picture));
+    if (held) {
+        object.set("width", decoded.picture.width);
+        object.set("height", decoded.picture.height);
+        object.set("held", PictureBufferJs(std::move(decoded.picture)));
+    } else {
+        object.set("picture", PictureTo(decoded.picture));
+    }
     return object;
 }
 
@@ -126,11 +136,12 @@ val Flag(const char* what) {
 }
 
 // A file's bytes, or (embedded) the bytes of a picture a drawing holds, which are not a file.
-val ReadBytes(const std::vector<std::uint8_t>& data, const std::string& name, bool embedded) {
+val ReadBytes(const std::vector<std::uint8_t>& data, const std::string& name, bool embedded,
+              bool held = false) {
     const PictureBytes file(data);
     if (file.empty() && !embedded) return Refusal(name, std::string(text::kFileEmpty));
     // A bitmap reads no more of its file than its pixels can take.
-    if (StartsWith(file, "BM")) return PictureResult(DecodeBmp(file), name);
+    if (StartsWith(file, "BM")) return PictureResult(DecodeBmp(file), name, held);
     if (static_cast<std::int64_t>(file.size()) > kMaxPictureFileBytes && !embedded) {
         return Refusal(name, text::FileTooLarge(static_cast<std::int64_t>(file.size())));
     }
@@ -185,6 +196,10 @@ val ReadPicture(const val& bytes, const std::string& name) {
     return IsBytes(bytes) ? ReadBytes(BytesFrom(bytes), name, false) : Null();
 }
 
+val ReadPictureHeld(const val& bytes, const std::string& name) {
+    return IsBytes(bytes) ? ReadBytes(BytesFrom(bytes), name, false, true) : Null();
+}
+
 val ReadEmbedded(const val& bytes, const std::string& name) {
     return IsBytes(bytes) ? ReadBytes(BytesFrom(bytes), name, true) : Null();
 }
@@ -193,6 +208,12 @@ val FinishPng(const val& bytes, const val& inflated, const std::string& name) {
     if (!IsBytes(bytes) || !IsBytes(inflated)) return Null();
     const std::vector<std::uint8_t> data = BytesFrom(bytes), rows = BytesFrom(inflated);
     return PictureResult(DecodePngPixels(ReadPngLayout(data), rows), name);
+}
+
+val FinishPngHeld(const val& bytes, const val& inflated, const std::string& name) {
+    if (!IsBytes(bytes) || !IsBytes(inflated)) return Null();
+    const std::vector<std::uint8_t> data = BytesFrom(bytes), rows = BytesFrom(inflated);
+    return PictureResult(DecodePngPixels(ReadPngLayout(data), rows), name, true);
 }
 
 val CheckDecoded(double width, double height, const std::string& name) {
@@ -472,6 +493,8 @@ EMSCRIPTEN_BINDINGS(sigilwork_pictures) {
     using emscripten::function;
     function("readPicture", &ReadPicture);
     function("readEmbedded", &ReadEmbedded);
+    function("readPictureHeld", &ReadPictureHeld);
+    function("finishPngHeld", &FinishPngHeld);
     function("finishPng", &FinishPng);
     function("checkDecoded", &CheckDecoded);
     function("followReference", &FollowReferenceJs);

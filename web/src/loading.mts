@@ -2,7 +2,7 @@
 // whether to go on, the page's decoders put each into the core's memory, and the plan makes
 // the whole one step. The files' order, the stop at a damaged file and the notices are the
 // core's.
-import type { Core, LoadPlan, LoadResult } from './core.mjs';
+import type { Core, LoadPlan, LoadResult, PictureBuffer } from './core.mjs';
 import { decodePictureFile } from './pictures.mjs';
 import type { Picture } from './pictures.mjs';
 
@@ -28,8 +28,20 @@ export async function runPlan(core: Core, plan: LoadPlan, files: ReadonlyArray<F
   try {
     for (let index = 0; index < plan.count(); ++index) {
       const file = files[plan.fileAt(index)];
-      const decoded = await decodePictureFile(core, file, size);
-      const goOn = 'message' in decoded ? plan.addFailure(decoded.message) : addPicture(core, plan, decoded.picture, file.name);
+      const decoded = await decodePictureFile(core, file, size, true);
+      let goOn: boolean;
+      if ('message' in decoded) {
+        goOn = plan.addFailure(decoded.message);
+      } else if ('held' in decoded) {
+        // Decoded in the core's memory: the plan takes it from there.
+        try {
+          goOn = plan.addPicture(decoded.held as PictureBuffer);
+        } finally {
+          decoded.held.delete();
+        }
+      } else {
+        goOn = addPicture(core, plan, decoded.picture, file.name);
+      }
       if (!goOn) break;
     }
     return plan.finish();

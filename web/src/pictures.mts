@@ -9,7 +9,14 @@ export interface Picture {
   height: number;
   data: Uint8ClampedArray; // RGBA, straight alpha
 }
-export type Decoded = { picture: Picture } | { message: string }; // message: the whole text, naming the file
+// A picture the core decoded itself and keeps in its memory, for a document's plan; whoever
+// takes it deletes it.
+export interface Held {
+  width(): number;
+  height(): number;
+  delete(): void;
+}
+export type Decoded = { picture: Picture } | { held: Held } | { message: string }; // message: the whole text, naming the file
 
 // Bytes the core and the page hand each other, always copies of their own.
 type Bytes = Uint8Array<ArrayBuffer>;
@@ -22,6 +29,7 @@ interface Refusal {
 type Read =
   | Refusal
   | { picture: Picture }
+  | { held: Held; width: number; height: number }
   | { zlib: Bytes; rowBytes: number; bytes?: Bytes }
   | { browser: string; width: number; height: number; bytes?: Bytes }
   | { svg: true }
@@ -48,6 +56,8 @@ interface PictureCore {
   SvgStructure: new () => SvgStructure;
   readPicture(bytes: Bytes, name: string): Read | null;
   readEmbedded(bytes: Bytes, name: string): Read | null;
+  readPictureHeld(bytes: Bytes, name: string): Read | null;
+  finishPngHeld(bytes: Bytes, inflated: Bytes, name: string): { held: Held; width: number; height: number } | Refusal | null;
   finishPng(bytes: Bytes, inflated: Bytes, name: string): { picture: Picture } | Refusal | null;
   checkDecoded(width: number, height: number, name: string): Refusal | null;
   drawingSize(width: number, height: number, slotWidth: number, slotHeight: number): { width: number; height: number } | null;
@@ -55,11 +65,12 @@ interface PictureCore {
   pictureLimits(): Limits;
 }
 
-type Result = { picture: Picture } | Refusal;
+type Result = { picture: Picture } | { held: Held } | Refusal;
 type Slot = { width: number; height: number };
 
 // slot: the slot's size in pixels (SVG is drawn at it); core: the instantiated core module.
-export async function decodePictureFile(core: any, file: File, slot: Slot): Promise<Decoded> {
+// held: what the core decodes itself (bitmaps, PNGs) stays in the core's memory, not copied out.
+export async function decodePictureFile(core: any, file: File, slot: Slot, held = false): Promise<Decoded> {
   const pictures = core as PictureCore;
   const name = file.name;
   const limits = pictures.pictureLimits();
@@ -74,10 +85,11 @@ export async function decodePictureFile(core: any, file: File, slot: Slot): Prom
   } catch {
     return only(message(pictures, name, 'couldNotRead'));
   }
-  return only(await decodeBytes(pictures, bytes, name, slot, 0));
+  return only(await decodeBytes(pictures, bytes, name, slot, 0, held));
 }
 
 function only(result: Result): Decoded {
+  if ('held' in result) return { held: result.held };
   return 'picture' in result ? { picture: result.picture } : { message: result.message };
 }
 
@@ -85,13 +97,14 @@ function message(core: PictureCore, name: string, code: string, detail = '', a =
   return core.pictureMessage(name, code, detail, a, b) ?? { message: name, reason: '' };
 }
 
-async function decodeBytes(core: PictureCore, bytes: Bytes, name: string, slot: Slot, nesting: number): Promise<Result> {
-  const read = nesting === 0 ? core.readPicture(bytes, name) : core.readEmbedded(bytes, name);
+async function decodeBytes(core: PictureCore, bytes: Bytes, name: string, slot: Slot, nesting: number, held = false): Promise<Result> {
+  const read = nesting > 0 ? core.readEmbedded(bytes, name) : held ? core.readPictureHeld(bytes, name) : core.readPicture(bytes, name);
   if (read === null) return message(core, name, 'outOfMemory');
-  if ('message' in read || 'picture' in read) return read;
+  if ('message' in read || 'picture' in read || 'held' in read) return read;
   if ('zlib' in read) {
     const rows = await inflated(read.zlib, 'deflate', read.rowBytes);
-    return core.finishPng(read.bytes ?? bytes, rows.bytes, name) ?? message(core, name, 'outOfMemory');
+    const whole = read.bytes ?? bytes;
+    return (held && nesting === 0 ? core.finishPngHeld(whole, rows.bytes, name) : core.finishPng(whole, rows.bytes, name)) ?? message(core, name, 'outOfMemory');
   }
   if ('browser' in read) {
     const picture = await browserPixels(read.bytes ?? bytes, read.browser);
