@@ -390,11 +390,14 @@ int Document::DeriveMissing(std::optional<Density> only) {
 
 void Document::SetTransparency(int tag, bool on, TColor colour) {
     StepScope step(*this, on ? EditAction::Transparency : EditAction::NoTransparency);
-    if (SlotByTag(tag)) SetKey(tag, KeySetTo(on, colour));
+    if (!SlotByTag(tag)) return;
+    if (on) lastColour_ = colour;
+    SetKey(tag, KeySetTo(on, colour));
 }
 
 void Document::SetTransparencyForAll(TColor colour) {
     StepScope step(*this, EditAction::TransparencyForAll);
+    lastColour_ = colour;
     for (int tag = 0; tag < kSlotCount; ++tag) SetKey(tag, KeyForAll(colour));
 }
 

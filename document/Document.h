@@ -166,8 +166,13 @@ public:
     void SetMatte(TColor matte) { matte_ = matte; }
     TColor matte() const { return matte_; }
 
+    // A colour chosen for one slot or for all is remembered: the next choice starts at it, as
+    // the desktop's colour dialog does (white at first). A choice the user cancels changes
+    // nothing, so a box ticked for it is unticked again and its slot stays white.
     void SetTransparency(int tag, bool on, TColor colour = kWhite);
     void SetTransparencyForAll(TColor colour);
+    // The colour a choice of a transparent colour starts at.
+    TColor ColourToOffer() const { return lastColour_; }
 
     // The slot filled with what a pack's slot holds, exactly as it would encode it again: a
     // slot taken from another pack.
@@ -249,6 +254,7 @@ private:
     std::array<std::unique_ptr<SlotSource>, kSlotCount> previewHigh_, previewLow_;
     bool fit_ = false;
     TColor matte_ = kWhite;
+    TColor lastColour_ = kWhite;
     std::function<void(int)> slotChanged_;
     std::function<void()> historyChanged_;
 

@@ -75,6 +75,8 @@ std::string PackOpenedText(PackOpened opened, std::string_view fileName,
     return {};
 }
 
+std::string_view ColourChoiceCaption() { return "Select Color"; }
+
 std::string_view MixedDropText() {
     return "Icon packs and pictures cannot be dropped together here: drop the pack anywhere to "
            "open it, and the pictures onto the slots they are for.";

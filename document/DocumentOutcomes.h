@@ -76,6 +76,9 @@ enum class PackOpened { Opened, OpenedWithProblems, NotOpened };
 std::string PackOpenedText(PackOpened opened, std::string_view fileName,
                            const std::vector<PackProblem>& problems);
 
+// The caption of the choice of a transparent colour, as the desktop's colour dialog has it.
+std::string_view ColourChoiceCaption();
+
 // What the user is told when icon packs and pictures are dropped together onto a slot or a
 // column: nothing of it is taken, since the pack would open in its own kind's editor and the
 // pictures would land there instead of in the one they were dropped on.

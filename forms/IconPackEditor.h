@@ -128,7 +128,6 @@ private:
     IconSlotSet slotSet_;
     std::array<SlotWidgets, kSlotCount> slotWidgets_;
     StatusLine* statusLine_ = nullptr;
-    TColor lastColour_ = kWhite;
     SlotHistory history_;
     PictureActions pictureActions_;
     QString packPath_;  // of the pack opened or written last

@@ -240,6 +240,8 @@ TEST_P(DocumentCases, Hold) {
                 EXPECT_EQ(Joined(asked), Joined(After(w, 2) == std::vector<std::string>{"none"}
                                                     ? std::vector<std::string>{}
                                                     : After(w, 2)));
+            } else if (what == "offered") {
+                EXPECT_EQ(document->ColourToOffer(), ColourOfHex(w.at(2)));
             } else if (what == "generated") {
                 ASSERT_TRUE(generated.has_value());
                 EXPECT_EQ(*generated, w.at(2) == "yes");

@@ -90,6 +90,7 @@ val EditorTexts() {
     object.set("changesMark", std::string(text::kChangesMark));
     object.set("packWrittenTo", std::string(text::kPackWrittenTo));
     object.set("mixedDrop", std::string(MixedDropText()));
+    object.set("colourCaption", std::string(ColourChoiceCaption()));
     return object;
 }
 
@@ -243,6 +244,7 @@ public:
         document_.SetTransparencyForAll(*value);
         return true;
     }
+    std::string ColourToOffer() const { return ColourText(document_.ColourToOffer()); }
     void SetFit(bool fit) { document_.SetFit(fit); }
     bool Fit() const { return document_.fit(); }
 
@@ -373,6 +375,7 @@ EMSCRIPTEN_BINDINGS(sigilwork_document) {
         .function("deriveMissing", &DocumentJs::DeriveMissing)
         .function("setTransparency", &DocumentJs::SetTransparency)
         .function("transparencyForAll", &DocumentJs::TransparencyForAll)
+        .function("colourToOffer", &DocumentJs::ColourToOffer)
         .function("setFit", &DocumentJs::SetFit)
         .function("fit", &DocumentJs::Fit)
         .function("undo", &DocumentJs::Undo)

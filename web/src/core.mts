@@ -118,6 +118,7 @@ export interface DocumentHandle extends Owned {
   deriveMissing(density: DensityName | ''): { made: number; text: string };
   setTransparency(index: number, on: boolean, colour: string): boolean;
   transparencyForAll(colour: string): boolean;
+  colourToOffer(): string;
   setFit(fit: boolean): void;
   fit(): boolean;
   undo(): void;

@@ -21,7 +21,6 @@ export interface KindEditor {
   document: DocumentHandle;
   id: string; // names the editor to the slots' view
   name: string; // the pack name field's text
-  lastColour: string; // the colour chosen last, which a ticked box starts from
 }
 
 // "Large app icons" of the core's "large app icons".
@@ -100,7 +99,7 @@ export class EditorPage {
     let editor = this.editors.get(kindName);
     const kind = this.kinds.get(kindName);
     if (!editor && kind) {
-      editor = { kind, document: new this.core.Document(kind.name), id: kind.name, name: '', lastColour: '#ffffff' };
+      editor = { kind, document: new this.core.Document(kind.name), id: kind.name, name: '' };
       this.editors.set(kindName, editor);
     }
     return editor;
@@ -147,7 +146,7 @@ export class EditorPage {
   showChange(editor: KindEditor): void {
     if (editor !== this.current) return;
     showSlots(this.views, editor.kind, editor.document, editor.id);
-    this.allColour.value = editor.lastColour;
+    this.allColour.value = editor.document.colourToOffer();
     this.showMark();
     this.preview.update(editor.kind.name, editor.document);
   }
@@ -260,16 +259,39 @@ export class EditorPage {
 
   // ---- Transparency
 
-  setTransparency(index: number, on: boolean, colour: string): void {
-    void this.change((document, editor) => {
-      if (document.setTransparency(index, on, colour) && on) editor.lastColour = colour;
+  // A box ticked asks for the colour, starting where the document says; cancelled, the box is
+  // unticked again, its slot as it was.
+  tickTransparency(index: number, on: boolean): Promise<void> {
+    return this.run(async () => {
+      const editor = this.current;
+      if (on) {
+        const colour = await this.questions.chooseColour(this.texts.colourCaption, editor.document.colourToOffer());
+        if (colour) editor.document.setTransparency(index, true, colour);
+      } else {
+        editor.document.setTransparency(index, false, '#ffffff');
+      }
+      this.showChange(editor);
+    });
+  }
+
+  // A colour chosen in a slot's own well: that slot's key.
+  setTransparency(index: number, colour: string): void {
+    void this.change((document) => document.setTransparency(index, true, colour));
+  }
+
+  // "Transparency for all" asks for the colour, as the desktop does; the well beside it shows
+  // where the choice starts, and a colour chosen in it is one for all.
+  askTransparencyForAll(): Promise<void> {
+    return this.run(async () => {
+      const editor = this.current;
+      const colour = await this.questions.chooseColour(this.texts.colourCaption, editor.document.colourToOffer());
+      if (colour) editor.document.transparencyForAll(colour);
+      this.showChange(editor);
     });
   }
 
   transparencyForAll(colour: string): void {
-    void this.change((document, editor) => {
-      if (document.transparencyForAll(colour)) editor.lastColour = colour;
-    });
+    void this.change((document) => document.transparencyForAll(colour));
   }
 
   // ---- Opening packs
@@ -358,10 +380,9 @@ export class EditorPage {
   private wireSlots(): void {
     this.views.forEach(({ pictures, transparent, colour }, index) => {
       for (const density of kDensities) this.wirePicture(index, density, pictures[density]);
-      // Ticked, the slot takes the colour chosen last, as the desktop's colour dialog starts at it.
-      transparent.addEventListener('change', () => this.setTransparency(index, transparent.checked, this.current.lastColour));
+      transparent.addEventListener('change', () => void this.tickTransparency(index, transparent.checked));
       // "change", not "input": one step for a colour chosen, not one for every move in the picker.
-      colour.addEventListener('change', () => this.setTransparency(index, true, colour.value));
+      colour.addEventListener('change', () => this.setTransparency(index, colour.value));
     });
   }
 
@@ -426,7 +447,8 @@ export class EditorPage {
       event.preventDefault();
       void this.dropFiles([...(event.dataTransfer?.files ?? [])], null);
     });
-    byId('transparency-all').addEventListener('click', () => this.transparencyForAll(this.allColour.value));
+    byId('transparency-all').addEventListener('click', () => void this.askTransparencyForAll());
+    this.allColour.addEventListener('change', () => this.transparencyForAll(this.allColour.value));
     this.fit.addEventListener('change', () => this.current.document.setFit(this.fit.checked));
     byId('make-missing').addEventListener('click', () => this.makeMissing());
     this.packName.addEventListener('input', () => {

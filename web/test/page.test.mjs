@@ -225,6 +225,31 @@ describe("the editor's wiring", () => {
       assert.equal(await user.alertText(page), 'No missing picture has a partner to be made from');
     }));
 
+  test('a ticked box asks for a colour from the one chosen last; Cancel leaves it unticked and white', () =>
+    withPage(async (page) => {
+      const offered = () => page.getByRole('dialog').locator('input[type=color]').inputValue();
+      const box = (slot) => page.getByLabel(`Slot ${slot} transparency`, { exact: true });
+      await box(2).click();
+      await page.getByRole('dialog').waitFor();
+      assert.equal(await offered(), '#ffffff', 'white at first');
+      await user.chooseColour(page, '#00ff00');
+      await user.settled(page);
+      assert.equal(await page.getByLabel('Slot 2 transparent colour', { exact: true }).inputValue(), '#00ff00');
+      await box(3).click();
+      await page.getByRole('dialog').waitFor();
+      assert.equal(await offered(), '#00ff00', 'the colour chosen last');
+      await user.chooseColour(page, null);
+      await user.settled(page);
+      assert.equal(await box(3).isChecked(), false);
+      assert.equal(await page.getByLabel('Slot 3 transparent colour', { exact: true }).inputValue(), '#ffffff');
+      await page.getByRole('button', { name: 'Transparency for all', exact: true }).click();
+      await page.getByRole('dialog').waitFor();
+      assert.equal(await offered(), '#00ff00');
+      await user.chooseColour(page, null);
+      await user.settled(page);
+      assert.equal(await box(4).isChecked(), false, 'Cancel sets no colour for all');
+    }));
+
   test("a change in only a picture's last pixel is one undo step", (t) =>
     withPage(async (page) => {
       const dir = scratch(t);
@@ -528,6 +553,12 @@ describe('accessibility', () => {
       // Space ticks a check box; Enter on "Generate Icon Pack" asks, Escape answers no.
       await page.getByLabel('Slot 5 transparency', { exact: true }).focus();
       await page.keyboard.press('Space');
+      // The colour asked for, OK taken from the keyboard too.
+      await page.getByRole('dialog').waitFor();
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Enter');
+      await page.getByRole('dialog').waitFor({ state: 'hidden' });
+      await user.settled(page);
       await user.settled(page);
       assert.equal(await page.getByLabel('Slot 5 transparency', { exact: true }).isChecked(), true);
       await page.getByLabel('Pack name', { exact: true }).fill('Keys');

@@ -202,6 +202,8 @@ function run(c) {
           listed(w.slice(2)),
           where,
         );
+      case 'offered':
+        return assert.equal(document.colourToOffer(), `#${w[2].toLowerCase()}`, where);
       case 'generated':
         assert.notEqual(generated, null, where);
         return assert.equal(generated, w[2] === 'yes', where);
