@@ -75,6 +75,12 @@ std::string PackOpenedText(PackOpened opened, std::string_view fileName,
     return {};
 }
 
+std::string PackTooLargeText(std::string_view fileName, std::int64_t bytes) {
+    return text::CannotReadPack("\"" + std::string(fileName) + "\" is " + std::to_string(bytes) +
+                                " bytes, larger than any icon pack (at most " +
+                                std::to_string(kMostPackFileBytes) + " bytes are opened as one)");
+}
+
 std::string_view ColourChoiceCaption() { return "Select Color"; }
 
 std::string_view MixedDropText() {

@@ -393,6 +393,12 @@ EMSCRIPTEN_BINDINGS(sigilwork_document) {
         .function("openPack", &DocumentJs::OpenPack)
         .function("previewPanels", &DocumentJs::PreviewPanels);
     function("readPackFile", &ReadPackFile);
+    function(
+        "mostPackBytes", +[] { return static_cast<double>(kMostPackFileBytes); });
+    function(
+        "packTooLarge", +[](const std::string& name, double bytes) {
+            return PackTooLargeText(name, static_cast<std::int64_t>(bytes));
+        });
     function("naturalOrder", &NaturalOrder);
     function("editorTexts", &EditorTexts);
     function("stoppedLoading", &StoppedLoadingJs);

@@ -24,10 +24,13 @@
 #include <emscripten/val.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "ByteOrder.h"
 #include "Flattening.h"
@@ -310,34 +313,44 @@ val DrawingSize(double width, double height, int slotWidth, int slotHeight) {
     return object;
 }
 
+// The reason of each refusal the page finds itself, by its code: detail is a format or the
+// parser's reason, a and b a line or a size.
+using ReasonOf = std::string (*)(const std::string& detail, double a, double b);
+const std::array<std::pair<std::string_view, ReasonOf>, 13> kPageRefusals{{
+    {"fileTooLarge", [](const std::string&, double a,
+                        double) { return text::FileTooLarge(static_cast<std::int64_t>(a)); }},
+    {"couldNotRead",
+     [](const std::string&, double, double) { return std::string(text::kCouldNotRead); }},
+    {"noDrawing", [](const std::string&, double, double) { return std::string(text::kNoDrawing); }},
+    {"outOfMemory",
+     [](const std::string&, double, double) { return std::string(text::kOutOfMemory); }},
+    {"cannotBeDecoded",
+     [](const std::string& detail, double, double) {
+         return text::CannotBeDecoded(detail, text::kUnreadableImageData);
+     }},
+    {"svgTooLarge", [](const std::string&, double, double) { return text::SvgTooLarge(); }},
+    {"tooManyElements", [](const std::string&, double, double) { return text::TooManyElements(); }},
+    {"svgInflatesTooLarge",
+     [](const std::string&, double, double) { return text::SvgInflatesTooLarge(); }},
+    {"svgCompressedDamaged",
+     [](const std::string&, double, double) { return std::string(text::kSvgCompressedDamaged); }},
+    {"nestedTooDeep", [](const std::string&, double, double) { return text::NestedTooDeep(); }},
+    {"insideRefused",
+     [](const std::string& detail, double, double) { return text::PictureInsideRefused(detail); }},
+    {"damagedAt", [](const std::string& detail, double a,
+                     double) { return text::SvgDamagedAt(static_cast<std::int64_t>(a), detail); }},
+    {"tooLarge",
+     [](const std::string&, double a, double b) {
+         return text::TooLarge(static_cast<std::int64_t>(a), static_cast<std::int64_t>(b));
+     }},
+}};
+
 val PictureMessage(const std::string& name, const std::string& code, const std::string& detail,
                    double a, double b) {
-    std::string reason;
-    if (code == "noDrawing")
-        reason = text::kNoDrawing;
-    else if (code == "outOfMemory")
-        reason = text::kOutOfMemory;
-    else if (code == "cannotBeDecoded")
-        reason = text::CannotBeDecoded(detail, text::kUnreadableImageData);
-    else if (code == "svgTooLarge")
-        reason = text::SvgTooLarge();
-    else if (code == "tooManyElements")
-        reason = text::TooManyElements();
-    else if (code == "svgInflatesTooLarge")
-        reason = text::SvgInflatesTooLarge();
-    else if (code == "svgCompressedDamaged")
-        reason = text::kSvgCompressedDamaged;
-    else if (code == "nestedTooDeep")
-        reason = text::NestedTooDeep();
-    else if (code == "insideRefused")
-        reason = text::PictureInsideRefused(detail);
-    else if (code == "damagedAt")
-        reason = text::SvgDamagedAt(static_cast<std::int64_t>(a), detail);
-    else if (code == "tooLarge")
-        reason = text::TooLarge(static_cast<std::int64_t>(a), static_cast<std::int64_t>(b));
-    else
-        return Null();
-    return Refusal(name, reason);
+    for (const auto& [known, reason] : kPageRefusals) {
+        if (known == code) return Refusal(name, reason(detail, a, b));
+    }
+    return Null();
 }
 
 val PictureLimits() {

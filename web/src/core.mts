@@ -141,6 +141,8 @@ export interface Core {
   Document: new (kind: string) => DocumentHandle;
   PictureBuffer: new (width: number, height: number) => PictureBuffer;
   readPackFile(bytes: Uint8Array, fileName: string): { kind: string | null; text: string } | null;
+  mostPackBytes(): number;
+  packTooLarge(fileName: string, bytes: number): string;
   kinds(): Kind[];
   texts(): Texts;
   prepare(picture: Picture, kind: string, density: DensityName, fit: boolean): { picture: Picture; seeThrough: boolean } | null;
