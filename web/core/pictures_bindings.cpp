@@ -8,8 +8,10 @@
 //     own); {svg: true} or {gzip: true} for a drawing; else {message, reason}.
 //   readEmbedded(bytes, name): the same for a picture a drawing holds.
 //   finishPng(bytes, inflated, name): {picture} or {message, reason}.
-//   readPictureHeld and finishPngHeld: the same, but a picture decoded here stays here, as
+//   readPictureHeld(bytes, name): the same, but a picture decoded here stays here, as
 //     {held: PictureBuffer, width, height} for a document's plan, not copied out.
+//   new ByteBuffer(size): bytes() views them in the core's memory; finishPngHeldIn(bytes, rows,
+//     length, name) decodes a PNG from the rows inflated into it, the picture held.
 //   checkDecoded(width, height, name): null, or {message, reason} for a picture too large.
 //   followReference(reference, name): {} to follow nothing, {embedded: bytes}, or a message.
 //   cssReferences(css), stylesheetReference(data): what a drawing's styles name.
@@ -213,10 +215,31 @@ val FinishPng(const val& bytes, const val& inflated, const std::string& name) {
     return PictureResult(DecodePngPixels(ReadPngLayout(data), rows), name);
 }
 
-val FinishPngHeld(const val& bytes, const val& inflated, const std::string& name) {
-    if (!IsBytes(bytes) || !IsBytes(inflated)) return Null();
-    const std::vector<std::uint8_t> data = BytesFrom(bytes), rows = BytesFrom(inflated);
-    return PictureResult(DecodePngPixels(ReadPngLayout(data), rows), name, true);
+// Bytes the page writes into the core's memory: a PNG's rows as they are inflated, so that
+// they are not gathered in JavaScript first.
+class ByteBufferJs {
+public:
+    explicit ByteBufferJs(double size)
+        : bytes_(size >= 0 && size <= 2.0 * kMaxPictureBytes + kMaxPictureSide
+                     ? static_cast<std::size_t>(size)
+                     : 0) {}
+    val View() { return val(emscripten::typed_memory_view(bytes_.size(), bytes_.data())); }
+    std::span<const std::uint8_t> First(double length) const {
+        const auto count = static_cast<std::size_t>(std::max(length, 0.0));
+        return std::span<const std::uint8_t>(bytes_).first(std::min(count, bytes_.size()));
+    }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+// finishPngHeldIn(bytes, rows, length, name): as finishPng, of the first length bytes of rows,
+// the picture held in the core's memory.
+val FinishPngHeldIn(const val& bytes, const ByteBufferJs& rows, double length,
+                    const std::string& name) {
+    if (!IsBytes(bytes)) return Null();
+    const std::vector<std::uint8_t> data = BytesFrom(bytes);
+    return PictureResult(DecodePngPixels(ReadPngLayout(data), rows.First(length)), name, true);
 }
 
 val CheckDecoded(double width, double height, const std::string& name) {
@@ -507,7 +530,10 @@ EMSCRIPTEN_BINDINGS(sigilwork_pictures) {
     function("readPicture", &ReadPicture);
     function("readEmbedded", &ReadEmbedded);
     function("readPictureHeld", &ReadPictureHeld);
-    function("finishPngHeld", &FinishPngHeld);
+    function("finishPngHeldIn", &FinishPngHeldIn);
+    emscripten::class_<ByteBufferJs>("ByteBuffer")
+        .constructor<double>()
+        .function("bytes", &ByteBufferJs::View);
     function("finishPng", &FinishPng);
     function("checkDecoded", &CheckDecoded);
     function("followReference", &FollowReferenceJs);

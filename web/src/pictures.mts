@@ -16,6 +16,11 @@ export interface Held {
   height(): number;
   delete(): void;
 }
+// Bytes in the core's memory; bytes() views them, to be written at once.
+interface ByteBuffer {
+  bytes(): Uint8Array | null;
+  delete(): void;
+}
 export type Decoded = { picture: Picture } | { held: Held } | { message: string }; // message: the whole text, naming the file
 
 // Bytes the core and the page hand each other, always copies of their own.
@@ -57,7 +62,8 @@ interface PictureCore {
   readPicture(bytes: Bytes, name: string): Read | null;
   readEmbedded(bytes: Bytes, name: string): Read | null;
   readPictureHeld(bytes: Bytes, name: string): Read | null;
-  finishPngHeld(bytes: Bytes, inflated: Bytes, name: string): { held: Held; width: number; height: number } | Refusal | null;
+  finishPngHeldIn(bytes: Bytes, rows: ByteBuffer, length: number, name: string): { held: Held; width: number; height: number } | Refusal | null;
+  ByteBuffer: new (size: number) => ByteBuffer;
   finishPng(bytes: Bytes, inflated: Bytes, name: string): { picture: Picture } | Refusal | null;
   checkDecoded(width: number, height: number, name: string): Refusal | null;
   drawingSize(width: number, height: number, slotWidth: number, slotHeight: number): { width: number; height: number } | null;
@@ -102,9 +108,19 @@ async function decodeBytes(core: PictureCore, bytes: Bytes, name: string, slot: 
   if (read === null) return message(core, name, 'outOfMemory');
   if ('message' in read || 'picture' in read || 'held' in read) return read;
   if ('zlib' in read) {
-    const rows = await inflated(read.zlib, 'deflate', read.rowBytes);
     const whole = read.bytes ?? bytes;
-    return (held && nesting === 0 ? core.finishPngHeld(whole, rows.bytes, name) : core.finishPng(whole, rows.bytes, name)) ?? message(core, name, 'outOfMemory');
+    if (held && nesting === 0) {
+      // The rows are inflated straight into the core's memory, where the picture is decoded.
+      const rows = new core.ByteBuffer(read.rowBytes);
+      try {
+        const inflatedRows = (await inflated(read.zlib, 'deflate', read.rowBytes, (part, at) => rows.bytes()?.set(part, at))) as unknown as { length: number };
+        return core.finishPngHeldIn(whole, rows, inflatedRows.length, name) ?? message(core, name, 'outOfMemory');
+      } finally {
+        rows.delete();
+      }
+    }
+    const rows = await inflated(read.zlib, 'deflate', read.rowBytes);
+    return core.finishPng(whole, rows.bytes, name) ?? message(core, name, 'outOfMemory');
   }
   if ('browser' in read) {
     const picture = await browserPixels(read.bytes ?? bytes, read.browser);
@@ -126,7 +142,7 @@ async function decodeBytes(core: PictureCore, bytes: Bytes, name: string, slot: 
 // it is given before a cancel takes effect, and a slice of 4 KiB inflates to 4 MiB at most.
 const kInflateSlice = 4096;
 
-async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number): Promise<{ bytes: Bytes; complete: boolean; over: boolean }> {
+async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number, into?: (part: Uint8Array, at: number) => void): Promise<{ bytes: Bytes; complete: boolean; over: boolean }> {
   const chunks: Bytes[] = [];
   let total = 0;
   let complete = false;
@@ -148,7 +164,9 @@ async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number): 
         complete = true;
         break;
       }
-      chunks.push(value);
+      // Given a place for them, the bytes go there at once and are not kept here.
+      if (into) into(value.subarray(0, Math.max(0, most - total)), total);
+      else chunks.push(value);
       total += value.length;
       if (total > most) {
         over = true;
@@ -163,7 +181,7 @@ async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number): 
   stopped = true;
   if (!complete) await writer.abort().catch(() => undefined);
   await feeding;
-  const bytes = new Uint8Array(Math.min(total, most));
+  const bytes = new Uint8Array(into ? 0 : Math.min(total, most));
   let at = 0;
   for (const chunk of chunks) {
     const part = chunk.subarray(0, bytes.length - at);
@@ -171,7 +189,7 @@ async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number): 
     at += part.length;
     if (at === bytes.length) break;
   }
-  return { bytes, complete, over };
+  return { bytes, complete, over, length: Math.min(total, most) } as { bytes: Bytes; complete: boolean; over: boolean };
 }
 
 const kMimeTypes: Record<string, string> = { jpeg: 'image/jpeg', gif: 'image/gif', webp: 'image/webp', ico: 'image/x-icon' };
