@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The browser edition, measured in one run, everything on one pinned core (BENCH_CORE):
-#   encode: the WebAssembly core's encodePack of a large app pack under node, as the page calls
-#     it, against the native EncodeLargeAppPack on its SSE2 path, as wide as WebAssembly's
+#   encode: the page's generation of a large app pack in the WebAssembly core under node (an
+#     editor's document filled as the page fills it, then its generatePack), against the native
+#     EncodeLargeAppPack on its SSE2 path, as wide as WebAssembly's
 #     vectors, (bench/web_encode_native.cpp) from the same thirty pictures, the two packs checked
 #     to be the same bytes; samples of BENCH_ENCODES packs each, taking turns
 #     (bench/web_encode.mjs). Goal: at most 1.5 times. Beside it, the native AVX2 path, which the
 #     program and the tool take where the processor has it.
-#     Beside it, the core's reading of the slots from JavaScript alone, and the encoder alone in
+#     Beside it, the core's encodePack of slots read from JavaScript, and the encoder alone in
 #     WebAssembly (bench/web_encode_wasm.cpp, built with the core's flags into BUILD_DIR).
 #   load: the page's first load in headless Chromium, from navigation start until "Generate Icon
 #     Pack" is enabled with the WebAssembly module instantiated, against a blank page with one
@@ -88,7 +89,7 @@ taskset -c "$core" "$node" --no-experimental-fetch bench/web_encode.mjs build-we
     "$build/web-core-bench" "$build/bench/web_encode_native" "$work" "$samples" "$encodes" >"$work/encode"
 encode=$(ratio "$work/encode" 1 2)
 judge "$encode" 1.5
-printf 'encode    WebAssembly encodePack %s us  native EncodeLargeAppPack (SSE2) %s us\n' \
+printf 'encode    WebAssembly generatePack %s us  native EncodeLargeAppPack (SSE2) %s us\n' \
     "$(column "$work/encode" 1 %.1f 1000)" "$(column "$work/encode" 2 %.1f 1000)"
 printf '          paired ratio %s  goal at most 1.5: %s\n' "$encode" "$judged"
 if awk '$5 == 0 {found = 1} END {exit !found}' "$work/encode"; then
@@ -97,10 +98,8 @@ else
     printf '          native on AVX2, as the program and the tool run here, %s us; WebAssembly over it %s, SSE2 over it %s\n' \
         "$(column "$work/encode" 5 %.1f 1000)" "$(ratio "$work/encode" 1 5)" "$(ratio "$work/encode" 2 5)"
 fi
-awk '{print $3, $1 - $3, $2}' "$work/encode" >"$work/encode-parts"
-printf '          of the WebAssembly time: reading the slots from JavaScript %s us; the rest %s us, over native %s\n' \
-    "$(column "$work/encode-parts" 1 %.1f 1000)" "$(column "$work/encode-parts" 2 %.1f 1000)" \
-    "$(ratio "$work/encode-parts" 2 3)"
+printf '          encodePack of slots read from JavaScript (the core'"'"'s tests call it) %s us, over native %s\n' \
+    "$(column "$work/encode" 3 %.1f 1000)" "$(ratio "$work/encode" 3 2)"
 printf '          the encoder alone in WebAssembly (EncodeLargeAppPack, the core'"'"'s flags) %s us, over native %s\n' \
     "$(column "$work/encode" 4 %.1f 1000)" "$(ratio "$work/encode" 4 2)"
 

@@ -1,11 +1,11 @@
-// bench/web.sh's encode: the WebAssembly core's encodePack of a large app pack, as the page
-// calls it, against the native encoder on its SSE2 and its AVX2 path (web_encode_native, which
+// bench/web.sh's encode: the page's generation of a large app pack in the WebAssembly core (an
+// editor's document filled as the page fills it, then its generatePack), against the native encoder on its SSE2 and its AVX2 path (web_encode_native, which
 // this starts and which inherits this process's core), from the same thirty pictures, in turns.
 // First both packs are checked to be the same bytes.
 //   node --no-experimental-fetch bench/web_encode.mjs CORE_DIR BENCH_DIR NATIVE WORK_DIR SAMPLES ITERATIONS
 // Prints one line a sample: nanoseconds a pack in WebAssembly, then natively on SSE2, then of
-// the core's reading the fifteen slots from JavaScript alone (missingPictureQuestions reads them
-// as encodePack does), then of the encoder alone in WebAssembly (web_encode_wasm.cpp, built with
+// the core's encodePack, which reads the fifteen slots from JavaScript (the core's tests call
+// it), then of the encoder alone in WebAssembly (web_encode_wasm.cpp, built with
 // the core's flags into BENCH_DIR), then natively on AVX2 (0 where the processor has none); each
 // sample is ITERATIONS packs of each, which of the core and the native encoder goes first
 // alternating.
@@ -67,10 +67,24 @@ const options = {
   slots: high.map((picture, i) => ({ high: picture, low: low[i], transparent: false, colour: '#ffffff' })),
 };
 
-const encode = () => core.encodePack(options);
+// The document as the page's loading fills it: each picture through a buffer in the core's
+// memory and a plan.
+const document = new core.Document('large');
+for (const [density, pictures] of [['high', high], ['low', low]]) {
+  pictures.forEach((picture, slot) => {
+    const plan = document.planSeries(slot, density, ['bench.png'], false);
+    const buffer = new core.PictureBuffer(picture.width, picture.height);
+    buffer.bytes().set(picture.data);
+    plan.addPicture(buffer);
+    buffer.delete();
+    plan.finish();
+    plan.delete();
+  });
+}
+const encode = () => document.generatePack([], 'bench', options.date);
 const pack = encode();
 const nativePack = fs.readFileSync(path.join(work, 'native.pdb'));
-for (const [who, bytes] of [['core', pack], ['encoder alone', alone.largeAppPack()]]) {
+for (const [who, bytes] of [['document', pack], ['core\'s encodePack', core.encodePack(options)], ['encoder alone', alone.largeAppPack()]]) {
   if (!bytes || Buffer.compare(Buffer.from(bytes), nativePack) !== 0) {
     throw new Error(`the WebAssembly pack of the ${who} differs from the native one`);
   }
@@ -84,7 +98,7 @@ function wasmSample(count, call = encode) {
   if (!last) throw new Error('a call of the WebAssembly core went wrong');
   return took / count;
 }
-const readSlots = () => core.missingPictureQuestions(options.slots);
+const readSlots = () => core.encodePack(options);
 
 // A second of each first: V8 compiles the WebAssembly's hot functions again, optimized, after
 // they have run a while.

@@ -201,8 +201,10 @@ void Document::SetPicture(int tag, Density density, SharedPicture picture) {
     SlotChanged(tag);
 }
 
-void Document::SetKey(int tag, SlotKey key) {
-    MutableSlot(tag)->key = KeySetTo(key.on, key.colour);
+void Document::SetKey(int tag, SlotKey key, bool fromAlpha) {
+    DocumentSlot* slot = MutableSlot(tag);
+    slot->key = KeySetTo(key.on, key.colour);
+    slot->keyFromAlpha = fromAlpha && slot->key.on;
     SlotChanged(tag);
 }
 
@@ -212,6 +214,7 @@ void Document::Put(int tag, const DocumentSlot& contents) {
     slot->high = contents.high;
     slot->low = contents.low;
     slot->key = KeySetTo(contents.key.on, contents.key.colour);
+    slot->keyFromAlpha = contents.keyFromAlpha && slot->key.on;
     SlotChanged(tag);
 }
 
@@ -247,7 +250,7 @@ LoadOutcome Document::PlaceInSlot(int tag, Density density, ReadyPicture ready) 
     // pictures do not use.
     const SlotKey placed =
         KeyAfterPlacing(ready.seeThrough, slot->key, ViewOf(slot->high), ViewOf(slot->low), matte_);
-    if (placed != slot->key) SetKey(tag, placed);
+    if (placed != slot->key) SetKey(tag, placed, /*fromAlpha=*/true);
     outcome.loaded = 1;
     return outcome;
 }
@@ -271,42 +274,84 @@ LoadOutcome Document::Paste(int tag, Density density, const DecodedFile& decoded
     return PlaceInSlot(tag, density, Prepare(density, decoded));
 }
 
+LoadPlan::LoadPlan(Document& document, EditAction action, Density density, int firstTag,
+                   std::vector<std::string> names)
+    : document_(&document),
+      action_(action),
+      density_(density),
+      firstTag_(firstTag),
+      names_(std::move(names)) {
+    outcome_.chosen = static_cast<int>(names_.size());
+    outcome_.firstNumber = firstTag + 1;
+    if (!document.SlotByTag(firstTag)) {
+        outcome_.noSlot = true;
+        return;
+    }
+    count_ = std::min<int>(outcome_.chosen, kSlotCount - firstTag);
+}
+
+bool LoadPlan::Add(const DecodedFile& decoded) {
+    const int index = static_cast<int>(ready_.size());
+    if (stopped_ || index >= count_) return false;
+    ReadyPicture ready = document_->Prepare(density_, decoded);
+    if (!ready.picture) {
+        outcome_.failures.push_back(
+            {FileNameOf(names_[static_cast<std::size_t>(index)]), ready.error});
+        // Load all stops here: the later slots keep what they hold.
+        if (action_ == EditAction::LoadAll) {
+            stopped_ = true;
+            outcome_.stoppedAt = index;
+            for (const std::string& name : names_) outcome_.chosenNames.push_back(FileNameOf(name));
+            return false;
+        }
+    }
+    ready_.push_back(std::move(ready));
+    return index + 1 < count_;
+}
+
+LoadOutcome LoadPlan::Finish() {
+    Document::StepScope step(*document_, action_);
+    for (std::size_t index = 0; index < ready_.size(); ++index) {
+        if (!ready_[index].picture) continue;
+        const LoadOutcome one = document_->PlaceInSlot(SlotOf(static_cast<int>(index)), density_,
+                                                       std::move(ready_[index]));
+        outcome_.loaded += one.loaded;
+    }
+    ready_.clear();
+    return outcome_;
+}
+
+LoadPlan Document::PlanSeries(int firstTag, Density density, std::vector<std::string> paths) {
+    const EditAction action =
+        paths.size() == 1 ? EditAction::DropPicture : EditAction::DropPictures;
+    return LoadPlan(*this, action, density, firstTag, std::move(paths));
+}
+
+LoadPlan Document::PlanLoadAll(Density density, std::vector<std::string> paths) {
+    return LoadPlan(*this, EditAction::LoadAll, density, 0, std::move(paths));
+}
+
+// The front end's decoder in the plan's place.
+namespace {
+LoadOutcome RunPlan(LoadPlan plan, const Document& document, Density density,
+                    const std::vector<std::string>& paths, const DecodePicture& decode) {
+    for (int index = 0; index < plan.Count(); ++index) {
+        const std::string& path = paths[static_cast<std::size_t>(index)];
+        const DecodedFile decoded =
+            decode ? decode(path, document.NominalSize(density)) : DecodedFile::Failed({});
+        if (!plan.Add(decoded)) break;
+    }
+    return plan.Finish();
+}
+}  // namespace
+
 LoadOutcome Document::LoadSeries(int firstTag, Density density,
                                  const std::vector<std::string>& paths) {
-    StepScope step(*this, paths.size() == 1 ? EditAction::DropPicture : EditAction::DropPictures);
-    LoadOutcome outcome;
-    if (!SlotByTag(firstTag)) {
-        outcome.noSlot = true;
-        return outcome;
-    }
-    const int loading = std::min<int>(static_cast<int>(paths.size()), kSlotCount - firstTag);
-    for (int index = 0; index < loading; ++index) {
-        const auto at = static_cast<std::size_t>(index);
-        const LoadOutcome one = LoadPicture(firstTag + index, density, paths[at]);
-        outcome.loaded += one.loaded;
-        outcome.failures.insert(outcome.failures.end(), one.failures.begin(), one.failures.end());
-    }
-    outcome.chosen = static_cast<int>(paths.size());
-    outcome.firstNumber = firstTag + 1;
-    return outcome;
+    return RunPlan(PlanSeries(firstTag, density, paths), *this, density, paths, decode_);
 }
 
 LoadOutcome Document::LoadAll(Density density, const std::vector<std::string>& paths) {
-    StepScope step(*this, EditAction::LoadAll);
-    LoadOutcome outcome;
-    outcome.chosen = static_cast<int>(paths.size());
-    const int loading = std::min<int>(outcome.chosen, kSlotCount);
-    for (int index = 0; index < loading; ++index) {
-        const LoadOutcome one = LoadPicture(index, density, paths[static_cast<std::size_t>(index)]);
-        outcome.loaded += one.loaded;
-        if (!one.failures.empty()) {
-            outcome.failures = one.failures;
-            outcome.stoppedAt = index;
-            for (const std::string& path : paths) outcome.chosenNames.push_back(FileNameOf(path));
-            return outcome;
-        }
-    }
-    return outcome;
+    return RunPlan(PlanLoadAll(density, paths), *this, density, paths, decode_);
 }
 
 void Document::Clear(int tag, Density density) {
@@ -348,11 +393,14 @@ int Document::DeriveMissing(std::optional<Density> only) {
 
 void Document::SetTransparency(int tag, bool on, TColor colour) {
     StepScope step(*this, on ? EditAction::Transparency : EditAction::NoTransparency);
-    if (SlotByTag(tag)) SetKey(tag, KeySetTo(on, colour));
+    if (!SlotByTag(tag)) return;
+    if (on) lastColour_ = colour;
+    SetKey(tag, KeySetTo(on, colour));
 }
 
 void Document::SetTransparencyForAll(TColor colour) {
     StepScope step(*this, EditAction::TransparencyForAll);
+    lastColour_ = colour;
     for (int tag = 0; tag < kSlotCount; ++tag) SetKey(tag, KeyForAll(colour));
 }
 

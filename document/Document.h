@@ -30,6 +30,9 @@ struct DocumentSlot {
     SharedPicture high;
     SharedPicture low;
     SlotKey key;  // off always means white
+    // The key came with a picture's see-through pixels, not from the user: why a box turned to a
+    // colour nobody chose. Told, not compared: the slot's contents are its pictures and key.
+    bool keyFromAlpha = false;
 
     const SharedPicture& picture(Density density) const {
         return density == Density::High ? high : low;
@@ -67,6 +70,41 @@ struct ReadyPicture {
 
 // The user's answer to a question of the document.
 enum class Answer { GoOn, Cancel };
+
+class Document;
+
+// A series or Load all whose files the front end decodes itself, one after the other and
+// perhaps while it does other work: the document says how many to decode, where each goes and
+// whether to go on after each, and makes the whole of it one step at the end. The files are
+// in the order they fill the slots (the front end sorts them by name first, as it does for
+// LoadSeries and LoadAll). It keeps only slot-sized pictures, so that a decoded file can be
+// let go of as soon as it is added.
+class LoadPlan {
+public:
+    // The files to decode, file k going into slot SlotOf(k).
+    int Count() const { return count_; }
+    int SlotOf(int index) const { return firstTag_ + index; }
+    // The next file, decoded or not; false when no more are to be decoded, Load all stopping
+    // at the first that fails.
+    bool Add(const DecodedFile& decoded);
+    // The pictures added placed in their slots as one step, and what the user is told.
+    LoadOutcome Finish();
+
+private:
+    friend class Document;
+    LoadPlan(Document& document, EditAction action, Density density, int firstTag,
+             std::vector<std::string> names);
+
+    Document* document_;
+    EditAction action_;
+    Density density_;
+    int firstTag_;
+    int count_ = 0;
+    std::vector<std::string> names_;
+    std::vector<ReadyPicture> ready_;
+    LoadOutcome outcome_;
+    bool stopped_ = false;
+};
 
 // The most steps the history keeps; the oldest goes first. Enough to undo a session's work,
 // each step keeping only the slots it changed.
@@ -110,6 +148,9 @@ public:
     // they hold and the outcome names the files loaded and not. Of more than fifteen paths
     // the first fifteen are loaded and the notice tells of the rest.
     LoadOutcome LoadAll(Density density, const std::vector<std::string>& paths);
+    // The same two as plans whose files the front end decodes: paths are for their names.
+    LoadPlan PlanSeries(int firstTag, Density density, std::vector<std::string> paths);
+    LoadPlan PlanLoadAll(Density density, std::vector<std::string> paths);
 
     // The picture made empty again.
     void Clear(int tag, Density density);
@@ -128,8 +169,13 @@ public:
     void SetMatte(TColor matte) { matte_ = matte; }
     TColor matte() const { return matte_; }
 
+    // A colour chosen for one slot or for all is remembered: the next choice starts at it, as
+    // the desktop's colour dialog does (white at first). A choice the user cancels changes
+    // nothing, so a box ticked for it is unticked again and its slot stays white.
     void SetTransparency(int tag, bool on, TColor colour = kWhite);
     void SetTransparencyForAll(TColor colour);
+    // The colour a choice of a transparent colour starts at.
+    TColor ColourToOffer() const { return lastColour_; }
 
     // The slot filled with what a pack's slot holds, exactly as it would encode it again: a
     // slot taken from another pack.
@@ -180,6 +226,7 @@ public:
     GenerationRequest PreviewRequest();
 
 private:
+    friend class LoadPlan;
     class SlotSource;
     class StepScope;
     struct SlotChange {
@@ -200,7 +247,7 @@ private:
     void Push(Step step);
     LoadOutcome PlaceInSlot(int tag, Density density, ReadyPicture ready);
     bool DeriveInSlot(int tag, Density made);
-    void SetKey(int tag, SlotKey key);
+    void SetKey(int tag, SlotKey key, bool fromAlpha = false);
     GenerationRequest RequestFrom(const std::string& outputPath, bool preview);
 
     PackKind kind_;
@@ -210,6 +257,7 @@ private:
     std::array<std::unique_ptr<SlotSource>, kSlotCount> previewHigh_, previewLow_;
     bool fit_ = false;
     TColor matte_ = kWhite;
+    TColor lastColour_ = kWhite;
     std::function<void(int)> slotChanged_;
     std::function<void()> historyChanged_;
 

@@ -75,4 +75,17 @@ std::string PackOpenedText(PackOpened opened, std::string_view fileName,
     return {};
 }
 
+std::string PackTooLargeText(std::string_view fileName, std::int64_t bytes) {
+    return text::CannotReadPack("\"" + std::string(fileName) + "\" is " + std::to_string(bytes) +
+                                " bytes, larger than any icon pack (at most " +
+                                std::to_string(kMostPackFileBytes) + " bytes are opened as one)");
+}
+
+std::string_view ColourChoiceCaption() { return "Select Color"; }
+
+std::string_view MixedDropText() {
+    return "Icon packs and pictures cannot be dropped together here: drop the pack anywhere to "
+           "open it, and the pictures onto the slots they are for.";
+}
+
 }  // namespace sigil

@@ -2,6 +2,7 @@
 // each its text, so that every front end tells the user the same in the same words.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,5 +76,19 @@ enum class PackOpened { Opened, OpenedWithProblems, NotOpened };
 // without any.
 std::string PackOpenedText(PackOpened opened, std::string_view fileName,
                            const std::vector<PackProblem>& problems);
+
+// The largest file opened as a pack: far more than any pack, damaged ones among them, holds
+// (the largest sound pack is 73 758 bytes).
+inline constexpr std::int64_t kMostPackFileBytes = 1024 * 1024;
+// What the user is told of a file too large to be read as a pack.
+std::string PackTooLargeText(std::string_view fileName, std::int64_t bytes);
+
+// The caption of the choice of a transparent colour, as the desktop's colour dialog has it.
+std::string_view ColourChoiceCaption();
+
+// What the user is told when icon packs and pictures are dropped together onto a slot or a
+// column: nothing of it is taken, since the pack would open in its own kind's editor and the
+// pictures would land there instead of in the one they were dropped on.
+std::string_view MixedDropText();
 
 }  // namespace sigil

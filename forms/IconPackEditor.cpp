@@ -432,8 +432,8 @@ void IconPackEditor::CheckBoxClick(QObject* sender) {
     const int tag = TagOf(sender);
     if (!checkBox || !slotSet_.SlotByTag(tag)) return;
     if (checkBox->isChecked()) {
-        if (const std::optional<TColor> colour = dialogs_.ChooseColour(this, lastColour_)) {
-            lastColour_ = *colour;
+        if (const std::optional<TColor> colour =
+                dialogs_.ChooseColour(this, slotSet_.ColourToOffer())) {
             slotSet_.SetTransparency(tag, true, *colour);
             return;
         }
@@ -445,9 +445,8 @@ void IconPackEditor::CheckBoxClick(QObject* sender) {
 }
 
 void IconPackEditor::TranspHiBtnClick() {
-    const std::optional<TColor> colour = dialogs_.ChooseColour(this, lastColour_);
+    const std::optional<TColor> colour = dialogs_.ChooseColour(this, slotSet_.ColourToOffer());
     if (!colour) return;
-    lastColour_ = *colour;
     // ShowSlot ticks each box with its handler blocked, so no colour dialog per slot.
     slotSet_.SetTransparencyForAll(*colour);
 }

@@ -131,7 +131,6 @@ private:
     PackFileService packFiles_;
     std::array<SlotWidgets, kSlotCount> slotWidgets_;
     StatusLine* statusLine_ = nullptr;
-    TColor lastColour_ = kWhite;
     SlotHistory history_;
     PictureActions pictureActions_;
     QString packPath_;  // of the pack opened or written last

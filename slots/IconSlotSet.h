@@ -114,6 +114,8 @@ public:
     // Off always means white.
     void SetTransparency(int tag, bool on, TColor colour = kWhite);
     void SetTransparencyForAll(TColor colour);
+    // Where a choice of a transparent colour starts: the colour chosen last.
+    TColor ColourToOffer() const { return document_.ColourToOffer(); }
 
     // Puts back the pictures, flag and colour of a slot as slotAt gave them before, as no step
     // of the history.

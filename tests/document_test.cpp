@@ -206,6 +206,8 @@ TEST_P(DocumentCases, Hold) {
                 const SlotKey wanted =
                     w.at(3) == "on" ? SlotKey{true, ColourOfHex(w.at(4))} : SlotKey{false, kWhite};
                 EXPECT_EQ(key, wanted);
+            } else if (what == "key-from-alpha") {
+                EXPECT_EQ(document->SlotByTag(slot(2))->keyFromAlpha, w.at(3) == "yes");
             } else if (what == "loaded") {
                 EXPECT_EQ(outcome.loaded, std::stoi(w.at(2)));
             } else if (what == "made") {
@@ -240,6 +242,8 @@ TEST_P(DocumentCases, Hold) {
                 EXPECT_EQ(Joined(asked), Joined(After(w, 2) == std::vector<std::string>{"none"}
                                                     ? std::vector<std::string>{}
                                                     : After(w, 2)));
+            } else if (what == "offered") {
+                EXPECT_EQ(document->ColourToOffer(), ColourOfHex(w.at(2)));
             } else if (what == "generated") {
                 ASSERT_TRUE(generated.has_value());
                 EXPECT_EQ(*generated, w.at(2) == "yes");
@@ -293,6 +297,34 @@ TEST(DocumentHistory, TellsOfTheSlotsEachChangeChanged) {
     document.Undo();
     EXPECT_EQ(changed, (std::vector<int>{2, 3}));
     EXPECT_EQ(historyChanges, 2);
+}
+
+// A front end that decodes on its own asks the plan how many files to decode and whether to
+// go on: Load all asks for none after a damaged file, a series asks for every file.
+TEST(DocumentPlans, SayHowManyFilesToDecode) {
+    Document document(kLargeAppIcons, &DecodeByName);
+    const PixelSize size = document.NominalSize(Density::High);
+    LoadPlan all = document.PlanLoadAll(Density::High, {"red.png", "damaged.png", "blue.png"});
+    EXPECT_EQ(all.Count(), 3);
+    EXPECT_TRUE(all.Add(DecodeByName("red.png", size)));
+    EXPECT_FALSE(all.Add(DecodeByName("damaged.png", size))) << "Load all stops";
+    EXPECT_FALSE(all.Add(DecodeByName("blue.png", size))) << "and takes no more";
+    EXPECT_EQ(document.StepCount(), 0) << "nothing is placed before the end";
+    const LoadOutcome outcome = all.Finish();
+    EXPECT_EQ(outcome.loaded, 1);
+    EXPECT_EQ(outcome.stoppedAt, 1);
+    EXPECT_EQ(document.SlotByTag(2)->high, nullptr);
+    EXPECT_EQ(document.StepCount(), 1);
+
+    LoadPlan series = document.PlanSeries(13, Density::Low, {"a.png", "b.png", "c.png"});
+    EXPECT_EQ(series.Count(), 2) << "slots 14 and 15";
+    EXPECT_EQ(series.SlotOf(1), 14);
+    EXPECT_TRUE(series.Add(DecodeByName("damaged.png", size))) << "a series goes on";
+    EXPECT_FALSE(series.Add(DecodeByName("red.png", document.NominalSize(Density::Low))));
+    const LoadOutcome went = series.Finish();
+    EXPECT_EQ(went.loaded, 1);
+    EXPECT_TRUE(went.TooMany());
+    EXPECT_EQ(went.failures.at(0).fileName, "a.png");
 }
 
 PackContents PackOfOneColour(std::uint16_t value) {

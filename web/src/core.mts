@@ -1,4 +1,4 @@
-// The shapes of the WebAssembly core's bindings (web/core/bindings.cpp). Every binding checks
+// The shapes of the WebAssembly core's bindings (web/core/*_bindings.cpp). Every binding checks
 // what it is given and answers null when it cannot take it.
 import type { Picture } from './pictures.mjs';
 
@@ -65,7 +65,85 @@ export interface EncodeOptions {
   slots: ReadonlyArray<Slot>;
 }
 
+// An object made in the core's memory, which lives until delete().
+interface Owned {
+  delete(): void;
+}
+
+// A picture the page decodes into, in the core's memory: bytes() views its R, G, B, A bytes,
+// to be written at once (the view goes stale when the core's memory grows).
+export interface PictureBuffer extends Owned {
+  width(): number;
+  height(): number;
+  bytes(): Uint8Array | null;
+}
+
+export interface LoadResult {
+  loaded: number;
+  errors: string[]; // in order, each naming its file
+  failed: string[]; // the names of the files not taken
+  notice: string; // of files beyond slot 15, or ''
+}
+
+// A series or Load all as the document plans it: decode file fileAt(k) for k < count(), say
+// how each went; false means decode no more; finish() places them all as one step.
+export interface LoadPlan extends Owned {
+  count(): number;
+  fileAt(index: number): number;
+  addPicture(buffer: PictureBuffer): boolean;
+  addFailure(message: string): boolean;
+  finish(): LoadResult;
+}
+
+export interface SlotState extends Key {
+  high: boolean;
+  low: boolean;
+  revision: number; // changes whenever the slot does
+}
+
+export interface Question {
+  code: 'highMissing' | 'lowMissing';
+  caption: string;
+  text: string;
+}
+
+// One editor's document: its slots, their history and its questions (web/core/document_bindings.cpp).
+export interface DocumentHandle extends Owned {
+  kind(): string;
+  slot(index: number): SlotState | null;
+  shown(index: number, density: DensityName): Picture | null;
+  planSeries(first: number, density: DensityName, names: ReadonlyArray<string>, sorted: boolean): LoadPlan;
+  planLoadAll(density: DensityName, names: ReadonlyArray<string>, sorted: boolean): LoadPlan;
+  clear(index: number, density: DensityName): void;
+  derive(index: number, made: DensityName): boolean;
+  deriveMissing(density: DensityName | ''): { made: number; text: string };
+  setTransparency(index: number, on: boolean, colour: string): boolean;
+  transparencyForAll(colour: string): boolean;
+  colourToOffer(): string;
+  setFit(fit: boolean): void;
+  fit(): boolean;
+  undo(): void;
+  redo(): void;
+  canUndo(): boolean;
+  canRedo(): boolean;
+  isClean(): boolean;
+  stepCount(): number;
+  stepIndex(): number;
+  picture(index: number, density: DensityName): Picture | null;
+  holdsChanges(): boolean;
+  markClean(): void;
+  questions(): Question[];
+  generatePack(answers: ReadonlyArray<boolean>, name: string, date: number): Uint8Array | null;
+  openPack(bytes: Uint8Array, fileName: string): { opened: 'opened' | 'openedWithProblems' | 'notOpened'; text: string } | null;
+  previewPanels(background: string): { low: Picture; high: Picture } | null;
+}
+
 export interface Core {
+  Document: new (kind: string) => DocumentHandle;
+  PictureBuffer: new (width: number, height: number) => PictureBuffer;
+  readPackFile(bytes: Uint8Array, fileName: string): { kind: string | null; text: string } | null;
+  mostPackBytes(): number;
+  packTooLarge(fileName: string, bytes: number): string;
   kinds(): Kind[];
   texts(): Texts;
   prepare(picture: Picture, kind: string, density: DensityName, fit: boolean): { picture: Picture; seeThrough: boolean } | null;
@@ -86,7 +164,7 @@ export interface Core {
   packFileName(name: string): string;
   databaseName(name: string): string;
   readPack(bytes: Uint8Array): PackRead | null;
-  // web/core/editor_bindings.cpp
+  // web/core/document_bindings.cpp
   naturalOrder(names: ReadonlyArray<string>): number[];
   isPackFile(name: string, head: Uint8Array): boolean;
   editorTexts(): Record<string, string>;

@@ -19,7 +19,28 @@ export class Questions {
     return answer;
   }
 
-  private askNow(caption: string, question: string): Promise<boolean> {
+  // A colour chosen in the same dialog, starting at start ("#rrggbb"); null when cancelled.
+  // Not the browser's own picker opened by showPicker(): a picker dismissed, or closed on the
+  // colour it began with, fires no event in Chromium or Firefox, so a cancel could not be told.
+  chooseColour(caption: string, start: string): Promise<string | null> {
+    const input = document.createElement('input');
+    input.type = 'color';
+    input.value = start;
+    input.setAttribute('aria-label', caption);
+    const answer = this.asking.then(async () => {
+      const row = this.dialog.querySelector('.row');
+      row?.before(input);
+      try {
+        return (await this.askNow(caption, '', input)) ? input.value : null;
+      } finally {
+        input.remove();
+      }
+    });
+    this.asking = answer;
+    return answer;
+  }
+
+  private askNow(caption: string, question: string, focus: HTMLElement | null = null): Promise<boolean> {
     const back = document.activeElement as HTMLElement | null;
     this.caption.textContent = caption;
     this.text.textContent = question;
@@ -34,7 +55,7 @@ export class Questions {
         { once: true },
       );
       this.dialog.showModal();
-      (this.dialog.querySelector('#question-ok') as HTMLButtonElement).focus();
+      (focus ?? (this.dialog.querySelector('#question-ok') as HTMLButtonElement)).focus();
     });
   }
 }

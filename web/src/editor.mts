@@ -1,123 +1,31 @@
 // The page's editor: one editor of fifteen slots for each pack kind, as the desktop has one
 // form each, the kind chooser showing one of them; an editor is made when its kind is first
-// shown, and the slots' view is shared by them all. Every rule of the slots is the core's; this
-// holds the view, its events and the order of the work.
-import type { Core, DensityName, Kind, Slot } from './core.mjs';
+// shown, and holds a document in the core (its slots, their history and its questions), the
+// slots' view being shared by them all. Every rule of the slots is the document's; this holds
+// the events, the order of the work and what is shown.
+import type { Core, DensityName, DocumentHandle, Kind } from './core.mjs';
 import { Questions } from './dialog.mjs';
+import { loadMessages, runPlan } from './loading.mjs';
 import { PictureMenu } from './menu.mjs';
 import type { MenuAction } from './menu.mjs';
-import { decodePictureFile } from './pictures.mjs';
-import type { Picture } from './pictures.mjs';
+import { isPackFile, packBytes } from './packs.mjs';
 import { Preview } from './preview.mjs';
-import { History } from './undo.mjs';
+import { buildSlotViews, byId, kDensities, showSlots, sizeCaption, slotSize } from './slotview.mjs';
+import type { PictureView, SlotView } from './slotview.mjs';
 
-export const kSlotCount = 15;
-// What pictures with alpha are shown and flattened over: the desktop slot set's own.
-export const kMatte = '#ffffff';
-const kDensities: DensityName[] = ['high', 'low'];
-// The largest file opened as a pack: far more than any pack, damaged ones among them, holds.
-const kMostPackBytes = 1024 * 1024;
+export { buildSlotViews, kSlotCount, sizeCaption, slotSize } from './slotview.mjs';
+export type { SlotView } from './slotview.mjs';
 
 export interface KindEditor {
   kind: Kind;
-  slots: Slot[];
-  history: History<Slot>;
-  fit: boolean; // "Fit pictures", each form its own as on the desktop
+  document: DocumentHandle;
+  id: string; // names the editor to the slots' view
   name: string; // the pack name field's text
-  lastColour: string; // the colour chosen last, which a ticked box starts from
-}
-
-export function emptySlot(): Slot {
-  return { high: null, low: null, transparent: false, colour: '#ffffff' };
-}
-
-export function sizeCaption(width: number, height: number): string {
-  return `${width}x${height}`;
-}
-
-export function slotSize(kind: Kind, density: DensityName): { width: number; height: number } {
-  return density === 'high' ? { width: kind.width, height: kind.height } : { width: kind.lowWidth, height: kind.lowHeight };
 }
 
 // "Large app icons" of the core's "large app icons".
 function kindTitle(kind: Kind): string {
   return kind.description.charAt(0).toUpperCase() + kind.description.slice(1);
-}
-
-interface PictureView {
-  label: HTMLLabelElement;
-  box: HTMLElement;
-  canvas: HTMLCanvasElement;
-  input: HTMLInputElement;
-  size: HTMLElement;
-  shown: Picture | null | undefined; // what the canvas shows, so that unchanged ones stay
-  background: string;
-}
-
-export interface SlotView {
-  element: HTMLFieldSetElement;
-  pictures: Record<DensityName, PictureView>;
-  transparent: HTMLInputElement;
-  colour: HTMLInputElement;
-}
-
-function byId<T extends HTMLElement>(id: string): T {
-  const element = document.getElementById(id);
-  if (!element) throw new Error(`the page has no #${id}`);
-  return element as T;
-}
-
-// The fifteen slots' elements with their names, which need no core, so that the page shows
-// them while the core is on its way; EditorPage wires them.
-export function buildSlotViews(): SlotView[] {
-  const template = byId<HTMLTemplateElement>('slot-template').content.firstElementChild!;
-  const all = document.createDocumentFragment();
-  const views: SlotView[] = [];
-  for (let index = 0; index < kSlotCount; ++index) {
-    const number = index + 1;
-    const element = template.cloneNode(true) as HTMLFieldSetElement;
-    element.dataset.slot = String(index);
-    (element.querySelector('.number') as HTMLElement).textContent = String(number);
-    const pictures = {} as Record<DensityName, PictureView>;
-    for (const density of kDensities) {
-      const label = element.querySelector(`.picture[data-density="${density}"]`) as HTMLLabelElement;
-      const input = label.querySelector('input') as HTMLInputElement;
-      input.setAttribute('aria-label', `Slot ${number} ${density}-density picture`);
-      input.dataset.slot = String(index);
-      input.dataset.density = density;
-      const view: PictureView = {
-        label,
-        box: label.querySelector('.box') as HTMLElement,
-        canvas: label.querySelector('canvas') as HTMLCanvasElement,
-        input,
-        size: label.querySelector('.size') as HTMLElement,
-        shown: undefined,
-        background: '',
-      };
-      view.size.id = `slot-${number}-${density}-size`;
-      input.setAttribute('aria-describedby', view.size.id);
-      pictures[density] = view;
-    }
-    const transparent = element.querySelector('.transparent') as HTMLInputElement;
-    transparent.setAttribute('aria-label', `Slot ${number} transparency`);
-    const colour = element.querySelector('.colour') as HTMLInputElement;
-    colour.setAttribute('aria-label', `Slot ${number} transparent colour`);
-    all.append(element);
-    views.push({ element, pictures, transparent, colour });
-  }
-  byId('slots').append(all);
-  return views;
-}
-
-// A file named .pdb, or starting with a pack's database header, is meant as a pack.
-async function isPackFile(core: Core, file: File): Promise<boolean> {
-  if (/\.pdb$/i.test(file.name)) return true;
-  try {
-    const head = new Uint8Array(await file.slice(0, 78).arrayBuffer());
-    return core.readPack(head)?.recognised === true;
-  } catch {
-    return false;
-  }
 }
 
 // The files chosen in a file input; it is emptied, so that the same file chosen again counts.
@@ -186,19 +94,12 @@ export class EditorPage {
     return this.current;
   }
 
-  // The kind's editor, made empty the first time it is asked for.
+  // The kind's editor, made empty the first time it is asked for; it lives as long as the page.
   private editorOf(kindName: string): KindEditor | undefined {
     let editor = this.editors.get(kindName);
     const kind = this.kinds.get(kindName);
     if (!editor && kind) {
-      editor = {
-        kind,
-        slots: Array.from({ length: kSlotCount }, emptySlot),
-        history: new History<Slot>(),
-        fit: false,
-        name: '',
-        lastColour: '#ffffff',
-      };
+      editor = { kind, document: new this.core.Document(kind.name), id: kind.name, name: '' };
       this.editors.set(kindName, editor);
     }
     return editor;
@@ -206,7 +107,7 @@ export class EditorPage {
 
   // Some editor holds changes that are in no pack yet.
   holdsChanges(): boolean {
-    return [...this.editors.values()].some((editor) => !editor.history.clean);
+    return [...this.editors.values()].some((editor) => editor.document.holdsChanges());
   }
 
   // Runs slot work one piece after the other, in the order asked, so that a decode finishing
@@ -241,40 +142,30 @@ export class EditorPage {
     );
   }
 
-  // The slots of an editor become after, as one step of its history when anything changed.
-  commit(editor: KindEditor, after: Slot[]): boolean {
-    const before = editor.slots;
-    editor.slots = after;
-    const changed = editor.history.record(before, after);
-    this.showChange(editor);
-    return changed;
-  }
-
-  // Shows an editor's slots once they changed, by a step of its history or outside it (undo and
-  // redo, a generation's white pictures).
+  // Shows an editor's slots and history once its document changed.
   showChange(editor: KindEditor): void {
     if (editor !== this.current) return;
-    this.showSlots();
+    showSlots(this.views, editor.kind, editor.document, editor.id);
+    this.allColour.value = editor.document.colourToOffer();
     this.showMark();
-    this.preview.update(editor.kind.name, editor.slots);
+    this.preview.update(editor.kind.name, editor.document);
+  }
+
+  // Runs a change of the current editor's document and shows what it did.
+  private change(action: (document: DocumentHandle, editor: KindEditor) => void): Promise<void> {
+    return this.run(() => {
+      const editor = this.current;
+      action(editor.document, editor);
+      this.showChange(editor);
+    });
   }
 
   undo(): void {
-    this.travel('undo');
+    void this.change((document) => document.undo());
   }
 
   redo(): void {
-    this.travel('redo');
-  }
-
-  private travel(way: 'undo' | 'redo'): void {
-    void this.run(() => {
-      const editor = this.current;
-      const moved = editor.history[way](editor.slots);
-      if (!moved) return;
-      editor.slots = moved.slots;
-      this.showChange(editor);
-    });
+    void this.change((document) => document.redo());
   }
 
   // The pack name field's text for an editor: the next pack is suggested under the last one's
@@ -296,45 +187,18 @@ export class EditorPage {
 
   // ---- Loading pictures
 
-  private async decode(file: File, editor: KindEditor, density: DensityName): Promise<{ picture: Picture } | { message: string }> {
-    return decodePictureFile(this.core, file, slotSize(editor.kind, density));
-  }
-
-  private place(editor: KindEditor, slot: Slot, density: DensityName, picture: Picture): Slot | null {
-    return this.core.placePicture(slot, editor.kind.name, density, picture, editor.fit, kMatte);
-  }
-
-  private sorted(files: ReadonlyArray<File>): File[] {
-    const order = this.core.naturalOrder(files.map((file) => file.name));
-    return order.map((index) => files[index]);
-  }
-
   // One file goes into the picture; several fill its density from its slot on, in natural name
-  // order, up to slot 15. A file that fails is told of and the rest still load.
+  // order, up to slot 15, going on past a file that fails.
   loadSeries(first: number, density: DensityName, files: ReadonlyArray<File>): Promise<void> {
     return this.run(() => this.loadSeriesNow(first, density, files));
   }
 
   private async loadSeriesNow(first: number, density: DensityName, files: ReadonlyArray<File>): Promise<void> {
     const editor = this.current;
-    const paths = files.length > 1 ? this.sorted(files) : files.slice();
-    const loading = Math.min(paths.length, kSlotCount - first);
-    const slots = editor.slots.slice();
-    const messages: string[] = [];
-    for (let index = 0; index < loading; ++index) {
-      const decoded = await this.decode(paths[index], editor, density);
-      if ('message' in decoded) {
-        messages.push(decoded.message);
-        continue;
-      }
-      const placed = this.place(editor, slots[first + index], density, decoded.picture);
-      if (placed) slots[first + index] = placed;
-    }
-    if (paths.length > kSlotCount - first) {
-      messages.push(this.core.tooManyFiles(paths.length, first + 1));
-    }
-    this.commit(editor, slots);
-    this.say(messages);
+    const plan = editor.document.planSeries(first, density, files.map((file) => file.name), true);
+    const result = await runPlan(this.core, plan, files, slotSize(editor.kind, density));
+    this.showChange(editor);
+    this.say(loadMessages(result));
   }
 
   // Load all: file k, in natural name order, into slot k + 1; the first file that fails stops
@@ -346,34 +210,14 @@ export class EditorPage {
   private async loadAllNow(density: DensityName, files: ReadonlyArray<File>): Promise<void> {
     if (files.length === 0) return;
     const editor = this.current;
-    const paths = this.sorted(files);
-    const names = paths.map((file) => file.name);
-    const slots = editor.slots.slice();
-    const messages: string[] = [];
-    const loading = Math.min(paths.length, kSlotCount);
-    for (let index = 0; index < loading; ++index) {
-      const decoded = await this.decode(paths[index], editor, density);
-      if ('message' in decoded) {
-        messages.push(`${decoded.message}\n\n${this.core.stoppedLoading(names, index)}`);
-        break;
-      }
-      const placed = this.place(editor, slots[index], density, decoded.picture);
-      if (placed) slots[index] = placed;
-    }
-    if (messages.length === 0 && paths.length > kSlotCount) {
-      messages.push(this.core.tooManyFiles(paths.length, 1));
-    }
-    this.commit(editor, slots);
-    this.say(messages);
+    const plan = editor.document.planLoadAll(density, files.map((file) => file.name), true);
+    const result = await runPlan(this.core, plan, files, slotSize(editor.kind, density));
+    this.showChange(editor);
+    this.say(loadMessages(result));
   }
 
   clearPicture(index: number, density: DensityName): void {
-    void this.run(() => {
-      const editor = this.current;
-      const slots = editor.slots.slice();
-      slots[index] = { ...slots[index], [density]: null };
-      this.commit(editor, slots);
-    });
+    void this.change((document) => document.clear(index, density));
   }
 
   paste(index: number, density: DensityName, file: File | null): void {
@@ -388,15 +232,7 @@ export class EditorPage {
 
   // The picture made from its slot's other density, in place of any it had.
   derivePicture(index: number, made: DensityName): void {
-    void this.run(() => {
-      const editor = this.current;
-      const from = editor.slots[index][made === 'high' ? 'low' : 'high'];
-      const picture = from ? this.core.derive(from, editor.kind.name, made) : null;
-      if (!picture) return;
-      const slots = editor.slots.slice();
-      slots[index] = { ...slots[index], [made]: picture };
-      this.commit(editor, slots);
-    });
+    void this.change((document) => document.derive(index, made));
   }
 
   // The menu's Paste reads the clipboard itself, which the browser may refuse.
@@ -416,49 +252,46 @@ export class EditorPage {
     this.paste(index, density, null);
   }
 
-  // Every missing picture that its partner can make, high density first in each slot.
+  // Every missing picture that its partner can make.
   makeMissing(): void {
-    void this.run(() => {
-      const editor = this.current;
-      let made = 0;
-      const slots = editor.slots.map((slot) => {
-        let next = slot;
-        for (const density of kDensities) {
-          next = this.core.deriveMissing(next, editor.kind.name, density) ?? next;
-          if (!slot[density] && next[density]) ++made;
-        }
-        return next;
-      });
-      this.commit(editor, slots);
-      this.say([this.core.missingPicturesMade(made)]);
-    });
+    void this.change((document) => this.say([document.deriveMissing('').text]));
   }
 
   // ---- Transparency
 
-  setTransparency(index: number, on: boolean, colour: string): void {
-    void this.run(() => {
+  // A box ticked asks for the colour, starting where the document says; cancelled, the box is
+  // unticked again, its slot as it was.
+  tickTransparency(index: number, on: boolean): Promise<void> {
+    return this.run(async () => {
       const editor = this.current;
-      const key = this.core.keySetTo(on, colour);
-      if (!key) return;
-      if (on) editor.lastColour = colour;
-      const slots = editor.slots.slice();
-      slots[index] = { ...slots[index], ...key };
-      this.commit(editor, slots);
+      if (on) {
+        const colour = await this.questions.chooseColour(this.texts.colourCaption, editor.document.colourToOffer());
+        if (colour) editor.document.setTransparency(index, true, colour);
+      } else {
+        editor.document.setTransparency(index, false, '#ffffff');
+      }
+      this.showChange(editor);
+    });
+  }
+
+  // A colour chosen in a slot's own well: that slot's key.
+  setTransparency(index: number, colour: string): void {
+    void this.change((document) => document.setTransparency(index, true, colour));
+  }
+
+  // "Transparency for all" asks for the colour, as the desktop does; the well beside it shows
+  // where the choice starts, and a colour chosen in it is one for all.
+  askTransparencyForAll(): Promise<void> {
+    return this.run(async () => {
+      const editor = this.current;
+      const colour = await this.questions.chooseColour(this.texts.colourCaption, editor.document.colourToOffer());
+      if (colour) editor.document.transparencyForAll(colour);
+      this.showChange(editor);
     });
   }
 
   transparencyForAll(colour: string): void {
-    void this.run(() => {
-      const editor = this.current;
-      const key = this.core.keyForAll(colour);
-      if (!key) return;
-      editor.lastColour = colour;
-      this.commit(
-        editor,
-        editor.slots.map((slot) => ({ ...slot, ...key })),
-      );
-    });
+    void this.change((document) => document.transparencyForAll(colour));
   }
 
   // ---- Opening packs
@@ -470,47 +303,43 @@ export class EditorPage {
   }
 
   private async openPackNow(file: File): Promise<void> {
-    // Refused unread: the largest sound pack is 73 758 bytes, and a damaged one below this is
-    // still opened, its problems listed.
-    if (file.size > kMostPackBytes) {
-      this.say([this.core.cannotReadPack(`"${file.name}" is ${file.size} bytes, larger than any icon pack (at most ${kMostPackBytes} bytes are opened as one)`)]);
+    const read = await packBytes(this.core, file);
+    if ('message' in read) {
+      this.say([read.message]);
       return;
     }
-    let bytes: Uint8Array;
-    try {
-      bytes = new Uint8Array(await file.arrayBuffer());
-    } catch (error) {
-      this.say([this.core.cannotReadPack(error instanceof Error ? error.message : String(error))]);
-      return;
-    }
-    const pack = this.core.readPack(bytes);
+    const pack = this.core.readPackFile(read.bytes, file.name);
     const editor = pack?.kind ? this.editorOf(pack.kind) : undefined;
-    if (!pack || !pack.opens || !editor) {
-      this.say([this.core.notASoundPack(file.name, pack?.problemList ?? '')]);
+    if (!editor) {
+      this.say([pack?.text ?? this.core.notASoundPack(file.name, '')]);
       return;
     }
-    if (!editor.history.clean && !(await this.questions.ask(this.texts.applicationTitle, this.texts.editorHoldsChanges))) {
+    if (editor.document.holdsChanges() && !(await this.questions.ask(this.texts.applicationTitle, this.texts.editorHoldsChanges))) {
       return;
     }
-    const slots = editor.slots.slice();
-    for (const packSlot of pack.slots) {
-      if (packSlot.number < 1 || packSlot.number > kSlotCount) continue;
-      slots[packSlot.number - 1] = { high: packSlot.high, low: packSlot.low, transparent: packSlot.transparent, colour: packSlot.colour };
+    const opened = editor.document.openPack(read.bytes, file.name);
+    if (!opened || opened.opened === 'notOpened') {
+      this.say([opened?.text ?? this.core.notASoundPack(file.name, '')]);
+      return;
     }
-    this.commit(editor, slots);
-    editor.history.setClean();
     this.suggestName(editor, file.name);
     this.current = editor;
     this.showEditor();
-    this.say(pack.ok ? [] : [this.core.openedWithProblems(file.name, pack.problemList)]);
+    this.say(opened.text ? [opened.text] : []);
   }
 
-  // Packs open wherever they land; pictures go to a picture they were dropped on.
+  // Packs open wherever they land; pictures go to a picture they were dropped on. Both at once
+  // onto a slot or a column are refused, with one message: the pack would show its own kind's
+  // editor, and the pictures must not land in another editor than the one they were dropped on.
   dropFiles(files: ReadonlyArray<File>, target: { index: number; density: DensityName } | { density: DensityName } | null): Promise<void> {
     return this.run(async () => {
       const packs: File[] = [];
       const pictures: File[] = [];
       for (const file of files) ((await isPackFile(this.core, file)) ? packs : pictures).push(file);
+      if (target && packs.length > 0 && pictures.length > 0) {
+        this.say([this.texts.mixedDrop]);
+        return;
+      }
       for (const pack of packs) await this.openPackNow(pack);
       if (!target || pictures.length === 0) return;
       if ('index' in target) {
@@ -521,7 +350,7 @@ export class EditorPage {
     });
   }
 
-  // ---- The view
+// ---- The view
 
   private buildKinds(kinds: ReadonlyArray<Kind>): void {
     const group = byId<HTMLFieldSetElement>('kinds');
@@ -551,10 +380,9 @@ export class EditorPage {
   private wireSlots(): void {
     this.views.forEach(({ pictures, transparent, colour }, index) => {
       for (const density of kDensities) this.wirePicture(index, density, pictures[density]);
-      // Ticked, the slot takes the colour chosen last, as the desktop's colour dialog starts at it.
-      transparent.addEventListener('change', () => this.setTransparency(index, transparent.checked, this.current.lastColour));
+      transparent.addEventListener('change', () => void this.tickTransparency(index, transparent.checked));
       // "change", not "input": one step for a colour chosen, not one for every move in the picker.
-      colour.addEventListener('change', () => this.setTransparency(index, true, colour.value));
+      colour.addEventListener('change', () => this.setTransparency(index, colour.value));
     });
   }
 
@@ -580,10 +408,10 @@ export class EditorPage {
   }
 
   private openMenu(index: number, density: DensityName, input: HTMLInputElement, at: { x: number; y: number } | null): void {
-    const slot = this.current.slots[index];
+    const slot = this.current.document.slot(index);
     const partner: DensityName = density === 'high' ? 'low' : 'high';
     const size = slotSize(this.current.kind, partner);
-    this.menu.open(input, at, { holdsPicture: slot[density] !== null, partnerHolds: slot[partner] !== null, partnerSize: sizeCaption(size.width, size.height) }, (action: MenuAction) => {
+    this.menu.open(input, at, { holdsPicture: slot?.[density] === true, partnerHolds: slot?.[partner] === true, partnerSize: sizeCaption(size.width, size.height) }, (action: MenuAction) => {
       switch (action) {
         case 'load':
           input.click();
@@ -619,10 +447,9 @@ export class EditorPage {
       event.preventDefault();
       void this.dropFiles([...(event.dataTransfer?.files ?? [])], null);
     });
-    byId('transparency-all').addEventListener('click', () => this.transparencyForAll(this.allColour.value));
-    this.fit.addEventListener('change', () => {
-      this.current.fit = this.fit.checked;
-    });
+    byId('transparency-all').addEventListener('click', () => void this.askTransparencyForAll());
+    this.allColour.addEventListener('change', () => this.transparencyForAll(this.allColour.value));
+    this.fit.addEventListener('change', () => this.current.document.setFit(this.fit.checked));
     byId('make-missing').addEventListener('click', () => this.makeMissing());
     this.packName.addEventListener('input', () => {
       this.current.name = this.packName.value;
@@ -678,12 +505,9 @@ export class EditorPage {
         caption.textContent = sizeCaption(size.width, size.height);
       }
     }
-    this.fit.checked = editor.fit;
+    this.fit.checked = editor.document.fit();
     this.packName.value = editor.name;
     this.showPackFile();
-    for (const view of this.views) {
-      for (const density of kDensities) view.pictures[density].shown = undefined;
-    }
     this.showChange(editor);
   }
 
@@ -693,47 +517,9 @@ export class EditorPage {
   }
 
   private showMark(): void {
-    this.mark.textContent = this.current.history.clean ? '' : this.texts.changesMark;
-    const undo = byId<HTMLButtonElement>('undo');
-    const redo = byId<HTMLButtonElement>('redo');
-    undo.disabled = !this.current.history.canUndo;
-    redo.disabled = !this.current.history.canRedo;
-  }
-
-  private showSlots(): void {
-    const editor = this.current;
-    editor.slots.forEach((slot, index) => {
-      const view = this.views[index];
-      for (const density of kDensities) this.showPicture(view.pictures[density], slot[density], slot.colour, slotSize(editor.kind, density));
-      view.transparent.checked = slot.transparent;
-      view.colour.value = slot.colour;
-      view.element.dataset.transparent = String(slot.transparent);
-    });
-    this.allColour.value = editor.lastColour;
-  }
-
-  private showPicture(view: PictureView, picture: Picture | null, background: string, size: { width: number; height: number }): void {
-    if (view.background !== background) {
-      view.box.style.backgroundColor = background;
-      view.background = background;
-    }
-    view.size.textContent = sizeCaption(size.width, size.height);
-    view.label.dataset.filled = String(picture !== null);
-    if (view.shown === picture && view.canvas.width === size.width && view.canvas.height === size.height) return;
-    view.shown = picture;
-    const { canvas } = view;
-    // Setting the size clears the canvas, so an empty box needs no drawing context.
-    canvas.width = size.width;
-    canvas.height = size.height;
-    canvas.style.setProperty('--width', String(size.width));
-    canvas.style.setProperty('--height', String(size.height));
-    if (!picture) return;
-    const context = canvas.getContext('2d');
-    if (!context) return;
-    const shown = this.core.showOnBox(picture, kMatte);
-    if (!shown) return;
-    const image = new ImageData(new Uint8ClampedArray(shown.data), shown.width, shown.height);
-    // Centred, as the desktop's boxes show a picture of another size.
-    context.putImageData(image, Math.trunc((size.width - shown.width) / 2), Math.trunc((size.height - shown.height) / 2));
+    const document = this.current.document;
+    this.mark.textContent = document.isClean() ? '' : this.texts.changesMark;
+    byId<HTMLButtonElement>('undo').disabled = !document.canUndo();
+    byId<HTMLButtonElement>('redo').disabled = !document.canRedo();
   }
 }

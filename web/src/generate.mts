@@ -1,6 +1,5 @@
 // "Generate Icon Pack": the desktop's questions about missing pictures, the pack encoded by the
 // core with the clock's date, and downloaded under the name the desktop would write it as.
-import type { Slot } from './core.mjs';
 import type { EditorPage } from './editor.mjs';
 
 // The name a browser saves the pack under: the core's file name for the field's text, without
@@ -32,29 +31,23 @@ export function generatePack(page: EditorPage, nameField: HTMLInputElement): Pro
       nameField.focus();
       return;
     }
-    for (const question of core.missingPictureQuestions(editor.slots) ?? []) {
-      if (!(await page.questions.ask(texts.checkupCaption, question))) return;
+    // The document's questions, asked in turn; Cancel ends it there.
+    const answers: boolean[] = [];
+    for (const question of editor.document.questions()) {
+      const goOn = await page.questions.ask(question.caption, question.text);
+      answers.push(goOn);
+      if (!goOn) return;
     }
     // As on the desktop, a generation leaves white in every empty picture, outside the history.
-    const slots: Slot[] = editor.slots.map((slot) => ({
-      ...slot,
-      high: slot.high ?? core.whitePicture(editor.kind.name, 'high'),
-      low: slot.low ?? core.whitePicture(editor.kind.name, 'low'),
-    }));
-    const bytes = core.encodePack({
-      kind: editor.kind.name,
-      name,
-      date: Math.floor(Date.now() / 1000),
-      slots,
-    });
+    const bytes = editor.document.generatePack(answers, name, Math.floor(Date.now() / 1000));
     if (!bytes) {
+      page.showChange(editor);
       page.say([texts.unableToGenerateRecords]);
       return;
     }
-    editor.slots = slots;
     const file = downloadName(core.packFileName(name));
     download(bytes, file);
-    editor.history.setClean();
+    editor.document.markClean();
     page.suggestName(editor, file);
     page.showChange(editor);
     page.say([texts.success, texts.packWrittenTo + file]);

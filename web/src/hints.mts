@@ -2,7 +2,7 @@
 // description, and the status line showing the hint of the control under the pointer, or else of
 // the one with the focus. The words are the core's, the same as the desktop's forms take; the
 // controls are found in the built page, so that the editor needs to know nothing of hints.
-import type { Core, Slot } from './core.mjs';
+import type { Core, Key } from './core.mjs';
 
 // Which controls take which of the core's hints.
 const kHinted: ReadonlyArray<[selector: string, text: string]> = [
@@ -29,7 +29,7 @@ const kHinted: ReadonlyArray<[selector: string, text: string]> = [
 interface HintedPage {
   core: Core;
   texts: Record<string, string>;
-  editor: { slots: ReadonlyArray<Slot> };
+  editor: { document: { slot(index: number): Key | null } };
 }
 
 // One hidden element a hint, which every control with that hint names in aria-describedby:
@@ -119,8 +119,9 @@ function wireKeyNotes(page: HintedPage, note: string): void {
     return element;
   });
   const refresh = () => {
-    page.editor.slots.forEach((slot, index) => {
-      const said = slot.transparent && slot.keyFromAlpha === true ? note : '';
+    slots.forEach((_, index) => {
+      const slot = page.editor.document.slot(index);
+      const said = slot?.transparent && slot.keyFromAlpha === true ? note : '';
       const element = notes[index];
       if (element && element.textContent !== said) element.textContent = said;
       slots[index]?.toggleAttribute('data-key-from-alpha', said !== '');

@@ -9,12 +9,24 @@ export interface Picture {
   height: number;
   data: Uint8ClampedArray; // RGBA, straight alpha
 }
-export type Decoded = { picture: Picture } | { message: string }; // message: the whole text, naming the file
+// A picture the core decoded itself and keeps in its memory, for a document's plan; whoever
+// takes it deletes it.
+export interface Held {
+  width(): number;
+  height(): number;
+  delete(): void;
+}
+// Bytes in the core's memory; bytes() views them, to be written at once.
+interface ByteBuffer {
+  bytes(): Uint8Array | null;
+  delete(): void;
+}
+export type Decoded = { picture: Picture } | { held: Held } | { message: string }; // message: the whole text, naming the file
 
 // Bytes the core and the page hand each other, always copies of their own.
 type Bytes = Uint8Array<ArrayBuffer>;
 
-// The core's picture bindings (web/core/bindings.cpp).
+// The core's picture bindings (web/core/pictures_bindings.cpp).
 interface Refusal {
   message: string;
   reason: string;
@@ -22,6 +34,7 @@ interface Refusal {
 type Read =
   | Refusal
   | { picture: Picture }
+  | { held: Held; width: number; height: number }
   | { zlib: Bytes; rowBytes: number; bytes?: Bytes }
   | { browser: string; width: number; height: number; bytes?: Bytes }
   | { svg: true }
@@ -49,6 +62,9 @@ interface PictureCore {
   readPicture(bytes: Bytes, name: string): Read | null;
   bitmapExtent(head: Bytes, fileSize: number, name: string): { bytes: number } | Refusal | null;
   readEmbedded(bytes: Bytes, name: string): Read | null;
+  readPictureHeld(bytes: Bytes, name: string): Read | null;
+  finishPngHeldIn(bytes: Bytes, rows: ByteBuffer, length: number, name: string): { held: Held; width: number; height: number } | Refusal | null;
+  ByteBuffer: new (size: number) => ByteBuffer;
   finishPng(bytes: Bytes, inflated: Bytes, name: string): { picture: Picture } | Refusal | null;
   checkDecoded(width: number, height: number, name: string): Refusal | null;
   drawingSize(width: number, height: number, slotWidth: number, slotHeight: number): { width: number; height: number } | null;
@@ -56,11 +72,12 @@ interface PictureCore {
   pictureLimits(): Limits;
 }
 
-type Result = { picture: Picture } | Refusal;
+type Result = { picture: Picture } | { held: Held } | Refusal;
 type Slot = { width: number; height: number };
 
 // slot: the slot's size in pixels (SVG is drawn at it); core: the instantiated core module.
-export async function decodePictureFile(core: any, file: File, slot: Slot): Promise<Decoded> {
+// held: what the core decodes itself (bitmaps, PNGs) stays in the core's memory, not copied out.
+export async function decodePictureFile(core: any, file: File, slot: Slot, held = false): Promise<Decoded> {
   const pictures = core as PictureCore;
   const name = file.name;
   const limits = pictures.pictureLimits();
@@ -82,10 +99,11 @@ export async function decodePictureFile(core: any, file: File, slot: Slot): Prom
   } catch {
     return only(message(pictures, name, 'couldNotRead'));
   }
-  return only(await decodeBytes(pictures, bytes, name, slot, 0));
+  return only(await decodeBytes(pictures, bytes, name, slot, 0, held));
 }
 
 function only(result: Result): Decoded {
+  if ('held' in result) return { held: result.held };
   return 'picture' in result ? { picture: result.picture } : { message: result.message };
 }
 
@@ -93,13 +111,24 @@ function message(core: PictureCore, name: string, code: string, detail = '', a =
   return core.pictureMessage(name, code, detail, a, b) ?? { message: name, reason: '' };
 }
 
-async function decodeBytes(core: PictureCore, bytes: Bytes, name: string, slot: Slot, nesting: number): Promise<Result> {
-  const read = nesting === 0 ? core.readPicture(bytes, name) : core.readEmbedded(bytes, name);
+async function decodeBytes(core: PictureCore, bytes: Bytes, name: string, slot: Slot, nesting: number, held = false): Promise<Result> {
+  const read = nesting > 0 ? core.readEmbedded(bytes, name) : held ? core.readPictureHeld(bytes, name) : core.readPicture(bytes, name);
   if (read === null) return message(core, name, 'outOfMemory');
-  if ('message' in read || 'picture' in read) return read;
+  if ('message' in read || 'picture' in read || 'held' in read) return read;
   if ('zlib' in read) {
+    const whole = read.bytes ?? bytes;
+    if (held && nesting === 0) {
+      // The rows are inflated straight into the core's memory, where the picture is decoded.
+      const rows = new core.ByteBuffer(read.rowBytes);
+      try {
+        const inflatedRows = (await inflated(read.zlib, 'deflate', read.rowBytes, (part, at) => rows.bytes()?.set(part, at))) as unknown as { length: number };
+        return core.finishPngHeldIn(whole, rows, inflatedRows.length, name) ?? message(core, name, 'outOfMemory');
+      } finally {
+        rows.delete();
+      }
+    }
     const rows = await inflated(read.zlib, 'deflate', read.rowBytes);
-    return core.finishPng(read.bytes ?? bytes, rows.bytes, name) ?? message(core, name, 'outOfMemory');
+    return core.finishPng(whole, rows.bytes, name) ?? message(core, name, 'outOfMemory');
   }
   if ('browser' in read) {
     const picture = await browserPixels(read.bytes ?? bytes, read.browser);
@@ -125,7 +154,7 @@ const kInflateRatio = 1032;
 const kLeastSlice = 256;
 const kMostSlice = 4096;
 
-async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number): Promise<{ bytes: Bytes; complete: boolean; over: boolean }> {
+async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number, into?: (part: Uint8Array, at: number) => void): Promise<{ bytes: Bytes; complete: boolean; over: boolean }> {
   const chunks: Bytes[] = [];
   let total = 0;
   let complete = false;
@@ -149,7 +178,9 @@ async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number): 
         complete = true;
         break;
       }
-      chunks.push(value);
+      // Given a place for them, the bytes go there at once and are not kept here.
+      if (into) into(value.subarray(0, Math.max(0, most - total)), total);
+      else chunks.push(value);
       total += value.length;
       if (total > most) {
         over = true;
@@ -164,7 +195,7 @@ async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number): 
   stopped = true;
   if (!complete) await writer.abort().catch(() => undefined);
   await feeding;
-  const bytes = new Uint8Array(Math.min(total, most));
+  const bytes = new Uint8Array(into ? 0 : Math.min(total, most));
   let at = 0;
   for (const chunk of chunks) {
     const part = chunk.subarray(0, bytes.length - at);
@@ -172,7 +203,7 @@ async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number): 
     at += part.length;
     if (at === bytes.length) break;
   }
-  return { bytes, complete, over };
+  return { bytes, complete, over, length: Math.min(total, most) } as { bytes: Bytes; complete: boolean; over: boolean };
 }
 
 const kMimeTypes: Record<string, string> = { jpeg: 'image/jpeg', gif: 'image/gif', webp: 'image/webp', ico: 'image/x-icon' };

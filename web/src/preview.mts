@@ -2,7 +2,10 @@
 // now, exactly as a generation would make it; the page only magnifies and shows them.
 import type { Picture } from './pictures.mjs';
 
-type PreviewSlot = { high: Picture | null; low: Picture | null; transparent: boolean; colour: string };
+// What the preview draws from: an editor's document in the core.
+export interface PreviewSource {
+  previewPanels(background: string): { low: Picture; high: Picture } | null;
+}
 
 interface PreviewTexts {
   zoom: string;
@@ -14,9 +17,8 @@ interface PreviewTexts {
   zooms: number[];
 }
 
-// The bindings of web/core/bindings.cpp that the preview calls.
+// The binding of web/core/preview_bindings.cpp that the preview calls.
 interface PreviewCore {
-  previewPanels(options: { kind: string; slots: ReadonlyArray<PreviewSlot>; background: string; matte?: string }): { low: Picture; high: Picture } | null;
   previewTexts(): PreviewTexts;
 }
 
@@ -68,7 +70,7 @@ export class Preview {
   private readonly low: HTMLCanvasElement;
   private readonly high: HTMLCanvasElement;
   private kind = '';
-  private slots: ReadonlyArray<PreviewSlot> = [];
+  private source: PreviewSource | null = null;
   private pending = false;
   // Changes while the preview is hidden are drawn when it is shown.
   private stale = false;
@@ -111,9 +113,9 @@ export class Preview {
     }).observe(container);
   }
 
-  update(kind: string, slots: ReadonlyArray<PreviewSlot>): void {
+  update(kind: string, source: PreviewSource): void {
     this.kind = kind;
-    this.slots = slots;
+    this.source = source;
     this.container.dataset.kind = kind;
     // Many changes in a row (a "Load all") draw once.
     if (this.pending) return;
@@ -149,14 +151,14 @@ export class Preview {
   }
 
   private draw(): void {
-    if (!this.kind || this.slots.length === 0) return;
+    if (!this.kind || !this.source) return;
     if (!this.shown()) {
       this.stale = true;
       this.container.dataset.state = 'stale';
       return;
     }
     this.stale = false;
-    const panels = this.core.previewPanels({ kind: this.kind, slots: this.slots, background: this.backgroundChoice.value });
+    const panels = this.source.previewPanels(this.backgroundChoice.value);
     if (!panels) return;
     const zoom = Number(this.zoomChoice.value) || 1;
     for (const [canvas, picture] of [[this.low, panels.low], [this.high, panels.high]] as const) {

@@ -92,16 +92,35 @@ export async function fill(page, css, value) {
   await settled(page);
 }
 
-// A slot's transparent colour, or none (colour false).
-export async function setTransparency(page, slot, colour) {
-  await setChecked(page, `input[type=checkbox]${labelled(`Slot ${slot} transparency`)}`, colour !== false);
-  if (colour !== false) await fill(page, `input[type=color]${labelled(`Slot ${slot} transparent colour`)}`, colour.toLowerCase());
+// The colour asked for in the page's dialog chosen, with the events picking sends, and OK.
+async function chooseColour(page, colour) {
+  await waitFor(page, () => document.getElementById('question').open, { what: 'the colour to be asked for' });
+  await page.evaluate((value) => {
+    const input = document.querySelector('#question input[type=color]');
+    input.value = value;
+    input.dispatchEvent(new Event('input', { bubbles: true }));
+    input.dispatchEvent(new Event('change', { bubbles: true }));
+  }, colour.toLowerCase());
+  await page.click('button#question-ok');
+  await settled(page);
 }
 
+// A slot's transparent colour, or none (colour false): a box ticked asks for the colour, a
+// slot that has one already takes another in its own well.
+export async function setTransparency(page, slot, colour) {
+  const box = `input[type=checkbox]${labelled(`Slot ${slot} transparency`)}`;
+  if (colour === false) return setChecked(page, box, false);
+  if (!(await page.evaluate((css) => document.querySelector(css).checked, box))) {
+    await page.click(box);
+    return chooseColour(page, colour);
+  }
+  await fill(page, `input[type=color]${labelled(`Slot ${slot} transparent colour`)}`, colour.toLowerCase());
+}
+
+// "Transparency for all", the colour chosen in the dialog it opens.
 export async function setTransparencyForAll(page, colour) {
-  await fill(page, 'input[type=color]#all-colour', colour.toLowerCase());
   await page.click('button#transparency-all');
-  await settled(page);
+  await chooseColour(page, colour);
 }
 
 export async function makeMissing(page) {

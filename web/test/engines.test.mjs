@@ -10,11 +10,11 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { randomPicture } from '../core/test/pictures.mjs';
+import { damagedPngs, fillsInNaturalOrder, refusedPicture, sameAsTool, toolPack } from './checks.mjs';
 import { hostileDrawings } from './drawings.mjs';
-import { buildOnPage, buildWithTool, golden, packTable, writePng } from './fixtures.mjs';
+import { packTable } from './fixtures.mjs';
 import { formatsAgainstTool } from './formats.mjs';
-import { creationDate, packDifference, questionsAnswered, runTool, scratch, serve, tool, webDir } from './harness.mjs';
+import { packDifference, runTool, scratch, serve, tool, webDir } from './harness.mjs';
 import * as user from './engines.mjs';
 
 const engineName = process.env.SIGILWORK_ENGINE ?? 'chromium';
@@ -64,36 +64,6 @@ async function withPage(t, run, url = server.url) {
   }
 }
 
-const seconds = () => Math.floor(Date.now() / 1000);
-
-// The page's pack against the tool's: the same name, questions and bytes, a creation date from
-// the clock at the time.
-async function sameAsTool(page, kind, pack) {
-  const expected = buildWithTool(kind, pack);
-  const start = seconds();
-  const made = await buildOnPage(page, kind, pack, user);
-  const end = seconds();
-  assert.ok(made.pack, 'a pack was downloaded');
-  assert.deepEqual(made.questions, questionsAnswered(expected.stderr).map(user.normalise), 'the questions asked');
-  assert.equal(made.fileName, expected.fileName);
-  assert.equal(packDifference(made.pack, expected.pack), 'same');
-  const date = creationDate(made.pack);
-  assert.ok(date >= start && date <= end, `creation date ${date} not between ${start} and ${end}`);
-}
-
-// A pack of every slot from the tool, for the page to open; gone after the test T.
-function toolPack(t, kind) {
-  const dir = scratch(t);
-  const args = ['build', '--kind', kind, '-o', path.join(dir, 'Opened.pdb'), '--transparent-all', '#FFFFFF', '--fit'];
-  for (let slot = 1; slot <= 15; ++slot) {
-    args.push('--high', `${slot}=${writePng(dir, `h${slot}.png`, randomPicture(40 + slot, 30, slot))}`);
-    args.push('--low', `${slot}=${writePng(dir, `l${slot}.png`, randomPicture(20, 10 + slot, 20 + slot))}`);
-  }
-  const built = runTool(args);
-  assert.equal(built.status, 0, built.stderr);
-  return path.join(dir, 'Opened.pdb');
-}
-
 describe(`the page in ${engineName}`, () => {
 
   // BMP and PNG through the file chooser, two slots' own transparency, both questions about the
@@ -101,29 +71,11 @@ describe(`the page in ${engineName}`, () => {
   // but one slot with its own and one without.
   const table = packTable(scratch(after));
   for (const [index, kind] of [[0, 'large'], [1, 'small']]) {
-    test(`${kind}: ${table[index].what}`, (t) => withPage(t, (page) => sameAsTool(page, kind, table[index].pack)));
+    test(`${kind}: ${table[index].what}`, (t) => withPage(t, (page) => sameAsTool(page, kind, table[index].pack, user)));
   }
 
-  // Files named so that name order and natural order differ, handed over shuffled.
-  test('Load all and a drop on a column fill the slots in natural name order, as --high-dir and --low-dir do', async (t) => {
-    const dirs = { high: scratch(t), low: scratch(t) };
-    const files = { high: [], low: [] };
-    for (let slot = 1; slot <= 15; ++slot) {
-      files.high.push(writePng(dirs.high, `icon${slot}.png`, randomPicture(44, 44, slot)));
-      files.low.push(writePng(dirs.low, `Icon ${slot}.png`, randomPicture(22, 22, 50 + slot)));
-    }
-    const out = path.join(scratch(t), 'Natural.pdb');
-    const built = runTool(['build', '--kind', 'large', '-o', out, '--high-dir', dirs.high, '--low-dir', dirs.low]);
-    assert.equal(built.status, 0, built.stderr);
-    await withPage(t, async (page) => {
-      await user.chooseKind(page, 'large');
-      await user.loadAll(page, 'high', [...files.high].reverse());
-      await user.dropFiles(page, await user.column(page, 'low'), [...files.low].reverse());
-      const made = await user.generate(page, { name: 'Natural' });
-      assert.deepEqual(made.questions, []);
-      assert.equal(packDifference(made.pack, fs.readFileSync(out)), 'same');
-    });
-  });
+  test('Load all and a drop on a column fill the slots in natural name order, as --high-dir and --low-dir do', (t) =>
+    fillsInNaturalOrder(t, (run) => withPage(t, run), user));
 
   test('a pack opened and generated again unchanged is the same pack', (t) =>
     withPage(t, async (page) => {
@@ -135,12 +87,6 @@ describe(`the page in ${engineName}`, () => {
       assert.equal(packDifference(again.pack, fs.readFileSync(file)), 'same');
     }));
 
-  // The core decodes a PNG itself and gives the tool's message; bytes that are no picture at all
-  // get a message of the page's own. Either names the file and changes nothing.
-  const damaged = [
-    ['a PNG cut short', 'png', () => fs.readFileSync(path.join(golden, 'high/01-edges.png')).subarray(0, 60), true],
-    ['random bytes named .png', 'png', () => Buffer.from(randomPicture(30, 30, 7).data), false],
-  ];
   // Refused from its first bytes, with no more of it read: made sparse, 1.5 GB.
   test('a sparse 1.5 GB file that begins with "BM" is refused by name as the tool refuses it', (t) =>
     withPage(t, async (page) => {
@@ -169,25 +115,11 @@ describe(`the page in ${engineName}`, () => {
         assert.equal(message, expected, name);
       }
     }));
-  for (const [what, extension, damage, toolsMessage] of damaged) {
+  for (const [what, extension, damage, toolsMessage] of damagedPngs) {
     test(`${what} is refused by name${toolsMessage ? " with the tool's message" : ''} and changes nothing`, (t) =>
       withPage(t, async (page) => {
-        await user.openPack(page, toolPack(t, 'large'));
-        const file = path.join(scratch(t), `damaged picture.${extension}`);
-        fs.writeFileSync(file, damage());
-        const before = await user.generate(page, { name: 'Kept' });
-        await user.setPicture(page, 3, 'high', file);
-        const message = await user.alertText(page);
+        const message = await refusedPicture(t, page, user, { extension, damage, toolsMessage });
         t.diagnostic(`${engineName}: ${message}`);
-        assert.ok(message.includes(path.basename(file)), `the message names the file: ${message}`);
-        const afterwards = await user.generate(page, { name: 'Kept' });
-        assert.equal(packDifference(afterwards.pack, before.pack), 'same', 'the slots are as they were');
-        if (!toolsMessage) return;
-        // The tool names the file as it is given, here as the page knows it: by its name.
-        const built = runTool(['build', '--kind', 'large', '-o', path.join(scratch(t), 'x.pdb'), '--high', `3=${path.basename(file)}`],
-          path.dirname(file));
-        assert.equal(built.status, 1);
-        assert.equal(message, user.normalise(built.stderr.replace(/^sigilwork-pack: /, '')));
       }));
   }
 
@@ -253,7 +185,7 @@ describe(`the page in ${engineName}`, () => {
         const asked = own.requests.length;
         await user.openPage(page, own.url);
         const pack = packTable(scratch(t))[0].pack;
-        await sameAsTool(page, 'category', pack);
+        await sameAsTool(page, 'category', pack, user);
         assert.equal(own.requests.length, asked);
       }, own.url);
     } finally {

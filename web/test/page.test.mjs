@@ -12,8 +12,9 @@ import zlib from 'node:zlib';
 
 import { randomPicture } from '../core/test/pictures.mjs';
 import { hostileDrawings } from './drawings.mjs';
+import { damagedPngs, fillsInNaturalOrder, refusedPicture, sameAsTool, toolPack } from './checks.mjs';
 import { buildOnPage, buildWithTool, golden, packTable, writePng } from './fixtures.mjs';
-import { creationDate, launch, packDifference, questionsAnswered, records, root, runTool, scratch, serve, tool, webDir } from './harness.mjs';
+import { launch, packDifference, records, root, runTool, scratch, serve, tool, webDir } from './harness.mjs';
 import * as user from './user.mjs';
 
 const kinds = ['large', 'small', 'category'];
@@ -55,52 +56,16 @@ async function withPage(run, { viewport = { width: 1366, height: 768 } } = {}) {
   }
 }
 
-const seconds = () => Math.floor(Date.now() / 1000);
-
-// The page's pack against the tool's: the same name, questions and bytes, a creation date from
-// the clock at the time.
-async function sameAsTool(page, kind, pack) {
-  const expected = buildWithTool(kind, pack);
-  const start = seconds();
-  const made = await buildOnPage(page, kind, pack);
-  const end = seconds();
-  assert.ok(made.pack, 'a pack was downloaded');
-  assert.deepEqual(made.questions, questionsAnswered(expected.stderr).map(user.normalise), 'the questions asked');
-  assert.equal(made.fileName, expected.fileName);
-  assert.equal(packDifference(made.pack, expected.pack), 'same');
-  const date = creationDate(made.pack);
-  assert.ok(date >= start && date <= end, `creation date ${date} not between ${start} and ${end}`);
-  return made;
-}
-
 describe('byte identity with sigilwork-pack build', () => {
   const table = packTable(scratch(after));
   for (const { what, pack } of table) {
     for (const kind of kinds) {
-      test(`${kind}: ${what}`, () => withPage((page) => sameAsTool(page, kind, pack)));
+      test(`${kind}: ${what}`, () => withPage((page) => sameAsTool(page, kind, pack, user)));
     }
   }
 
-  // Files named so that name order and natural order differ, handed over shuffled.
-  test('Load all and a drop on a column fill the slots in natural name order, as --high-dir and --low-dir do', async (t) => {
-    const dirs = { high: scratch(t), low: scratch(t) };
-    const files = { high: [], low: [] };
-    for (let slot = 1; slot <= 15; ++slot) {
-      files.high.push(writePng(dirs.high, `icon${slot}.png`, randomPicture(44, 44, slot)));
-      files.low.push(writePng(dirs.low, `Icon ${slot}.png`, randomPicture(22, 22, 50 + slot)));
-    }
-    const out = path.join(scratch(t), 'Natural.pdb');
-    const built = runTool(['build', '--kind', 'large', '-o', out, '--high-dir', dirs.high, '--low-dir', dirs.low]);
-    assert.equal(built.status, 0, built.stderr);
-    await withPage(async (page) => {
-      await user.chooseKind(page, 'large');
-      await user.loadAll(page, 'high', [...files.high].reverse());
-      await user.dropFiles(page, user.column(page, 'low'), [...files.low].reverse());
-      const made = await user.generate(page, { name: 'Natural' });
-      assert.deepEqual(made.questions, []);
-      assert.equal(packDifference(made.pack, fs.readFileSync(out)), 'same');
-    });
-  });
+  test('Load all and a drop on a column fill the slots in natural name order, as --high-dir and --low-dir do', (t) =>
+    fillsInNaturalOrder(t, withPage, user));
 
   test('pictures dropped onto their slots or pasted into them make the pack the inputs make', async () => {
     const pack = table[0].pack;
@@ -119,19 +84,6 @@ describe('byte identity with sigilwork-pack build', () => {
     });
   });
 });
-
-// A pack of every slot from the tool, for the page to open; gone after the test T.
-function toolPack(t, kind) {
-  const dir = scratch(t);
-  const args = ['build', '--kind', kind, '-o', path.join(dir, 'Opened.pdb'), '--transparent-all', '#FFFFFF', '--fit'];
-  for (let slot = 1; slot <= 15; ++slot) {
-    args.push('--high', `${slot}=${writePng(dir, `h${slot}.png`, randomPicture(40 + slot, 30, slot))}`);
-    args.push('--low', `${slot}=${writePng(dir, `l${slot}.png`, randomPicture(20, 10 + slot, 20 + slot))}`);
-  }
-  const built = runTool(args);
-  assert.equal(built.status, 0, built.stderr);
-  return path.join(dir, 'Opened.pdb');
-}
 
 describe('a pack opened and generated again', () => {
   for (const kind of kinds) {
@@ -172,12 +124,148 @@ describe('a pack opened and generated again', () => {
       }
     }));
 
+  test('a pack and a picture dropped together onto a slot are refused with one message', (t) =>
+    withPage(async (page) => {
+      await user.setPicture(page, 2, 'high', writePng(scratch(t), 'kept.png', randomPicture(44, 44, 8)));
+      const before = await user.generate(page, { name: 'Mixed' });
+      const pack = toolPack(t, 'small');
+      const picture = writePng(scratch(t), 'dropped.png', randomPicture(44, 44, 9));
+      await user.dropFiles(page, user.slotBox(page, 2, 'high'), [pack, picture]);
+      assert.match(await user.alertText(page), /cannot be dropped together/);
+      const checked = page.getByRole('radio', { name: user.kKindNames.large, exact: true });
+      assert.equal(await checked.isChecked(), true, 'the editor dropped on is still shown');
+      const afterwards = await user.generate(page, { name: 'Mixed' });
+      assert.equal(packDifference(afterwards.pack, before.pack), 'same', 'nothing was taken');
+    }));
+
   test('a pack dropped anywhere on the page opens', (t) =>
     withPage(async (page) => {
       const file = toolPack(t, 'category');
       await user.dropFiles(page, page.locator('body'), [file]);
       const again = await user.generate(page, { name: 'Opened' });
       assert.equal(packDifference(again.pack, fs.readFileSync(file)), 'same');
+    }));
+});
+
+// Each control reaches the document's operation, and what the document says is shown: the
+// pack the page makes afterwards is the tool's of the same pictures.
+describe("the editor's wiring", () => {
+  // The tool's pack of the large kind named Wired, of slot=file pairs for each density.
+  function toolsPack(t, { high = {}, low = {} }) {
+    const out = path.join(scratch(t), 'Wired.pdb');
+    const args = ['build', '--kind', 'large', '--yes', '-o', out];
+    for (const [slot, file] of Object.entries(high)) args.push('--high', `${slot}=${file}`);
+    for (const [slot, file] of Object.entries(low)) args.push('--low', `${slot}=${file}`);
+    const built = runTool(args);
+    assert.equal(built.status, 0, built.stderr);
+    return fs.readFileSync(out);
+  }
+
+  async function sameAsToolsPack(page, expected) {
+    const made = await user.generate(page, { name: 'Wired' });
+    assert.equal(packDifference(made.pack, expected), 'same');
+  }
+
+  test('a Load all with a damaged file in the middle names it and leaves the later slots as they were', (t) =>
+    withPage(async (page) => {
+      const dir = scratch(t);
+      const earlier = [1, 2, 3, 4].map((slot) => writePng(dir, `old${slot}.png`, randomPicture(44, 44, 10 + slot)));
+      await user.loadAll(page, 'high', earlier);
+      const first = writePng(dir, 'new1.png', randomPicture(44, 44, 21));
+      const damaged = path.join(dir, 'new2.png');
+      fs.writeFileSync(damaged, fs.readFileSync(path.join(golden, 'high/01-edges.png')).subarray(0, 60));
+      const later = writePng(dir, 'new3.png', randomPicture(44, 44, 23));
+      await user.loadAll(page, 'high', [later, damaged, first]);
+      const message = await user.alertText(page);
+      assert.match(message, /new2\.png/);
+      assert.match(message, /Not loaded: new2\.png, new3\.png/);
+      await sameAsToolsPack(page, toolsPack(t, { high: { 1: first, 2: earlier[1], 3: earlier[2], 4: earlier[3] } }));
+    }));
+
+  test('a series past a damaged file goes on and tells of the files beyond slot 15', (t) =>
+    withPage(async (page) => {
+      const dir = scratch(t);
+      const files = ['a', 'b', 'c', 'd'].map((name, at) => writePng(dir, `${name}.png`, randomPicture(22, 22, 30 + at)));
+      fs.writeFileSync(files[1], Buffer.from(randomPicture(30, 30, 7).data));
+      await user.dropFiles(page, user.slotBox(page, 13, 'low'), files);
+      const message = await user.alertText(page);
+      assert.match(message, /b\.png/);
+      assert.match(message, /take only the first 3 of the 4 files\. The last file was not loaded\./);
+      await sameAsToolsPack(page, toolsPack(t, { low: { 13: files[0], 15: files[2] } }));
+    }));
+
+  test('Cancel on a missing-picture question gives no download, even late', (t) =>
+    withPage(async (page) => {
+      await user.setPicture(page, 1, 'high', writePng(scratch(t), 'one.png', randomPicture(44, 44, 3)));
+      const downloads = [];
+      page.on('download', (download) => downloads.push(download));
+      await page.getByLabel('Pack name', { exact: true }).fill('Cancelled');
+      await page.getByRole('button', { name: 'Generate Icon Pack', exact: true }).click();
+      const dialog = page.getByRole('dialog');
+      await dialog.waitFor();
+      await dialog.getByRole('button', { name: 'Cancel', exact: true }).click();
+      await dialog.waitFor({ state: 'hidden' });
+      await user.settled(page);
+      // A download the page starts late would have begun by now.
+      await page.waitForTimeout(750);
+      assert.deepEqual(downloads, []);
+      assert.equal(await page.getByRole('dialog').count(), 0);
+    }));
+
+  test('making missing pictures reports only the pictures it made', (t) =>
+    withPage(async (page) => {
+      const dir = scratch(t);
+      await user.setPicture(page, 1, 'high', writePng(dir, 'h1.png', randomPicture(44, 44, 1)));
+      await user.setPicture(page, 2, 'low', writePng(dir, 'l2.png', randomPicture(22, 22, 2)));
+      await user.setPicture(page, 3, 'high', writePng(dir, 'h3.png', randomPicture(44, 44, 3)));
+      await user.setPicture(page, 3, 'low', writePng(dir, 'l3.png', randomPicture(22, 22, 4)));
+      await user.makeMissing(page);
+      assert.equal(await user.alertText(page), '2 missing pictures made from their partners');
+      await user.makeMissing(page);
+      assert.equal(await user.alertText(page), 'No missing picture has a partner to be made from');
+    }));
+
+  test('a ticked box asks for a colour from the one chosen last; Cancel leaves it unticked and white', () =>
+    withPage(async (page) => {
+      const offered = () => page.getByRole('dialog').locator('input[type=color]').inputValue();
+      const box = (slot) => page.getByLabel(`Slot ${slot} transparency`, { exact: true });
+      await box(2).click();
+      await page.getByRole('dialog').waitFor();
+      assert.equal(await offered(), '#ffffff', 'white at first');
+      await user.chooseColour(page, '#00ff00');
+      await user.settled(page);
+      assert.equal(await page.getByLabel('Slot 2 transparent colour', { exact: true }).inputValue(), '#00ff00');
+      await box(3).click();
+      await page.getByRole('dialog').waitFor();
+      assert.equal(await offered(), '#00ff00', 'the colour chosen last');
+      await user.chooseColour(page, null);
+      await user.settled(page);
+      assert.equal(await box(3).isChecked(), false);
+      assert.equal(await page.getByLabel('Slot 3 transparent colour', { exact: true }).inputValue(), '#ffffff');
+      await page.getByRole('button', { name: 'Transparency for all', exact: true }).click();
+      await page.getByRole('dialog').waitFor();
+      assert.equal(await offered(), '#00ff00');
+      await user.chooseColour(page, null);
+      await user.settled(page);
+      assert.equal(await box(4).isChecked(), false, 'Cancel sets no colour for all');
+    }));
+
+  test("a change in only a picture's last pixel is one undo step", (t) =>
+    withPage(async (page) => {
+      const dir = scratch(t);
+      const picture = randomPicture(44, 44, 5, { opaque: true });
+      const before = writePng(dir, 'before.png', picture);
+      const data = Uint8ClampedArray.from(picture.data);
+      data[data.length - 4] ^= 0xff;
+      const after = writePng(dir, 'after.png', { ...picture, data });
+      await user.setPicture(page, 5, 'high', before);
+      await user.setPicture(page, 5, 'high', after);
+      await page.locator('body').press('Control+z');
+      await user.settled(page);
+      await sameAsToolsPack(page, toolsPack(t, { high: { 5: before } }));
+      await page.locator('body').press('Control+y');
+      await user.settled(page);
+      await sameAsToolsPack(page, toolsPack(t, { high: { 5: after } }));
     }));
 });
 
@@ -251,23 +339,22 @@ describe('damaged files', () => {
   // The core checks bitmaps and PNGs itself and gives the desktop's message, which the tool
   // prints too; what the browser decodes gets one of its own.
   const damagedPictures = [
-    ['a PNG cut short', () => fs.readFileSync(path.join(golden, 'high/01-edges.png')).subarray(0, 60), 'png', true],
-    ['a BMP whose header says 40000 pixels a side', () => {
+    ...damagedPngs,
+    ['a BMP whose header says 40000 pixels a side', 'bmp', () => {
       const bytes = Buffer.from(fs.readFileSync(path.join(golden, 'high/04-odd.bmp')));
       bytes.writeInt32LE(40000, 18);
       bytes.writeInt32LE(40000, 22);
       return bytes;
-    }, 'bmp', true],
-    ['a GIF cut short before its trailer', () => Buffer.from('GIF89a\x10\x00\x10\x00\x00\x00\x00', 'latin1'), 'gif', true],
-    ['a JPEG cut short inside a segment', () => Buffer.from('\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01', 'latin1'), 'jpg', true],
-    ['a drawing that names another file', () => Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" ' +
+    }, true],
+    ['a GIF cut short before its trailer', 'gif', () => Buffer.from('GIF89a\x10\x00\x10\x00\x00\x00\x00', 'latin1'), true],
+    ['a JPEG cut short inside a segment', 'jpg', () => Buffer.from('\xff\xd8\xff\xe0\x00\x10JFIF\x00\x01', 'latin1'), true],
+    ['a drawing that names another file', 'svg', () => Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" ' +
       'xmlns:xlink="http://www.w3.org/1999/xlink" width="20" height="20"><image xlink:href="other.png" ' +
-      'width="20" height="20"/></svg>\n'), 'svg', true],
-    ['random bytes named .png', () => Buffer.from(randomPicture(30, 30, 7).data), 'png', false],
+      'width="20" height="20"/></svg>\n'), true],
     // Inflated a slice at a time and no further than the cap, made here: 64 KB, 64 MiB inflated.
-    ['an svgz that inflates to 64 MiB', () => zlib.gzipSync(Buffer.concat([
+    ['an svgz that inflates to 64 MiB', 'svgz', () => zlib.gzipSync(Buffer.concat([
       Buffer.from('<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20">'),
-      Buffer.alloc(64 * 1024 * 1024, ' '), Buffer.from('</svg>')]), { level: 9 }), 'svgz', true],
+      Buffer.alloc(64 * 1024 * 1024, ' '), Buffer.from('</svg>')]), { level: 9 }), true],
   ];
 
   // Each refused with a message naming it, and the page's pack after it the pack before it.
@@ -316,21 +403,9 @@ describe('damaged files', () => {
       }));
   }
 
-  for (const [what, damage, extension, toolsMessage] of damagedPictures) {
+  for (const [what, extension, damage, toolsMessage] of damagedPictures) {
     test(`${what} is refused by name${toolsMessage ? " with the tool's message" : ''} and changes nothing`, (t) =>
-      withPage(async (page) => {
-        await user.openPack(page, toolPack(t, 'large'));
-        const file = path.join(scratch(t), `damaged picture.${extension}`);
-        fs.writeFileSync(file, damage());
-        const message = await refused(page, file, (f) => user.setPicture(page, 3, 'high', f));
-        if (!toolsMessage) return;
-        // The tool names the file as it is given, here as the page knows it: by its name.
-        const built = runTool(['build', '--kind', 'large', '-o', path.join(scratch(t), 'x.pdb'), '--high', `3=${path.basename(file)}`],
-          path.dirname(file));
-        assert.equal(built.status, 1);
-        const expected = user.normalise(built.stderr.replace(/^sigilwork-pack: /, ''));
-        assert.equal(message, expected);
-      }));
+      withPage((page) => refusedPicture(t, page, user, { extension, damage, toolsMessage })));
   }
 });
 
@@ -631,6 +706,12 @@ describe('accessibility', () => {
       // Space ticks a check box; Enter on "Generate Icon Pack" asks, Escape answers no.
       await page.getByLabel('Slot 5 transparency', { exact: true }).focus();
       await page.keyboard.press('Space');
+      // The colour asked for, OK taken from the keyboard too.
+      await page.getByRole('dialog').waitFor();
+      await page.keyboard.press('Tab');
+      await page.keyboard.press('Enter');
+      await page.getByRole('dialog').waitFor({ state: 'hidden' });
+      await user.settled(page);
       await user.settled(page);
       assert.equal(await page.getByLabel('Slot 5 transparency', { exact: true }).isChecked(), true);
       await page.getByLabel('Pack name', { exact: true }).fill('Keys');

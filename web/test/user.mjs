@@ -62,22 +62,38 @@ export async function makeMissing(page) {
   await settled(page);
 }
 
-// A slot's transparent colour, or none (colour false).
+// The colour asked for in the page's dialog chosen, or the dialog cancelled (colour null).
+export async function chooseColour(page, colour) {
+  const dialog = page.getByRole('dialog');
+  await dialog.waitFor();
+  if (colour === null) {
+    await dialog.getByRole('button', { name: 'Cancel', exact: true }).click();
+  } else {
+    await dialog.locator('input[type=color]').fill(colour.toLowerCase());
+    await dialog.getByRole('button', { name: 'OK', exact: true }).click();
+  }
+  await dialog.waitFor({ state: 'hidden' });
+}
+
+// A slot's transparent colour, or none (colour false): a box ticked asks for the colour, a
+// slot that has one already takes another in its own well.
 export async function setTransparency(page, slot, colour) {
   const box = named(page, `Slot ${slot} transparency`);
   if (colour === false) {
     await box.setChecked(false);
+  } else if (!(await box.isChecked())) {
+    await box.click();
+    await chooseColour(page, colour);
   } else {
-    await box.setChecked(true);
     await named(page, `Slot ${slot} transparent colour`).fill(colour.toLowerCase());
   }
   await settled(page);
 }
 
-// "Transparency for all" with the colour chosen in the colour input beside it.
+// "Transparency for all", the colour chosen in the dialog it opens.
 export async function setTransparencyForAll(page, colour) {
-  await page.locator('input[type=color]').and(page.getByLabel(/for all/)).fill(colour.toLowerCase());
   await button(page, 'Transparency for all').click();
+  await chooseColour(page, colour);
   await settled(page);
 }
 

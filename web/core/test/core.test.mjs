@@ -239,16 +239,10 @@ test('the pixel rules: key, fit and derive as the desktop keeps them', () => {
   // A see-through picture brings a key the slot's pictures do not use; a key set is kept.
   const magenta = { width: 1, height: 2, data: new Uint8ClampedArray([255, 0, 255, 255, 0, 0, 0, 0]) };
   const placed = core.placePicture(emptySlot(), 'category', 'high', magenta, false, '#ffffff');
-  assert.deepEqual([placed.transparent, placed.colour, placed.keyFromAlpha], [true, '#00ff00', true]);
+  assert.deepEqual([placed.transparent, placed.colour], [true, '#00ff00']);
   const kept = core.placePicture({ ...emptySlot(), transparent: true, colour: '#123456' }, 'category', 'high', magenta, false, '#ffffff');
-  assert.deepEqual([kept.transparent, kept.colour, kept.keyFromAlpha], [true, '#123456', false]);
-  assert.deepEqual(core.keySetTo(false, '#123456'), { transparent: false, colour: '#ffffff', keyFromAlpha: false });
-  // The slot says where its key came from while the key is the picture's; one set clears it.
-  const opaque = { width: 1, height: 1, data: new Uint8ClampedArray([1, 2, 3, 255]) };
-  assert.equal(core.placePicture(placed, 'category', 'low', opaque, false, '#ffffff').keyFromAlpha, true);
-  assert.equal(core.deriveMissing(placed, 'category', 'low').keyFromAlpha, true);
-  assert.equal({ ...placed, ...core.keySetTo(true, '#00ff00') }.keyFromAlpha, false);
-  assert.equal(core.keyAfterPlacing(true, core.keySetTo(false, '#ffffff'), magenta, opaque, '#ffffff').keyFromAlpha, true);
+  assert.deepEqual([kept.transparent, kept.colour], [true, '#123456']);
+  assert.deepEqual(core.keySetTo(false, '#123456'), { transparent: false, colour: '#ffffff' });
   // Fit keeps the shape; a picture of the slot's size is kept as it is.
   assert.deepEqual(core.fitSize(64, 20, 44, 44), { width: 44, height: 13 });
   const fitted = core.prepare(randomPicture(64, 20, 9, { opaque: true }), 'large', 'high', true);

@@ -1,0 +1,141 @@
+// The page's memory over big pictures: the resident memory of its renderer process in headless
+// Chromium when the page is ready, then after each of LOADS loads of thirty PNGs of 2048 x 2048
+// (Load all of fifteen for each density), each measured once the page has settled and a
+// second has passed. Chromium inherits this process's core.
+//   node bench/web_memory.mjs PAGE_DIR RUNS [LOADS]
+// Prints one line a run: the megabytes at ready, then after each load.
+import fs from 'node:fs';
+import http from 'node:http';
+import { createRequire } from 'node:module';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import zlib from 'node:zlib';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const { chromium } = createRequire(path.join(root, 'web/package.json'))('playwright-core');
+const [pageDir, runsText, loadsText = '3'] = process.argv.slice(2);
+const runs = Number(runsText), loads = Number(loadsText);
+
+const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
+const server = http.createServer((request, response) => {
+  const name = new URL(request.url, 'http://localhost').pathname.slice(1) || 'index.html';
+  const file = path.join(pageDir, path.normalize(name));
+  if (!file.startsWith(pageDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) return response.writeHead(404).end();
+  response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
+  response.end(fs.readFileSync(file));
+});
+await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+const url = `http://127.0.0.1:${server.address().port}/`;
+
+// A PNG of a smooth picture with a soft disc of alpha: small files, large pictures.
+function png(size, seed) {
+  const row = size * 4 + 1;
+  const raw = Buffer.alloc(row * size);
+  for (let y = 0; y < size; ++y) {
+    raw[y * row] = 0;
+    for (let x = 0; x < size; ++x) {
+      const at = y * row + 1 + x * 4;
+      const d = Math.hypot(x - size / 2, y - size / 2) / (size / 2);
+      raw[at] = (x + seed * 17) & 0xff;
+      raw[at + 1] = (y + seed * 31) & 0xff;
+      raw[at + 2] = (x + y) & 0xff;
+      raw[at + 3] = d < 0.9 ? 255 : Math.max(0, Math.round(255 * (1 - (d - 0.9) * 10)));
+    }
+  }
+  const chunk = (type, data) => {
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const crc = Buffer.alloc(4);
+    crc.writeUInt32BE(zlib.crc32 ? zlib.crc32(body) : crc32(body));
+    return Buffer.concat([length, body, crc]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(size, 0);
+  header.writeUInt32BE(size, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  return Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), chunk('IHDR', header), chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
+}
+function crc32(bytes) {
+  let crc = ~0;
+  for (const byte of bytes) {
+    crc ^= byte;
+    for (let k = 0; k < 8; ++k) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
+  }
+  return ~crc >>> 0;
+}
+
+const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilwork-memory-'));
+const files = { high: [], low: [] };
+for (let slot = 1; slot <= 15; ++slot) {
+  for (const density of ['high', 'low']) {
+    const file = path.join(dir, `${density}${String(slot).padStart(2, '0')}.png`);
+    fs.writeFileSync(file, png(2048, slot + (density === 'low' ? 50 : 0)));
+    files[density].push(file);
+  }
+}
+
+// The renderer processes among this process's descendants: the largest one's resident memory.
+function rendererMegabytes() {
+  const parents = new Map();
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const stat = fs.readFileSync(`/proc/${pid}/stat`, 'utf8');
+      parents.set(Number(pid), Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]));
+    } catch {}
+  }
+  const descends = (pid) => {
+    for (let at = pid; at > 1; at = parents.get(at) ?? 0) if (at === process.pid) return true;
+    return false;
+  };
+  let most = 0;
+  for (const pid of parents.keys()) {
+    if (!descends(pid)) continue;
+    try {
+      if (!fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8').includes('--type=renderer')) continue;
+      const rss = /VmRSS:\s+(\d+) kB/.exec(fs.readFileSync(`/proc/${pid}/status`, 'utf8'));
+      if (rss) most = Math.max(most, Number(rss[1]) / 1024);
+    } catch {}
+  }
+  return most;
+}
+
+const settle = async (page) => {
+  await page.waitForFunction(() => !document.body.dataset.busy, null, { timeout: 300000 });
+  await page.waitForTimeout(1000);
+};
+
+const home = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilwork-memory-home-'));
+try {
+  for (let run = 0; run < runs; ++run) {
+    const browser = await chromium.launch({
+      executablePath: '/usr/bin/chromium',
+      headless: true,
+      args: process.getuid?.() === 0 ? ['--no-sandbox'] : [],
+      env: { ...process.env, HOME: home },
+    });
+    try {
+      const context = await browser.newContext({ serviceWorkers: 'block' });
+      const page = await context.newPage();
+      await page.goto(url);
+      await page.locator('#generate:enabled').waitFor({ timeout: 60000 });
+      await settle(page);
+      const figures = [rendererMegabytes()];
+      for (let load = 0; load < loads; ++load) {
+        for (const density of ['high', 'low']) {
+          await page.getByLabel(`Load all ${density}-density pictures`, { exact: true }).setInputFiles(files[density]);
+          await settle(page);
+        }
+        figures.push(rendererMegabytes());
+      }
+      console.log(figures.map((mb) => mb.toFixed(1)).join(' '));
+    } finally {
+      await browser.close();
+    }
+  }
+} finally {
+  server.close();
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.rmSync(home, { recursive: true, force: true });
+}
