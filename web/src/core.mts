@@ -130,6 +130,7 @@ export interface DocumentHandle extends Owned {
   stepCount(): number;
   stepIndex(): number;
   picture(index: number, density: DensityName): Picture | null;
+  png(index: number, density: DensityName): Uint8Array<ArrayBuffer> | null; // the picture's exact PNG file
   holdsChanges(): boolean;
   markClean(): void;
   questions(): Question[];

@@ -23,6 +23,21 @@ export interface KindEditor {
   name: string; // the pack name field's text
 }
 
+const kCopyFailed = 'The browser did not put the picture on the clipboard:';
+
+// Why Copy cannot work in this browser, or empty when it can: pictures reach the clipboard only
+// through the asynchronous clipboard, which a page has only from a secure origin.
+function copyRefused(): string {
+  if (!window.isSecureContext) return 'Copy needs the page opened from https or from this machine.';
+  if (typeof ClipboardItem === 'undefined' || !navigator.clipboard?.write) {
+    return 'This browser does not let a page put pictures on the clipboard.';
+  }
+  if (typeof ClipboardItem.supports === 'function' && !ClipboardItem.supports('image/png')) {
+    return 'This browser does not let a page put PNG pictures on the clipboard.';
+  }
+  return '';
+}
+
 // "Large app icons" of the core's "large app icons".
 function kindTitle(kind: Kind): string {
   return kind.description.charAt(0).toUpperCase() + kind.description.slice(1);
@@ -252,6 +267,21 @@ export class EditorPage {
     this.paste(index, density, null);
   }
 
+  // The menu's Copy and Ctrl+C on a picture: its exact PNG, as the tool's extract writes it, on
+  // the clipboard, where the browser lets a page put one.
+  copyPicture(index: number, density: DensityName): void {
+    void this.run(async () => {
+      if (copyRefused() !== '') return this.say([copyRefused()]);
+      const png = this.current.document.png(index, density);
+      if (!png) return;
+      try {
+        await navigator.clipboard.write([new ClipboardItem({ 'image/png': new Blob([png], { type: 'image/png' }) })]);
+      } catch (error) {
+        this.say([`${kCopyFailed} ${error instanceof Error ? error.message : String(error)}`]);
+      }
+    });
+  }
+
   // Every missing picture that its partner can make.
   makeMissing(): void {
     void this.change((document) => this.say([document.deriveMissing('').text]));
@@ -411,13 +441,17 @@ export class EditorPage {
     const slot = this.current.document.slot(index);
     const partner: DensityName = density === 'high' ? 'low' : 'high';
     const size = slotSize(this.current.kind, partner);
-    this.menu.open(input, at, { holdsPicture: slot?.[density] === true, partnerHolds: slot?.[partner] === true, partnerSize: sizeCaption(size.width, size.height) }, (action: MenuAction) => {
+    const state = { holdsPicture: slot?.[density] === true, partnerHolds: slot?.[partner] === true, partnerSize: sizeCaption(size.width, size.height), copyRefused: copyRefused() };
+    this.menu.open(input, at, state, (action: MenuAction) => {
       switch (action) {
         case 'load':
           input.click();
           break;
         case 'paste':
           void this.pasteFromClipboard(index, density);
+          break;
+        case 'copy':
+          this.copyPicture(index, density);
           break;
         case 'clear':
           this.clearPicture(index, density);
@@ -461,6 +495,7 @@ export class EditorPage {
     byId('redo').addEventListener('click', () => this.redo());
     document.addEventListener('keydown', (event) => this.onKey(event));
     document.addEventListener('paste', (event) => this.onPaste(event));
+    document.addEventListener('copy', (event) => this.onCopy(event));
   }
 
   private onKey(event: KeyboardEvent): void {
@@ -480,6 +515,15 @@ export class EditorPage {
       event.preventDefault();
       byId<HTMLInputElement>('open-pack').click();
     }
+  }
+
+  private onCopy(event: ClipboardEvent): void {
+    const target = document.activeElement as HTMLElement | null;
+    const index = Number(target?.dataset.slot);
+    const density = target?.dataset.density as DensityName | undefined;
+    if (!(target instanceof HTMLInputElement) || target.type !== 'file' || !density || !(index >= 0)) return;
+    event.preventDefault();
+    if (this.current.document.slot(index)?.[density]) this.copyPicture(index, density);
   }
 
   private onPaste(event: ClipboardEvent): void {

@@ -1,11 +1,13 @@
 // A picture's menu, as the desktop's boxes have one: opened by the context-menu click, the
 // menu key or Shift+F10 on a picture, worked with the arrow keys, Enter and Escape.
-export type MenuAction = 'load' | 'paste' | 'clear' | 'derive' | 'missing';
+export type MenuAction = 'load' | 'paste' | 'copy' | 'clear' | 'derive' | 'missing';
 
 export interface MenuState {
   holdsPicture: boolean;
   partnerHolds: boolean;
   partnerSize: string;
+  // Why this browser cannot take a picture on its clipboard; empty when it can.
+  copyRefused: string;
 }
 
 export class PictureMenu {
@@ -40,11 +42,17 @@ export class PictureMenu {
     const enabled: Record<MenuAction, boolean> = {
       load: true,
       paste: true,
+      copy: state.holdsPicture && state.copyRefused === '',
       clear: state.holdsPicture,
       derive: state.partnerHolds,
       missing: true,
     };
-    for (const item of this.items) item.disabled = !enabled[item.dataset.action as MenuAction];
+    for (const item of this.items) {
+      const action = item.dataset.action as MenuAction;
+      item.disabled = !enabled[action];
+      // A disabled item says why, where the reason is the browser's and not the slot's.
+      if (action === 'copy') item.title = state.copyRefused;
+    }
     (this.element.querySelector('.partner-size') as HTMLElement).textContent = state.partnerSize;
     const box = (from.closest('.picture') ?? from).getBoundingClientRect();
     const point = at ?? { x: box.left, y: box.bottom };

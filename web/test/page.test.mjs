@@ -149,6 +149,13 @@ describe('a pack opened and generated again', () => {
 
 // Each control reaches the document's operation, and what the document says is shown: the
 // pack the page makes afterwards is the tool's of the same pictures.
+// Bytes as a file of the scratch folder, by name.
+function writeBytes(dir, name, bytes) {
+  const file = path.join(dir, name);
+  fs.writeFileSync(file, Buffer.from(bytes));
+  return file;
+}
+
 describe("the editor's wiring", () => {
   // The tool's pack of the large kind named Wired, of slot=file pairs for each density.
   function toolsPack(t, { high = {}, low = {} }) {
@@ -165,6 +172,35 @@ describe("the editor's wiring", () => {
     const made = await user.generate(page, { name: 'Wired' });
     assert.equal(packDifference(made.pack, expected), 'same');
   }
+
+  // The tool's extract writes the same PNG: Copy, then loading what the clipboard holds into
+  // another slot, makes the slot the picture made. A browser without image clipboards says why.
+  test('Copy in the picture menu puts the exact picture on the clipboard, or says why it cannot', (t) =>
+    withPage(async (page) => {
+      await page.context().grantPermissions(['clipboard-read', 'clipboard-write'], { origin: new URL(server.url).origin });
+      const dir = scratch(t);
+      const picture = writePng(dir, 'copied.png', randomPicture(44, 44, 11));
+      await user.setPicture(page, 1, 'high', picture);
+      const menu = async (slot) => {
+        await page.getByLabel(`Slot ${slot} high-density picture`).focus();
+        await page.keyboard.press('Shift+F10');
+        return page.getByRole('menuitem', { name: 'Copy' });
+      };
+      await (await menu(1)).click();
+      await user.settled(page);
+      const copied = await page.evaluate(async () => {
+        const [item] = await navigator.clipboard.read();
+        return [...new Uint8Array(await (await item.getType('image/png')).arrayBuffer())];
+      });
+      await user.setPicture(page, 2, 'high', writeBytes(dir, 'pasted.png', copied));
+      await sameAsToolsPack(page, toolsPack(t, { high: { 1: picture, 2: picture } }));
+      assert.equal(await (await menu(2)).isEnabled(), true);
+      await page.keyboard.press('Escape');
+      await page.evaluate(() => delete window.ClipboardItem);
+      const refused = await menu(2);
+      assert.equal(await refused.isDisabled(), true);
+      assert.match((await refused.getAttribute('title')) ?? '', /does not let a page put pictures on the clipboard/);
+    }));
 
   test('a Load all with a damaged file in the middle names it and leaves the later slots as they were', (t) =>
     withPage(async (page) => {
