@@ -76,9 +76,12 @@ std::string PackOpenedText(PackOpened opened, std::string_view fileName,
 }
 
 std::string PackTooLargeText(std::string_view fileName, std::int64_t bytes) {
-    return text::CannotReadPack("\"" + std::string(fileName) + "\" is " + std::to_string(bytes) +
-                                " bytes, larger than any icon pack (at most " +
-                                std::to_string(kMostPackFileBytes) + " bytes are opened as one)");
+    // Appended in turn: GCC 12 warns falsely of overlapping copies in a chain of + here.
+    std::string reason = "\"";
+    reason.append(fileName).append("\" is ").append(std::to_string(bytes));
+    reason.append(" bytes, larger than any icon pack (at most ");
+    reason.append(std::to_string(kMostPackFileBytes)).append(" bytes are opened as one)");
+    return text::CannotReadPack(reason);
 }
 
 std::string_view ColourChoiceCaption() { return "Select Color"; }
