@@ -2,30 +2,27 @@
 // Chromium when the page is ready, then after each of LOADS loads of thirty PNGs of 2048 x 2048
 // (Load all of fifteen for each density), each measured once the page has settled and a
 // second has passed. Chromium inherits this process's core.
-//   node bench/web_memory.mjs PAGE_DIR RUNS [LOADS]
-// Prints one line a run: the megabytes at ready, then after each load.
+//   node bench/web_memory.mjs [--check] PAGE_DIR RUNS [LOADS]
+// Prints one line a run: the megabytes at ready, then after each load; then the last load's
+// ratios to ready (goal: at most 1.5) and to the first load (goal: at most 1), the median of
+// the runs with their p10-p90, PASS or MISS. With --check it exits 1 on a MISS.
 import fs from 'node:fs';
-import http from 'node:http';
 import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import zlib from 'node:zlib';
 
+import { serve } from '../web/serve.mjs';
+
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const { chromium } = createRequire(path.join(root, 'web/package.json'))('playwright-core');
-const [pageDir, runsText, loadsText = '3'] = process.argv.slice(2);
+const check = process.argv[2] === '--check';
+const [pageDir, runsText, loadsText = '3'] = process.argv.slice(check ? 3 : 2);
 const runs = Number(runsText), loads = Number(loadsText);
 
-const types = { '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.mjs': 'text/javascript', '.css': 'text/css', '.wasm': 'application/wasm' };
-const server = http.createServer((request, response) => {
-  const name = new URL(request.url, 'http://localhost').pathname.slice(1) || 'index.html';
-  const file = path.join(pageDir, path.normalize(name));
-  if (!file.startsWith(pageDir) || !fs.existsSync(file) || !fs.statSync(file).isFile()) return response.writeHead(404).end();
-  response.writeHead(200, { 'Content-Type': types[path.extname(file)] ?? 'application/octet-stream' });
-  response.end(fs.readFileSync(file));
-});
-await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+// Served as scripts/run-web serves it, the page's own policy and headers with it.
+const server = await serve(pageDir, 0);
 const url = `http://127.0.0.1:${server.address().port}/`;
 
 // A PNG of a smooth picture with a soft disc of alpha: small files, large pictures.
@@ -106,6 +103,7 @@ const settle = async (page) => {
   await page.waitForTimeout(1000);
 };
 
+const measured = [];
 const home = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilwork-memory-home-'));
 try {
   for (let run = 0; run < runs; ++run) {
@@ -130,6 +128,7 @@ try {
         figures.push(rendererMegabytes());
       }
       console.log(figures.map((mb) => mb.toFixed(1)).join(' '));
+      measured.push(figures);
     } finally {
       await browser.close();
     }
@@ -139,3 +138,21 @@ try {
   fs.rmSync(dir, { recursive: true, force: true });
   fs.rmSync(home, { recursive: true, force: true });
 }
+
+// The median and p10-p90 of a column, as bench/goals.sh gives them.
+function spread(values) {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (q) => sorted[Math.min(sorted.length - 1, Math.max(0, Math.round(q * (sorted.length - 1))))];
+  return { median: at(0.5), text: `${at(0.5).toFixed(2)} (${at(0.1).toFixed(2)}-${at(0.9).toFixed(2)})` };
+}
+let missed = false;
+for (const [what, ratios, goal] of [
+  ['the last load / ready', measured.map((f) => f[f.length - 1] / f[0]), 1.5],
+  ['the last load / the first load', measured.map((f) => f[f.length - 1] / f[1]), 1],
+]) {
+  const { median, text } = spread(ratios);
+  const verdict = median <= goal ? 'PASS' : 'MISS';
+  missed ||= verdict === 'MISS';
+  console.log(`${what}: ${text}, goal at most ${goal}: ${verdict}`);
+}
+if (check && missed) process.exitCode = 1;
