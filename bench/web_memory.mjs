@@ -11,8 +11,7 @@ import { createRequire } from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import zlib from 'node:zlib';
-
+import { encodePng } from '../web/core/test/pictures.mjs';
 import { serve } from '../web/serve.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
@@ -27,40 +26,18 @@ const url = `http://127.0.0.1:${server.address().port}/`;
 
 // A PNG of a smooth picture with a soft disc of alpha: small files, large pictures.
 function png(size, seed) {
-  const row = size * 4 + 1;
-  const raw = Buffer.alloc(row * size);
+  const data = new Uint8ClampedArray(size * size * 4);
   for (let y = 0; y < size; ++y) {
-    raw[y * row] = 0;
     for (let x = 0; x < size; ++x) {
-      const at = y * row + 1 + x * 4;
+      const at = (y * size + x) * 4;
       const d = Math.hypot(x - size / 2, y - size / 2) / (size / 2);
-      raw[at] = (x + seed * 17) & 0xff;
-      raw[at + 1] = (y + seed * 31) & 0xff;
-      raw[at + 2] = (x + y) & 0xff;
-      raw[at + 3] = d < 0.9 ? 255 : Math.max(0, Math.round(255 * (1 - (d - 0.9) * 10)));
+      data[at] = (x + seed * 17) & 0xff;
+      data[at + 1] = (y + seed * 31) & 0xff;
+      data[at + 2] = (x + y) & 0xff;
+      data[at + 3] = d < 0.9 ? 255 : Math.max(0, Math.round(255 * (1 - (d - 0.9) * 10)));
     }
   }
-  const chunk = (type, data) => {
-    const length = Buffer.alloc(4);
-    length.writeUInt32BE(data.length);
-    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-    const crc = Buffer.alloc(4);
-    crc.writeUInt32BE(zlib.crc32 ? zlib.crc32(body) : crc32(body));
-    return Buffer.concat([length, body, crc]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(size, 0);
-  header.writeUInt32BE(size, 4);
-  header.set([8, 6, 0, 0, 0], 8);
-  return Buffer.concat([Buffer.from('\x89PNG\r\n\x1a\n', 'latin1'), chunk('IHDR', header), chunk('IDAT', zlib.deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
-}
-function crc32(bytes) {
-  let crc = ~0;
-  for (const byte of bytes) {
-    crc ^= byte;
-    for (let k = 0; k < 8; ++k) crc = (crc >>> 1) ^ (0xedb88320 & -(crc & 1));
-  }
-  return ~crc >>> 0;
+  return encodePng({ width: size, height: size, data });
 }
 
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'sigilwork-memory-'));

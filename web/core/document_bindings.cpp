@@ -64,17 +64,23 @@ std::vector<Text> StringsFrom(const val& names) {
     return list;
 }
 
-// naturalOrder(names): the indices of the file names in the order they fill the slots.
-val NaturalOrder(const val& names) {
-    const std::vector<std::u16string> list = StringsFrom<std::u16string>(names);
-    std::vector<int> order(list.size());
+// The file names in the order they fill the slots.
+std::vector<int> NaturalIndices(const std::vector<std::u16string>& names) {
+    std::vector<int> order(names.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return NaturallyBefore(list[static_cast<std::size_t>(a)], list[static_cast<std::size_t>(b)],
-                               WebChars{});
+        return NaturallyBefore(names[static_cast<std::size_t>(a)],
+                               names[static_cast<std::size_t>(b)], WebChars{});
     });
+    return order;
+}
+
+// naturalOrder(names): the indices of the file names in the order they fill the slots.
+val NaturalOrder(const val& names) {
     val indices = val::array();
-    for (const int index : order) indices.call<void>("push", index);
+    for (const int index : NaturalIndices(StringsFrom<std::u16string>(names))) {
+        indices.call<void>("push", index);
+    }
     return indices;
 }
 
@@ -139,17 +145,6 @@ bool IsPackFileJs(const std::string& name, const val& head) {
     const bool isBytes = val::global("Uint8Array")["prototype"].call<bool>("isPrototypeOf", head);
     return IsPackFile(name, isBytes ? emscripten::convertJSArrayToNumberVector<std::uint8_t>(head)
                                     : std::vector<std::uint8_t>());
-}
-
-// The file names in the order they fill the slots.
-std::vector<int> NaturalIndices(const std::vector<std::u16string>& names) {
-    std::vector<int> order(names.size());
-    std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return NaturallyBefore(names[static_cast<std::size_t>(a)],
-                               names[static_cast<std::size_t>(b)], WebChars{});
-    });
-    return order;
 }
 
 val OutcomeTo(const LoadOutcome& outcome) {

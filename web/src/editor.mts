@@ -160,7 +160,7 @@ export class EditorPage {
   // Shows an editor's slots and history once its document changed.
   showChange(editor: KindEditor): void {
     if (editor !== this.current) return;
-    showSlots(this.views, editor.kind, editor.document, editor.id);
+    showSlots(this.views, editor.kind, editor.document, editor.id, this.texts.keyFromAlphaNote ?? '');
     this.allColour.value = editor.document.colourToOffer();
     this.showMark();
     this.preview.update(editor.kind.name, editor.document);

@@ -2,7 +2,7 @@
 // description, and the status line showing the hint of the control under the pointer, or else of
 // the one with the focus. The words are the core's, the same as the desktop's forms take; the
 // controls are found in the built page, so that the editor needs to know nothing of hints.
-import type { Core, Key } from './core.mjs';
+import type { Core } from './core.mjs';
 
 // Which controls take which of the core's hints.
 const kHinted: ReadonlyArray<[selector: string, text: string]> = [
@@ -29,7 +29,6 @@ const kHinted: ReadonlyArray<[selector: string, text: string]> = [
 interface HintedPage {
   core: Core;
   texts: Record<string, string>;
-  editor: { document: { slot(index: number): Key | null } };
 }
 
 // One hidden element a hint, which every control with that hint names in aria-describedby:
@@ -104,33 +103,17 @@ export function wireHints(page: HintedPage): void {
       show();
     }
   });
-  wireKeyNotes(page, texts.keyFromAlphaNote ?? '');
+  wireKeyNotes();
 }
 
-// A slot whose transparent colour a picture's see-through pixels brought says so: that is why a
-// box turns magenta that the user never ticked. Shown again whenever slot work ends or the kind
-// changes, the editor marking both on the body.
-function wireKeyNotes(page: HintedPage, note: string): void {
-  const slots = [...document.querySelectorAll<HTMLElement>('#slots .slot')];
-  const notes = slots.map((slot, index) => {
-    const element = slot.querySelector('.key-note') as HTMLElement;
-    element.id = `slot-${index + 1}-key-note`;
-    for (const control of slot.querySelectorAll('input.transparent, input.colour')) describedBy(control, element.id);
-    return element;
-  });
-  const refresh = () => {
-    slots.forEach((_, index) => {
-      const slot = page.editor.document.slot(index);
-      const said = slot?.transparent && slot.keyFromAlpha === true ? note : '';
-      const element = notes[index];
-      if (element && element.textContent !== said) element.textContent = said;
-      slots[index]?.toggleAttribute('data-key-from-alpha', said !== '');
-    });
-  };
-  new MutationObserver(() => {
-    if (!document.body.dataset.busy) refresh();
-  }).observe(document.body, { attributes: true, attributeFilter: ['data-busy', 'data-kind'] });
-  refresh();
+// Each slot's note of where its key came from (the slots' view writes it) describes its
+// transparency controls.
+function wireKeyNotes(): void {
+  for (const slot of document.querySelectorAll<HTMLElement>('#slots .slot')) {
+    const note = slot.querySelector('.key-note');
+    if (!note?.id) continue;
+    for (const control of slot.querySelectorAll('input.transparent, input.colour')) describedBy(control, note.id);
+  }
 }
 
 // The desktop's text box breaks the instructions' lines at its own width; here each paragraph

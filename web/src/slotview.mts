@@ -35,6 +35,7 @@ export interface SlotView {
   pictures: Record<DensityName, PictureView>;
   transparent: HTMLInputElement;
   colour: HTMLInputElement;
+  keyNote: HTMLElement; // tells that the key came with a picture's see-through pixels
 }
 
 // The fifteen slots' elements with their names, which need no core, so that the page shows
@@ -72,16 +73,19 @@ export function buildSlotViews(): SlotView[] {
     transparent.setAttribute('aria-label', `Slot ${number} transparency`);
     const colour = element.querySelector('.colour') as HTMLInputElement;
     colour.setAttribute('aria-label', `Slot ${number} transparent colour`);
+    const keyNote = element.querySelector('.key-note') as HTMLElement;
+    keyNote.id = `slot-${number}-key-note`;
     all.append(element);
-    views.push({ element, pictures, transparent, colour });
+    views.push({ element, pictures, transparent, colour, keyNote });
   }
   byId('slots').append(all);
   return views;
 }
 
 // Every slot as the document holds it; id names the document, so that another editor's
-// slots are drawn afresh.
-export function showSlots(views: ReadonlyArray<SlotView>, kind: Kind, document: DocumentHandle, id: string): void {
+// slots are drawn afresh. A slot whose key a picture's see-through pixels brought says so in
+// keyNote's words: that is why a box turns magenta that the user never ticked.
+export function showSlots(views: ReadonlyArray<SlotView>, kind: Kind, document: DocumentHandle, id: string, keyNote: string): void {
   views.forEach((view, index) => {
     const slot = document.slot(index);
     if (!slot) return;
@@ -102,6 +106,9 @@ export function showSlots(views: ReadonlyArray<SlotView>, kind: Kind, document: 
     view.transparent.checked = slot.transparent;
     view.colour.value = slot.colour;
     view.element.dataset.transparent = String(slot.transparent);
+    const said = slot.transparent && slot.keyFromAlpha === true ? keyNote : '';
+    if (view.keyNote.textContent !== said) view.keyNote.textContent = said;
+    view.element.toggleAttribute('data-key-from-alpha', said !== '');
   });
 }
 

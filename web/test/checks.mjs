@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 
 import { randomPicture } from '../core/test/pictures.mjs';
+import { hostileDrawings } from './drawings.mjs';
 import { buildOnPage, buildWithTool, golden, writePng } from './fixtures.mjs';
 import { creationDate, packDifference, questionsAnswered, runTool, scratch } from './harness.mjs';
 
@@ -60,6 +61,22 @@ export async function fillsInNaturalOrder(t, withPage, steps) {
     assert.deepEqual(made.questions, []);
     assert.equal(packDifference(made.pack, fs.readFileSync(out)), 'same');
   });
+}
+
+// Each hostile drawing, at the edge of a limit or past it, given to slot 3 in turn: the page
+// takes what the tool takes and refuses the rest in the tool's words, its parser's never shown.
+export async function drawingsAsTool(t, page, steps) {
+  const dir = scratch(t);
+  for (const [name, text] of hostileDrawings()) {
+    const file = path.join(dir, name);
+    fs.writeFileSync(file, text);
+    await steps.setPicture(page, 3, 'high', file);
+    const message = await steps.alertText(page);
+    // The tool names the file as it is given, here as the page knows it: by its name.
+    const built = runTool(['build', '--kind', 'large', '--yes', '-o', path.join(dir, 'x.pdb'), '--high', `3=${name}`], dir);
+    const expected = built.status === 0 ? '' : steps.normalise(built.stderr.replace(/^sigilwork-pack: /, ''));
+    assert.equal(message, expected, name);
+  }
 }
 
 // Damaged pictures: [what, extension, damage, whether the message is the tool's]. The core

@@ -10,8 +10,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { damagedPngs, fillsInNaturalOrder, refusedPicture, sameAsTool, toolPack } from './checks.mjs';
-import { hostileDrawings } from './drawings.mjs';
+import { damagedPngs, drawingsAsTool, fillsInNaturalOrder, refusedPicture, sameAsTool, toolPack } from './checks.mjs';
 import { packTable } from './fixtures.mjs';
 import { formatsAgainstTool } from './formats.mjs';
 import { packDifference, runTool, scratch, serve, tool, webDir } from './harness.mjs';
@@ -100,21 +99,8 @@ describe(`the page in ${engineName}`, () => {
       assert.equal(message, user.normalise(built.stderr.replace(/^sigilwork-pack: /, '')));
     }));
 
-  // Each at the edge of a limit or past it, in one page: this engine takes what the tool takes
-  // and refuses the rest in the tool's words, its own parser's messages never shown.
-  test('each hostile drawing is taken or refused as the tool does', (t) =>
-    withPage(t, async (page) => {
-      const dir = scratch(t);
-      for (const [name, text] of hostileDrawings()) {
-        const file = path.join(dir, name);
-        fs.writeFileSync(file, text);
-        await user.setPicture(page, 3, 'high', file);
-        const message = await user.alertText(page);
-        const built = runTool(['build', '--kind', 'large', '--yes', '-o', path.join(dir, 'x.pdb'), '--high', `3=${name}`], dir);
-        const expected = built.status === 0 ? '' : user.normalise(built.stderr.replace(/^sigilwork-pack: /, ''));
-        assert.equal(message, expected, name);
-      }
-    }));
+  // In one page: this engine's own parser's messages are never shown.
+  test('each hostile drawing is taken or refused as the tool does', (t) => withPage(t, (page) => drawingsAsTool(t, page, user)));
   for (const [what, extension, damage, toolsMessage] of damagedPngs) {
     test(`${what} is refused by name${toolsMessage ? " with the tool's message" : ''} and changes nothing`, (t) =>
       withPage(t, async (page) => {

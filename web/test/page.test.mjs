@@ -11,8 +11,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import { randomPicture } from '../core/test/pictures.mjs';
-import { hostileDrawings } from './drawings.mjs';
-import { damagedPngs, fillsInNaturalOrder, refusedPicture, sameAsTool, toolPack } from './checks.mjs';
+import { damagedPngs, drawingsAsTool, fillsInNaturalOrder, refusedPicture, sameAsTool, toolPack } from './checks.mjs';
 import { buildOnPage, buildWithTool, golden, packTable, writePng } from './fixtures.mjs';
 import { launch, packDifference, records, root, runTool, scratch, serve, tool, webDir } from './harness.mjs';
 import * as user from './user.mjs';
@@ -448,20 +447,7 @@ describe('damaged files', () => {
 describe('hostile drawings', () => {
   // Each at the edge of a limit or past it, in one page: the page takes what the tool takes and
   // refuses the rest in the tool's words, before the browser draws it.
-  test('the page takes and refuses each drawing as the tool does', (t) =>
-    withPage(async (page) => {
-      const dir = scratch(t);
-      for (const [name, text] of hostileDrawings()) {
-        const file = path.join(dir, name);
-        fs.writeFileSync(file, text);
-        await user.setPicture(page, 3, 'high', file);
-        const message = await user.alertText(page);
-        // The tool names the file as it is given, here as the page knows it: by its name.
-        const built = runTool(['build', '--kind', 'large', '--yes', '-o', path.join(dir, 'x.pdb'), '--high', `3=${name}`], dir);
-        const expected = built.status === 0 ? '' : user.normalise(built.stderr.replace(/^sigilwork-pack: /, ''));
-        assert.equal(message, expected, name);
-      }
-    }));
+  test('the page takes and refuses each drawing as the tool does', (t) => withPage((page) => drawingsAsTool(t, page, user)));
 });
 
 describe('how the page starts', () => {
