@@ -424,16 +424,6 @@ val Derive(const val& from, const std::string& kindName, const std::string& made
     return PictureTo(DerivedPicture(*picture, SlotSize(*kind, other), *made));
 }
 
-// keyAfterPlacing(seeThrough, key, high, low, matte): the slot's key with both its pictures in.
-val KeyAfterPlacingJs(bool seeThrough, const val& key, const val& high, const val& low,
-                      const val& matte) {
-    const std::optional<SlotKey> slot = KeyFrom(key);
-    const std::optional<Picture> highPicture = PictureFrom(high), lowPicture = PictureFrom(low);
-    const std::optional<TColor> matteColour = ColourFrom(matte);
-    if (!slot || !highPicture || !lowPicture || !matteColour) return Null();
-    return KeyTo(KeyAfterPlacing(seeThrough, *slot, *highPicture, *lowPicture, *matteColour));
-}
-
 // A page's slot with its pictures as they came.
 
 // placePicture(slot, kind, density, decoded, fit, matte): the slot with the picture in it, as
@@ -481,12 +471,11 @@ val KeyForAllJs(const val& colour) {
     return value ? KeyTo(KeyForAll(*value)) : Null();
 }
 
-// hasAlpha(picture): the picture is flattened when encoded. anyAlphaBelow(picture, alpha).
-val AnyAlphaBelowJs(const val& picture, int alpha) {
+// hasAlpha(picture): the picture is flattened when encoded.
+val HasAlphaJs(const val& picture) {
     const std::optional<Picture> read = PictureFrom(picture);
-    return read ? val(AnyAlphaBelow(read->view(), alpha)) : Null();
+    return read ? val(AnyAlphaBelow(read->view(), 255)) : Null();
 }
-val HasAlphaJs(const val& picture) { return AnyAlphaBelowJs(picture, 255); }
 
 // flatten(picture, key, matte): the picture as the encoder reads it, opaque.
 val FlattenJs(const val& picture, const val& key, const val& matte) {
@@ -499,17 +488,6 @@ val FlattenJs(const val& picture, const val& key, const val& matte) {
     std::transform(colours.begin(), colours.end(), flat.pixels.begin(),
                    [](TColor colour) { return RgbaOf(colour); });
     return PictureTo(flat);
-}
-
-// showOnBox(picture, matte): the picture as a slot's box shows it.
-val ShowOnBoxJs(const val& picture, const val& matte) {
-    const std::optional<Picture> read = PictureFrom(picture);
-    const std::optional<TColor> matteColour = ColourFrom(matte);
-    if (!read || read->empty() || !matteColour) return Null();
-    if (!HasAlpha(*read)) return PictureTo(*read);
-    Picture shown = BlankPicture(read->size());
-    ShowOnBox(read->view(), shown.view(), *matteColour);
-    return PictureTo(shown);
 }
 
 // whitePicture(kind, density): what an empty slot holds once a pack has been generated from it.
@@ -564,15 +542,12 @@ EMSCRIPTEN_BINDINGS(sigilwork_pictures) {
     function("pictureLimits", &PictureLimits);
     function("prepare", &Prepare);
     function("derive", &Derive);
-    function("keyAfterPlacing", &KeyAfterPlacingJs);
     function("placePicture", &PlacePicture);
     function("deriveMissing", &DeriveMissing);
     function("keySetTo", &KeySetToJs);
     function("keyForAll", &KeyForAllJs);
     function("hasAlpha", &HasAlphaJs);
-    function("anyAlphaBelow", &AnyAlphaBelowJs);
     function("flatten", &FlattenJs);
-    function("showOnBox", &ShowOnBoxJs);
     function("fitSize", &FitSizeJs);
     function("whitePicture", &WhitePicture);
 }

@@ -149,15 +149,12 @@ export interface Core {
   texts(): Texts;
   prepare(picture: Picture, kind: string, density: DensityName, fit: boolean): { picture: Picture; seeThrough: boolean } | null;
   derive(from: Picture, kind: string, made: DensityName): Picture | null;
-  keyAfterPlacing(seeThrough: boolean, key: Key, high: Picture | null, low: Picture | null, matte: string): Key | null;
   placePicture(slot: Slot, kind: string, density: DensityName, decoded: Picture, fit: boolean, matte: string): Slot | null;
   deriveMissing(slot: Slot, kind: string, made: DensityName): Slot | null;
   keySetTo(on: boolean, colour: string): Key | null;
   keyForAll(colour: string): Key | null;
   hasAlpha(picture: Picture): boolean | null;
-  anyAlphaBelow(picture: Picture, alpha: number): boolean | null;
   flatten(picture: Picture, key: Key, matte: string): Picture | null;
-  showOnBox(picture: Picture, matte: string): Picture | null;
   fitSize(width: number, height: number, slotWidth: number, slotHeight: number): { width: number; height: number } | null;
   whitePicture(kind: string, density: DensityName): Picture | null;
   encodePack(options: EncodeOptions): Uint8Array | null;
