@@ -86,47 +86,103 @@ constexpr std::size_t kHeaderBytes = 8;
 
 }  // namespace
 
-StructureCheck CheckPngStructure(PictureBytes file) {
-    if (!StartsWith(file, kPngSignature)) return Problem("it is not a PNG picture.");
-    StructureCheck check;
+namespace {
+
+std::string ChecksumProblem(std::string_view type) {
+    return "the picture is damaged: its " + std::string(type) + " chunk fails its checksum.";
+}
+
+// The chunks in turn from the signature, as libpng checks them, to IEND; or, toImageData, to
+// the first IDAT chunk after the header. Of a part of the file, what more it needs.
+PngHead WalkPngChunks(PictureBytes bytes, std::uint64_t fileSize, bool toImageData) {
+    PngHead head;
+    StructureCheck& check = head.check;
+    const auto problem = [&head](StructureCheck refused) {
+        head.check = std::move(refused);
+        return head;
+    };
+    if (!StartsWith(bytes, kPngSignature)) return problem(Problem("it is not a PNG picture."));
+    fileSize = std::max<std::uint64_t>(fileSize, bytes.size());
+    // Twice as many bytes at least, so that a file of many chunks is read again only a few times.
+    const auto more = [&](std::uint64_t needed) {
+        head.wanted = std::min(fileSize, std::max(needed, 2 * std::uint64_t{bytes.size()}));
+        return head;
+    };
     std::size_t at = kPngSignature.size();
     bool first = true;
     while (true) {
-        if (file.size() - at < 8) return CutShort("inside a chunk");
-        const std::uint32_t length = LoadBE32(file, at);
-        const std::string_view type(reinterpret_cast<const char*>(file.data() + at + 4), 4);
-        if (length > png::kLongestChunk) return Overlong("a chunk");
-        if (file.size() - at < png::kChunkFraming + std::size_t{length}) {
-            return type == "IDAT" ? CutShort("inside its image data") : Overlong("a chunk");
+        if (fileSize - at < 8) return problem(CutShort("inside a chunk"));
+        if (bytes.size() - at < 8) return more(at + 8);
+        const std::uint32_t length = LoadBE32(bytes, at);
+        const std::string_view type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+        if (length > png::kLongestChunk) return problem(Overlong("a chunk"));
+        if (toImageData && !first && type == "IDAT") {
+            head.imageDataAt = at;
+            return head;
+        }
+        if (fileSize - at < png::kChunkFraming + std::uint64_t{length}) {
+            return problem(type == "IDAT" ? CutShort("inside its image data")
+                                          : Overlong("a chunk"));
+        }
+        if (bytes.size() - at < png::kChunkFraming + std::size_t{length}) {
+            return more(at + png::kChunkFraming + std::uint64_t{length});
         }
         if (!std::all_of(type.begin(), type.end(), IsAsciiLetter)) {
-            return Problem("the picture is damaged: a chunk's type is not four letters.");
+            return problem(Problem("the picture is damaged: a chunk's type is not four letters."));
         }
         // libpng takes a critical chunk that fails its checksum for an error, which it tells on
         // the terminal itself, past every handler; one of the others it merely skips.
-        if (png::Critical(type) && Crc32(file.subspan(at + 4, 4 + std::size_t{length})) !=
-                                       LoadBE32(file, at + 8 + length)) {
-            return Problem("the picture is damaged: its " + std::string(type) +
-                           " chunk fails its checksum.");
+        if (png::Critical(type) && Crc32(bytes.subspan(at + 4, 4 + std::size_t{length})) !=
+                                       LoadBE32(bytes, at + 8 + length)) {
+            return problem(Problem(ChecksumProblem(type)));
         }
         // libpng tells of one on the terminal before it gives up, past every handler.
         if (png::Critical(type) && !png::KnownCritical(type)) {
-            return Problem("the picture is damaged: it holds a critical chunk, " +
-                           std::string(type) + ", that no PNG decoder knows.");
+            return problem(Problem("the picture is damaged: it holds a critical chunk, " +
+                                   std::string(type) + ", that no PNG decoder knows."));
         }
         if (first) {
             if (type != "IHDR" || length != png::kHeaderDataBytes) {
-                return Problem("the picture is damaged: its header does not come first.");
+                return problem(Problem("the picture is damaged: its header does not come first."));
             }
-            const std::int64_t width = LoadBE32(file, at + 8), height = LoadBE32(file, at + 12);
-            if (width == 0 || height == 0) return Problem("the picture has no pixels.");
+            const std::int64_t width = LoadBE32(bytes, at + 8), height = LoadBE32(bytes, at + 12);
+            if (width == 0 || height == 0) return problem(Problem("the picture has no pixels."));
             Widen(check, width, height);
             first = false;
         }
         at += png::kChunkFraming + length;
-        if (type == "IEND") return check;
+        if (type == "IEND") return head;
     }
 }
+
+}  // namespace
+
+StructureCheck CheckPngStructure(PictureBytes file) {
+    return WalkPngChunks(file, file.size(), false).check;
+}
+
+PngHead CheckPngHead(PictureBytes bytes, std::uint64_t fileSize) {
+    return WalkPngChunks(bytes, fileSize, true);
+}
+
+std::string CheckPngImageData(PictureBytes bytes, std::size_t at, std::size_t checkedEnd) {
+    checkedEnd = std::min(checkedEnd, bytes.size());
+    while (at <= checkedEnd && checkedEnd - at >= png::kChunkFraming) {
+        const std::uint32_t length = LoadBE32(bytes, at);
+        if (std::string_view(reinterpret_cast<const char*>(bytes.data() + at + 4), 4) != "IDAT" ||
+            length > checkedEnd - at - png::kChunkFraming) {
+            break;
+        }
+        if (Crc32(bytes.subspan(at + 4, 4 + std::size_t{length})) !=
+            LoadBE32(bytes, at + 8 + length)) {
+            return ChecksumProblem("IDAT");
+        }
+        at += png::kChunkFraming + length;
+    }
+    return {};
+}
+
+std::string PngCutShortProblem() { return CutShort("inside its image data").problem; }
 
 StructureCheck CheckGifStructure(PictureBytes file) {
     if (!StartsWith(file, "GIF87a") && !StartsWith(file, "GIF89a")) {

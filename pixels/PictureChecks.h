@@ -1,6 +1,7 @@
 // Checks of a picture file's structure, made before any decoder sees its bytes: every length a
 // container claims lies within the file, the file ends as its format ends (so a file cut short
-// is told from a whole one), and the sides its headers give. Decoders trust those lengths and
+// is told from a whole one; a PNG file is read only as far as its pixels go, see PngFile.h),
+// and the sides its headers give. Decoders trust those lengths and
 // sides to size their buffers, and some take a cut file without a word.
 #pragma once
 
@@ -29,6 +30,21 @@ struct StructureCheck {
 
 // A PNG: the chunks from the signature to IEND, IHDR first.
 StructureCheck CheckPngStructure(PictureBytes file);
+// A PNG file's chunks before its image data, checked as CheckPngStructure checks them, from the
+// file's first bytes (all of them, or a part of a file of fileSize bytes): where its first IDAT
+// chunk begins, 0 when IEND comes first; or, when the bytes stop short of it, how many of the
+// file's first bytes to give instead.
+struct PngHead {
+    StructureCheck check;
+    std::size_t imageDataAt = 0;
+    std::uint64_t wanted = 0;
+};
+PngHead CheckPngHead(PictureBytes bytes, std::uint64_t fileSize);
+// The checksums of the IDAT chunks that follow one another from at and end by checkedEnd,
+// within the bytes given; empty when they are right.
+std::string CheckPngImageData(PictureBytes bytes, std::size_t at, std::size_t checkedEnd);
+// Why a PNG whose image data ends with its file before the last row is refused.
+std::string PngCutShortProblem();
 // A GIF: the screen, every block and sub-block, up to the trailer.
 StructureCheck CheckGifStructure(PictureBytes file);
 // A JPEG: the segments, through the entropy-coded data, up to the end-of-image marker.

@@ -99,14 +99,71 @@ int Narrowed(std::uint32_t sample) { return static_cast<int>((sample * 255 + 327
 
 }  // namespace
 
-PngLayout ReadPngLayout(PictureBytes file) {
-    const StructureCheck structure = CheckPngStructure(file);
-    if (!structure.sound()) return Refused(structure.problem);
-    if (!WithinSideLimit(structure.width, structure.height)) {
-        return Refused(text::TooLarge(structure.width, structure.height));
+PngDataFollower::PngDataFollower(std::uint64_t next, std::uint64_t fileSize)
+    : next_(next), fileSize_(fileSize), ended_(false) {}
+
+void PngDataFollower::Follow(PictureBytes piece, std::vector<std::uint8_t>& data) {
+    const std::uint64_t start = next_, end = next_ + piece.size();
+    std::uint64_t at = next_;
+    while (!ended_ && at < end) {
+        if (dataEnd_ > at) {
+            const std::uint64_t count = std::min(dataEnd_, end) - at;
+            const PictureBytes part = piece.subspan(at - start, count);
+            data.insert(data.end(), part.begin(), part.end());
+            at += count;
+            if (at == dataEnd_) at += 4;  // the checksum, not read
+            continue;
+        }
+        // A chunk's length and type, which may come in more than one piece.
+        const std::size_t count = std::min<std::uint64_t>(framing_.size() - framingHeld_, end - at);
+        std::copy_n(piece.begin() + static_cast<std::ptrdiff_t>(at - start), count,
+                    framing_.begin() + static_cast<std::ptrdiff_t>(framingHeld_));
+        framingHeld_ += count;
+        at += count;
+        if (framingHeld_ < framing_.size()) break;
+        framingHeld_ = 0;
+        if (std::string_view(reinterpret_cast<const char*>(framing_.data() + 4), 4) != "IDAT") {
+            ended_ = true;
+            break;
+        }
+        dataEnd_ = at + LoadBE32(framing_, 0);
+        if (dataEnd_ == at) at += 4;  // no data, and its checksum
+    }
+    next_ = at;
+    if (!ended_ && (fileSize_ <= next_ ||
+                    (dataEnd_ <= next_ && fileSize_ - next_ < framing_.size() - framingHeld_))) {
+        ended_ = cutShort_ = true;
+    }
+}
+
+std::string PngLayout::ShortDataReason() const {
+    return rest.cutShort() ? PngCutShortProblem() : Undecodable();
+}
+
+std::uint64_t CheckedImageData(std::size_t rowBytes) {
+    return std::uint64_t{rowBytes} + rowBytes / 8 + 64 * 1024;
+}
+
+namespace {
+
+PngLayout Wanted(std::uint64_t bytes) {
+    PngLayout layout;
+    layout.wanted = bytes;
+    return layout;
+}
+
+}  // namespace
+
+PngLayout ReadPngLayout(PictureBytes bytes, std::uint64_t fileSize) {
+    fileSize = std::max<std::uint64_t>(fileSize, bytes.size());
+    const PngHead head = CheckPngHead(bytes, fileSize);
+    if (!head.check.sound()) return Refused(head.check.problem);
+    if (head.wanted > 0) return Wanted(head.wanted);
+    if (!WithinSideLimit(head.check.width, head.check.height)) {
+        return Refused(text::TooLarge(head.check.width, head.check.height));
     }
     PngLayout layout;
-    const PictureBytes header = file.subspan(kSignatureBytes + 8, 13);
+    const PictureBytes header = bytes.subspan(kSignatureBytes + 8, 13);
     layout.width = LoadBE32(header, ihdr::kWidth);
     layout.height = LoadBE32(header, ihdr::kHeight);
     layout.bitDepth = header[ihdr::kBitDepth];
@@ -116,29 +173,21 @@ PngLayout ReadPngLayout(PictureBytes file) {
         return Refused(Undecodable());
     }
     layout.interlaced = header[ihdr::kInterlace] == 1;
+    if (head.imageDataAt == 0) return Refused(Undecodable());  // IEND before any image data
 
-    // The chunks in turn, as the desktop's decoder takes them: an unknown critical chunk, a
-    // second palette or image data without the palette it needs is an error; ancillary chunks
-    // out of place or of the wrong length are passed over.
-    bool seenPalette = false, seenData = false, dataEnded = false, seenAlphas = false;
+    // The chunks before the image data, as the desktop's decoder takes them: an unknown
+    // critical chunk or a second palette is an error; ancillary chunks of the wrong length are
+    // passed over.
+    bool seenPalette = false, seenAlphas = false;
     std::span<const std::uint8_t> alphas;
-    for (std::size_t at = kSignatureBytes + 25; at + 12 <= file.size();) {
-        const std::uint32_t length = LoadBE32(file, at);
-        const std::string_view type(reinterpret_cast<const char*>(file.data() + at + 4), 4);
-        const PictureBytes data = file.subspan(at + 8, length);
+    for (std::size_t at = kSignatureBytes + 25; at < head.imageDataAt;) {
+        const std::uint32_t length = LoadBE32(bytes, at);
+        const std::string_view type(reinterpret_cast<const char*>(bytes.data() + at + 4), 4);
+        const PictureBytes data = bytes.subspan(at + 8, length);
         at += 12 + std::size_t{length};
-        if (type == "IEND") break;
-        if (type == "IDAT") {
-            if (layout.colourType == png::kPalette && !seenPalette) return Refused(Undecodable());
-            if (!dataEnded)
-                layout.imageData.insert(layout.imageData.end(), data.begin(), data.end());
-            seenData = true;
-            continue;
-        }
-        if (seenData) dataEnded = true;
         if (type == "PLTE") {
             if (seenPalette && layout.colourType == png::kPalette) return Refused(Undecodable());
-            if (seenData || seenPalette || layout.colourType == png::kGrey ||
+            if (seenPalette || layout.colourType == png::kGrey ||
                 layout.colourType == png::kGreyAlpha) {
                 continue;
             }
@@ -155,8 +204,8 @@ PngLayout ReadPngLayout(PictureBytes file) {
             }
         } else if (type == "tRNS") {
             // An ancillary chunk that fails its checksum is passed over, as if it were not there.
-            if (seenData || seenAlphas ||
-                Crc32(file.subspan(at - 8 - length, 4 + length)) != LoadBE32(file, at - 4)) {
+            if (seenAlphas ||
+                Crc32(bytes.subspan(at - 8 - length, 4 + length)) != LoadBE32(bytes, at - 4)) {
                 continue;
             }
             if (layout.colourType == png::kPalette) {
@@ -172,17 +221,24 @@ PngLayout ReadPngLayout(PictureBytes file) {
             layout.hasKey = layout.colourType != png::kPalette;
             seenAlphas = true;
         } else if ((type[0] & 0x20) == 0) {
-            return Refused(Undecodable());  // a critical chunk the format does not have
+            return Refused(Undecodable());  // a critical chunk out of place: a second IHDR
         }
     }
-    if (!seenData || (layout.colourType == png::kPalette && !seenPalette)) {
-        return Refused(Undecodable());
-    }
+    if (layout.colourType == png::kPalette && !seenPalette) return Refused(Undecodable());
     for (std::size_t i = 0; i < alphas.size(); ++i) {
         const Rgba colour = layout.palette[i];
         layout.palette[i] = MakeRgba(RedOf(colour), GreenOf(colour), BlueOf(colour), alphas[i]);
     }
     layout.rowBytes = FilteredBytes(layout);
+
+    const std::uint64_t checkedEnd =
+        std::min(fileSize, head.imageDataAt + CheckedImageData(layout.rowBytes));
+    if (bytes.size() < checkedEnd) return Wanted(checkedEnd);
+    std::string damage =
+        CheckPngImageData(bytes, head.imageDataAt, static_cast<std::size_t>(checkedEnd));
+    if (!damage.empty()) return Refused(std::move(damage));
+    layout.rest = PngDataFollower(head.imageDataAt, fileSize);
+    layout.rest.Follow(bytes.subspan(head.imageDataAt), layout.imageData);
     return layout;
 }
 
@@ -324,7 +380,7 @@ private:
 
 DecodedPicture DecodePngPixels(const PngLayout& layout, PictureBytes inflated) {
     if (!layout.sound()) return {{}, layout.reason};
-    if (inflated.size() < layout.rowBytes) return {{}, Undecodable()};
+    if (inflated.size() < layout.rowBytes) return {{}, layout.ShortDataReason()};
     const auto width = static_cast<int>(layout.width), height = static_cast<int>(layout.height);
     Picture picture{width, height, std::vector<Rgba>(static_cast<std::size_t>(width) * height)};
     std::size_t at = 0;
@@ -364,7 +420,7 @@ std::string DecodePngRows(const PngLayout& layout, const PngRowSource& next,
                 std::fill_n(previous.begin(), 1 + rowBytes, std::uint8_t{0});  // none above
             }
             const std::span<std::uint8_t> filtered(current.data(), 1 + rowBytes);
-            if (!next(filtered)) return Undecodable();
+            if (!next(filtered)) return layout.ShortDataReason();
             const int filter = filtered[0];
             const std::span<std::uint8_t> row = filtered.subspan(1);
             const std::span<const std::uint8_t> above(previous.data() + 1, rowBytes);

@@ -179,8 +179,8 @@ TEST_F(HostilePicturesTest, BombsAreRefusedBeforeTheyAreInflatedOrWalked) {
     const HostileCase cases[] = {
         {"text.png", PngWith(Chunk("tEXt", "Comment", 0x60000000)),
          "a chunk claims more bytes than the file holds"},
-        {"ztxt.png", PngWith(Chunk("zTXt", QByteArray("Comment\0\0", 9), 0x7FFFFFF0), true),
-         "a chunk claims more bytes than the file holds"},
+        // After the image data, which is all the pixels need, nothing is read.
+        {"ztxt.png", PngWith(Chunk("zTXt", QByteArray("Comment\0\0", 9), 0x7FFFFFF0), true), {}},
         {"itxt.png", PngWith(Chunk("iTXt", "x", 0xFFFFFFF0)), "a chunk claims more bytes"},
         {"bomb.svgz", inflating, "inflates to more than 1024 KB of text"},
         {"long.svg", Svg("<!--" + QByteArray(1100 * 1024, 'x') + "-->"), "larger than 1024 KB"},

@@ -687,7 +687,21 @@ std::vector<NamedFile> PictureFiles() {
     files.push_back({"damaged-filter.png",
                      head + testing::Chunk("IDAT", Zlib(raw)) + testing::Chunk("IEND", {})});
     files.push_back({"damaged-checksum.png", testing::BadImageData()});
-    files.push_back({"damaged-cut.png", good.left(good.size() - 20)});
+    // Cut inside the rows' data, and cut only after it: nothing past the rows is read.
+    files.push_back({"damaged-cut.png", good.left(good.size() - 30)});
+    files.push_back({"cut-after-rows.png", good.left(good.size() - 20)});
+    // The image data's checksums are checked as far as a picture of its sides can need: a
+    // chunk of data after the rows that ends there is checked, one that ends a byte later is
+    // not, and nor is anything after it.
+    const qsizetype checkedEnd =
+        8 + 25 + static_cast<qsizetype>(CheckedImageData(ReadPngLayout(AsBytes(good)).rowBytes));
+    const QByteArray data = good.left(good.size() - 12);  // without IEND
+    const auto padding = [&](qsizetype end) {
+        return testing::Chunk("IDAT", QByteArray(end - data.size() - 12, '\0'), 0, false);
+    };
+    files.push_back({"damaged-checked-padding.png", data + padding(checkedEnd)});
+    files.push_back({"unchecked-padding.png",
+                     data + padding(checkedEnd + 1) + testing::Chunk("QUUX", "?", 0, false)});
     files.push_back(
         {"damaged-critical-chunk.png", head + testing::Chunk("QUUX", "?") + good.mid(8 + 25)});
     files.push_back({"wide.png", testing::TooWidePng()});

@@ -152,7 +152,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ExpectSame(desktop, core);
     if (layout.sound()) {
         const Outcome libpng = Libpng(bytes);
-        if (!libpng.second.empty() && core.second.empty() && !EndsWhole(layout)) return 0;
+        // Nor does it read what follows the rows' chunks, nor check the checksums of the
+        // image data past what a picture of its sides can need, which libpng refuses when
+        // damaged.
+        if (!libpng.second.empty() && core.second.empty() &&
+            (!EndsWhole(layout) || !sigil::CheckPngStructure(file).sound())) {
+            return 0;
+        }
         ExpectSame(libpng, core.second.empty() ? core : Outcome{{}, "refused"});
     }
     return 0;

@@ -1,19 +1,26 @@
 // Pictures: what the page reads from a file, checked and decoded here where the desktop's rules
 // decode it, else checked here and handed to the browser's own decoders; and the pixel rules a
 // picture meets on its way into a slot.
-//   readPicture(bytes, name): {picture} for a bitmap; {zlib, rowBytes} for a PNG whose image
-//     data the page inflates and gives to finishPng (with the PNG's own bytes when it is an
-//     icon's first image, which the desktop takes); {browser: format, width, height, bytes}
+//   readPicture(bytes, name): {picture} for a bitmap; {png: PngReading, rowBytes} for a PNG
+//     (an icon's first image among them, which the desktop takes), whose image data the page
+//     inflates; {browser: format, width, height, bytes}
 //     for JPEG, GIF, WebP and ICO once checked (an icon's first image alone in a file of its
 //     own); {svg: true} or {gzip: true} for a drawing; else {message, reason}.
 //   readEmbedded(bytes, name): the same for a picture a drawing holds.
 //   bitmapExtent(head, fileSize, name): {bytes}, how much of a bitmap file to read for
 //     readPicture, from its first bmpHeadBytes; or {message, reason} when its headers refuse it.
-//   finishPng(bytes, inflated, name): {picture} or {message, reason}.
 //   readPictureHeld(bytes, name): the same, but a picture decoded here stays here, as
 //     {held: PictureBuffer, width, height} for a document's plan, not copied out.
-//   new ByteBuffer(size): bytes() views them in the core's memory; finishPngHeldIn(bytes, rows,
-//     length, name) decodes a PNG from the rows inflated into it, the picture held.
+//   readPngFile(bytes, fileSize, name): of a PNG file read in parts, from its first bytes:
+//     {png: PngReading, rowBytes}; {wanted}, the count of its first bytes to give instead; or
+//     {message, reason}. Its image data is followed past them with the PngReading.
+//   PngReading: data(), the image data gathered since last asked, no longer kept here; next(),
+//     the offset in the file of the piece to follow next, -1 once none is wanted;
+//     follow(piece), the piece that begins there; finish(inflated, name), {picture} or
+//     {message, reason}; finishHeld(rows, length, name), of the first length bytes of a
+//     ByteBuffer, {held, width, height} or {message, reason}; delete() when done.
+//   new ByteBuffer(size): bytes() views them in the core's memory, for the rows to be
+//     inflated into.
 //   checkDecoded(width, height, name): null, or {message, reason} for a picture too large.
 //   followReference(reference, name): {} to follow nothing, {embedded: bytes}, or a message.
 //   cssReferences(css), stylesheetReference(data): what a drawing's styles name.
@@ -122,15 +129,35 @@ val ForTheBrowser(const std::string& format, const StructureCheck& check, const 
     return object;
 }
 
-// A PNG's image data for the page to inflate; the PNG's own bytes too when they lie inside
-// another file.
-val PngToFinish(PictureBytes png, const std::string& name, bool inside) {
-    const PngLayout layout = ReadPngLayout(png);
+class ByteBufferJs;
+
+// A PNG being read: its layout, and the image data gathered and not yet handed out.
+class PngReadingJs {
+public:
+    explicit PngReadingJs(PngLayout layout) : layout_(std::move(layout)) {}
+
+    val Data() {
+        val bytes = Bytes(layout_.imageData);
+        std::vector<std::uint8_t>().swap(layout_.imageData);
+        return bytes;
+    }
+    double Next() const {
+        return layout_.rest.ended() ? -1.0 : static_cast<double>(layout_.rest.next());
+    }
+    bool Follow(const val& piece);
+    val Finish(const val& inflated, const std::string& name) const;
+    val FinishHeld(const ByteBufferJs& rows, double length, const std::string& name) const;
+
+private:
+    PngLayout layout_;
+};
+
+// A PNG's layout for the page to inflate its image data.
+val PngToInflate(PngLayout layout, const std::string& name) {
     if (!layout.sound()) return Refusal(name, layout.reason);
     val object = val::object();
-    object.set("zlib", Bytes(layout.imageData));
     object.set("rowBytes", static_cast<double>(layout.rowBytes));
-    if (inside) object.set("bytes", Bytes(png));
+    object.set("png", PngReadingJs(std::move(layout)));
     return object;
 }
 
@@ -150,7 +177,7 @@ val ReadBytes(const std::vector<std::uint8_t>& data, const std::string& name, bo
     if (static_cast<std::int64_t>(file.size()) > kMaxPictureFileBytes && !embedded) {
         return Refusal(name, text::FileTooLarge(static_cast<std::int64_t>(file.size())));
     }
-    if (StartsWith(file, kPngSignature)) return PngToFinish(file, name, false);
+    if (StartsWith(file, kPngSignature)) return PngToInflate(ReadPngLayout(file), name);
     if (StartsWith(file, "GIF87a") || StartsWith(file, "GIF89a")) {
         return ForTheBrowser("gif", CheckGifStructure(file), name, {});
     }
@@ -170,7 +197,7 @@ val ReadBytes(const std::vector<std::uint8_t>& data, const std::string& name, bo
         // An image kept as a PNG is decoded here as a PNG file is, exactly.
         const PictureBytes image = PictureBytes(first).subspan(22);
         if (StartsWith(image, kPngSignature) && WithinSideLimit(check.width, check.height)) {
-            return PngToFinish(image, name, true);
+            return PngToInflate(ReadPngLayout(image), name);
         }
         return ForTheBrowser("ico", check, name, first);
     }
@@ -220,10 +247,17 @@ val ReadEmbedded(const val& bytes, const std::string& name) {
     return IsBytes(bytes) ? ReadBytes(BytesFrom(bytes), name, true) : Null();
 }
 
-val FinishPng(const val& bytes, const val& inflated, const std::string& name) {
-    if (!IsBytes(bytes) || !IsBytes(inflated)) return Null();
-    const std::vector<std::uint8_t> data = BytesFrom(bytes), rows = BytesFrom(inflated);
-    return PictureResult(DecodePngPixels(ReadPngLayout(data), rows), name);
+val ReadPngFile(const val& bytes, double fileSize, const std::string& name) {
+    if (!IsBytes(bytes) || !(fileSize >= 0 && fileSize <= kMaxPictureFileBytes)) return Null();
+    const std::vector<std::uint8_t> data = BytesFrom(bytes);
+    if (data.empty()) return Refusal(name, std::string(text::kFileEmpty));
+    PngLayout layout = ReadPngLayout(data, static_cast<std::uint64_t>(fileSize));
+    if (layout.wanted > 0) {
+        val object = val::object();
+        object.set("wanted", static_cast<double>(layout.wanted));
+        return object;
+    }
+    return PngToInflate(std::move(layout), name);
 }
 
 // Bytes the page writes into the core's memory: a PNG's rows as they are inflated, so that
@@ -244,13 +278,21 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-// finishPngHeldIn(bytes, rows, length, name): as finishPng, of the first length bytes of rows,
-// the picture held in the core's memory.
-val FinishPngHeldIn(const val& bytes, const ByteBufferJs& rows, double length,
-                    const std::string& name) {
-    if (!IsBytes(bytes)) return Null();
-    const std::vector<std::uint8_t> data = BytesFrom(bytes);
-    return PictureResult(DecodePngPixels(ReadPngLayout(data), rows.First(length)), name, true);
+bool PngReadingJs::Follow(const val& piece) {
+    if (!IsBytes(piece)) return false;
+    const std::vector<std::uint8_t> bytes = BytesFrom(piece);
+    layout_.rest.Follow(bytes, layout_.imageData);
+    return true;
+}
+
+val PngReadingJs::Finish(const val& inflated, const std::string& name) const {
+    if (!IsBytes(inflated)) return Null();
+    return PictureResult(DecodePngPixels(layout_, BytesFrom(inflated)), name);
+}
+
+val PngReadingJs::FinishHeld(const ByteBufferJs& rows, double length,
+                             const std::string& name) const {
+    return PictureResult(DecodePngPixels(layout_, rows.First(length)), name, true);
 }
 
 val CheckDecoded(double width, double height, const std::string& name) {
@@ -519,11 +561,16 @@ EMSCRIPTEN_BINDINGS(sigilwork_pictures) {
     function("bitmapExtent", &BitmapExtent);
     function("readEmbedded", &ReadEmbedded);
     function("readPictureHeld", &ReadPictureHeld);
-    function("finishPngHeldIn", &FinishPngHeldIn);
+    function("readPngFile", &ReadPngFile);
+    emscripten::class_<PngReadingJs>("PngReading")
+        .function("data", &PngReadingJs::Data)
+        .function("next", &PngReadingJs::Next)
+        .function("follow", &PngReadingJs::Follow)
+        .function("finish", &PngReadingJs::Finish)
+        .function("finishHeld", &PngReadingJs::FinishHeld);
     emscripten::class_<ByteBufferJs>("ByteBuffer")
         .constructor<double>()
         .function("bytes", &ByteBufferJs::View);
-    function("finishPng", &FinishPng);
     function("checkDecoded", &CheckDecoded);
     function("followReference", &FollowReferenceJs);
     function("cssReferences", &CssReferencesJs);

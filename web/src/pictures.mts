@@ -31,11 +31,21 @@ interface Refusal {
   message: string;
   reason: string;
 }
+// A PNG being read (see the bindings): its image data handed out as gathered, and followed on
+// past the file's first bytes a piece at a time.
+interface PngReading {
+  data(): Bytes;
+  next(): number;
+  follow(piece: Bytes): boolean;
+  finish(inflated: Bytes, name: string): { picture: Picture } | Refusal | null;
+  finishHeld(rows: ByteBuffer, length: number, name: string): { held: Held; width: number; height: number } | Refusal | null;
+  delete(): void;
+}
 type Read =
   | Refusal
   | { picture: Picture }
   | { held: Held; width: number; height: number }
-  | { zlib: Bytes; rowBytes: number; bytes?: Bytes }
+  | { png: PngReading; rowBytes: number }
   | { browser: string; width: number; height: number; bytes?: Bytes }
   | { svg: true }
   | { gzip: true };
@@ -63,9 +73,8 @@ interface PictureCore {
   bitmapExtent(head: Bytes, fileSize: number, name: string): { bytes: number } | Refusal | null;
   readEmbedded(bytes: Bytes, name: string): Read | null;
   readPictureHeld(bytes: Bytes, name: string): Read | null;
-  finishPngHeldIn(bytes: Bytes, rows: ByteBuffer, length: number, name: string): { held: Held; width: number; height: number } | Refusal | null;
+  readPngFile(bytes: Bytes, fileSize: number, name: string): Read | { wanted: number } | null;
   ByteBuffer: new (size: number) => ByteBuffer;
-  finishPng(bytes: Bytes, inflated: Bytes, name: string): { picture: Picture } | Refusal | null;
   checkDecoded(width: number, height: number, name: string): Refusal | null;
   drawingSize(width: number, height: number, slotWidth: number, slotHeight: number): { width: number; height: number } | null;
   pictureMessage(name: string, code: string, detail: string, a: number, b: number): Refusal | null;
@@ -84,7 +93,9 @@ export async function decodePictureFile(core: any, file: File, slot: Slot, held 
   let bytes: Bytes;
   try {
     // The header first: a file past the limit is refused unread, and of a bitmap no more is
-    // read than the extent its headers declare, all that the core ever reads of one.
+    // read than the extent its headers declare, all that the core ever reads of one. Of a PNG,
+    // the chunks its pixels need and no more: its image data is read a piece at a time until
+    // the rows are in.
     const head = new Uint8Array(await file.slice(0, limits.bmpHeadBytes).arrayBuffer());
     let extent = file.size;
     if (head[0] === 0x42 && head[1] === 0x4d) {
@@ -94,12 +105,64 @@ export async function decodePictureFile(core: any, file: File, slot: Slot, held 
       extent = read.bytes;
     } else if (file.size > limits.maxFileBytes) {
       return only(message(pictures, name, 'fileTooLarge', '', file.size));
+    } else if (kPngSignature.every((byte, at) => head[at] === byte)) {
+      return only(await pngFile(pictures, file, head, name));
     }
-    bytes = extent <= head.length ? head.slice(0, extent) : new Uint8Array(await file.slice(0, extent).arrayBuffer());
+    bytes = extent <= head.length ? head.slice(0, extent) : await piece(file, 0, extent);
   } catch {
     return only(message(pictures, name, 'couldNotRead'));
   }
   return only(await decodeBytes(pictures, bytes, name, slot, 0, held));
+}
+
+const kPngSignature = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
+// The pieces a PNG's image data is read in past its first bytes.
+const kPngPieceBytes = 64 * 1024;
+
+const piece = async (file: File, from: number, to: number): Promise<Bytes> => new Uint8Array(await file.slice(from, to).arrayBuffer());
+
+// A PNG file, held: its first bytes as many as the core wants, then its image data a piece at
+// a time until the rows are in or the data ends.
+async function pngFile(core: PictureCore, file: File, head: Bytes, name: string): Promise<Result> {
+  let bytes = head;
+  for (;;) {
+    const read = core.readPngFile(bytes, file.size, name);
+    if (read === null) return message(core, name, 'outOfMemory');
+    if (!('wanted' in read)) {
+      if (!('png' in read)) return 'message' in read ? read : message(core, name, 'outOfMemory');
+      return pngPixels(core, read.png, read.rowBytes, name, true, (from) => piece(file, from, Math.min(file.size, from + kPngPieceBytes)));
+    }
+    if (read.wanted <= bytes.length) return message(core, name, 'outOfMemory');
+    bytes = await piece(file, 0, read.wanted);
+  }
+}
+
+// A PNG's pixels from its image data, inflated by the browser: straight into the core's memory
+// when held. more reads the piece of the file that begins at an offset, for data that goes on
+// past the bytes the core was given.
+async function pngPixels(core: PictureCore, png: PngReading, rowBytes: number, name: string, held: boolean, more?: (from: number) => Promise<Bytes>): Promise<Result> {
+  async function* data(): AsyncGenerator<Bytes> {
+    yield png.data();
+    for (let next = png.next(); more && next >= 0; next = png.next()) {
+      if (!png.follow(await more(next))) return;
+      yield png.data();
+    }
+  }
+  try {
+    if (held) {
+      const rows = new core.ByteBuffer(rowBytes);
+      try {
+        const inflatedRows = await inflated(data(), 'deflate', rowBytes, (part, at) => rows.bytes()?.set(part, at));
+        return png.finishHeld(rows, inflatedRows.length, name) ?? message(core, name, 'outOfMemory');
+      } finally {
+        rows.delete();
+      }
+    }
+    const rows = await inflated(data(), 'deflate', rowBytes);
+    return png.finish(rows.bytes, name) ?? message(core, name, 'outOfMemory');
+  } finally {
+    png.delete();
+  }
 }
 
 function only(result: Result): Decoded {
@@ -115,28 +178,14 @@ async function decodeBytes(core: PictureCore, bytes: Bytes, name: string, slot: 
   const read = nesting > 0 ? core.readEmbedded(bytes, name) : held ? core.readPictureHeld(bytes, name) : core.readPicture(bytes, name);
   if (read === null) return message(core, name, 'outOfMemory');
   if ('message' in read || 'picture' in read || 'held' in read) return read;
-  if ('zlib' in read) {
-    const whole = read.bytes ?? bytes;
-    if (held && nesting === 0) {
-      // The rows are inflated straight into the core's memory, where the picture is decoded.
-      const rows = new core.ByteBuffer(read.rowBytes);
-      try {
-        const inflatedRows = (await inflated(read.zlib, 'deflate', read.rowBytes, (part, at) => rows.bytes()?.set(part, at))) as unknown as { length: number };
-        return core.finishPngHeldIn(whole, rows, inflatedRows.length, name) ?? message(core, name, 'outOfMemory');
-      } finally {
-        rows.delete();
-      }
-    }
-    const rows = await inflated(read.zlib, 'deflate', read.rowBytes);
-    return core.finishPng(whole, rows.bytes, name) ?? message(core, name, 'outOfMemory');
-  }
+  if ('png' in read) return pngPixels(core, read.png, read.rowBytes, name, held && nesting === 0);
   if ('browser' in read) {
     const picture = await browserPixels(read.bytes ?? bytes, read.browser);
     if (picture === null) return message(core, name, 'cannotBeDecoded', read.browser.toUpperCase());
     return core.checkDecoded(picture.width, picture.height, name) ?? { picture };
   }
   if ('gzip' in read) {
-    const xml = await inflated(bytes, 'gzip', core.pictureLimits().maxSvgBytes);
+    const xml = await inflated([bytes], 'gzip', core.pictureLimits().maxSvgBytes);
     if (xml.over) return message(core, name, 'svgInflatesTooLarge');
     if (!xml.complete) return message(core, name, 'svgCompressedDamaged');
     return drawing(core, xml.bytes, name, slot, nesting);
@@ -154,7 +203,7 @@ const kInflateRatio = 1032;
 const kLeastSlice = 256;
 const kMostSlice = 4096;
 
-async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number, into?: (part: Uint8Array, at: number) => void): Promise<{ bytes: Bytes; complete: boolean; over: boolean }> {
+async function inflated(pieces: AsyncIterable<Bytes> | Iterable<Bytes>, format: 'deflate' | 'gzip', most: number, into?: (part: Uint8Array, at: number) => void): Promise<{ bytes: Bytes; complete: boolean; over: boolean; length: number }> {
   const chunks: Bytes[] = [];
   let total = 0;
   let complete = false;
@@ -163,13 +212,26 @@ async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number, i
   const writer = stream.writable.getWriter();
   const reader = stream.readable.getReader();
   let stopped = false;
-  const feeding = (async () => {
-    for (let at = 0; at < data.length && !stopped; ) {
-      const slice = Math.min(kMostSlice, Math.max(kLeastSlice, Math.ceil((most - total) / kInflateRatio)));
-      await writer.write(data.subarray(at, at + slice));
-      at += slice;
+  let unread: unknown = null;
+  // A piece that could not be read ends the stream, and is told as the reason.
+  async function* read(): AsyncGenerator<Bytes> {
+    try {
+      yield* pieces;
+    } catch (error) {
+      unread = error ?? new Error('unread');
     }
-    if (!stopped) await writer.close();
+  }
+  const feeding = (async () => {
+    for await (const data of read()) {
+      for (let at = 0; at < data.length && !stopped; ) {
+        const slice = Math.min(kMostSlice, Math.max(kLeastSlice, Math.ceil((most - total) / kInflateRatio)));
+        await writer.write(data.subarray(at, at + slice));
+        at += slice;
+      }
+      if (stopped) break;
+    }
+    if (unread !== null) await writer.abort(unread);
+    else if (!stopped) await writer.close();
   })().catch(() => undefined);
   try {
     for (;;) {
@@ -195,6 +257,7 @@ async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number, i
   stopped = true;
   if (!complete) await writer.abort().catch(() => undefined);
   await feeding;
+  if (unread !== null) throw unread;
   const bytes = new Uint8Array(into ? 0 : Math.min(total, most));
   let at = 0;
   for (const chunk of chunks) {
@@ -203,7 +266,7 @@ async function inflated(data: Bytes, format: 'deflate' | 'gzip', most: number, i
     at += part.length;
     if (at === bytes.length) break;
   }
-  return { bytes, complete, over, length: Math.min(total, most) } as { bytes: Bytes; complete: boolean; over: boolean };
+  return { bytes, complete, over, length: Math.min(total, most) };
 }
 
 const kMimeTypes: Record<string, string> = { jpeg: 'image/jpeg', gif: 'image/gif', webp: 'image/webp', ico: 'image/x-icon' };

@@ -25,11 +25,36 @@ function inflated(data) {
   }
 }
 
+// A PNG's pixels from the image data the core gathers, and follows on in pieces of pieceBytes
+// of the file's bytes.
+function finished({ png }, bytes, name, pieceBytes) {
+  try {
+    const data = [png.data()];
+    for (let next = png.next(); next >= 0; next = png.next()) {
+      assert.ok(png.follow(bytes.subarray(next, next + pieceBytes)));
+      data.push(png.data());
+    }
+    return png.finish(inflated(Buffer.concat(data)), name);
+  } finally {
+    png.delete();
+  }
+}
+
 // What the page makes of a file with the core: {picture}, {message} or {browser}.
 function decode(bytes, name) {
   const read = core.readPicture(bytes, name);
-  if (read.zlib) return core.finishPng(read.bytes ?? bytes, inflated(read.zlib), name);
-  return read;
+  return read.png ? finished(read, bytes, name, 0) : read;
+}
+
+// What the page makes of a PNG file it reads in parts: its header, then as many of its first
+// bytes as the core wants, then pieces of pieceBytes.
+function decodeInParts(bytes, name, pieceBytes) {
+  let read = core.readPngFile(bytes.subarray(0, core.pictureLimits().bmpHeadBytes), bytes.length, name);
+  while (read.wanted) {
+    assert.ok(read.wanted <= bytes.length);
+    read = core.readPngFile(bytes.subarray(0, read.wanted), bytes.length, name);
+  }
+  return read.png ? finished(read, bytes, name, pieceBytes) : read;
 }
 
 const files = fs.readdirSync(pictures).filter((name) => !/\.(rgba|txt)$/.test(name)).sort();
@@ -42,6 +67,10 @@ for (const name of files) {
   test(`${name} is what the desktop makes of it`, () => {
     const bytes = fs.readFileSync(path.join(pictures, name));
     const result = decode(bytes, name);
+    // Read in parts, pieces that split its chunks' framing anywhere among them, the same.
+    if (name.endsWith('.png')) {
+      for (const pieceBytes of [1, 7, 13, 64 * 1024]) assert.deepEqual(decodeInParts(bytes, name, pieceBytes), result, `in pieces of ${pieceBytes}`);
+    }
     // A drawing's references and pictures are read with the browser's XML parser, its pixels
     // drawn by the browser: the page's tests take those.
     if (result.svg) {
@@ -84,9 +113,7 @@ test('an icon gives its first image, as the desktop takes the first', () => {
   };
   const header = Buffer.from([0, 0, 1, 0, 2, 0]);
   const icon = Buffer.concat([header, entry(png.length, 38, 13), entry(other.length, 38 + png.length, 64), png, other]);
-  const read = core.readPicture(icon, 'two.ico');
-  assert.ok(Buffer.from(read.bytes).equals(png));
-  assert.deepEqual(core.finishPng(read.bytes, inflated(read.zlib), 'two.ico'), decode(png, 'two.ico'));
+  assert.deepEqual(decode(icon, 'two.ico'), decode(png, 'two.ico'));
   // A bitmap image goes to the browser alone in an icon file of its own.
   const bitmap = Buffer.alloc(40 + 8 + 4 * 13 * 4);
   bitmap.writeUInt32LE(40, 0);
