@@ -136,7 +136,7 @@ void PngDataFollower::Follow(PictureBytes piece, std::vector<std::uint8_t>& data
     }
 }
 
-std::string PngLayout::ShortDataReason() const {
+std::string PngLayout::DamageReason() const {
     return rest.cutShort() ? PngCutShortProblem() : Undecodable();
 }
 
@@ -380,7 +380,7 @@ private:
 
 DecodedPicture DecodePngPixels(const PngLayout& layout, PictureBytes inflated) {
     if (!layout.sound()) return {{}, layout.reason};
-    if (inflated.size() < layout.rowBytes) return {{}, layout.ShortDataReason()};
+    if (inflated.size() < layout.rowBytes) return {{}, layout.DamageReason()};
     const auto width = static_cast<int>(layout.width), height = static_cast<int>(layout.height);
     Picture picture{width, height, std::vector<Rgba>(static_cast<std::size_t>(width) * height)};
     std::size_t at = 0;
@@ -420,11 +420,11 @@ std::string DecodePngRows(const PngLayout& layout, const PngRowSource& next,
                 std::fill_n(previous.begin(), 1 + rowBytes, std::uint8_t{0});  // none above
             }
             const std::span<std::uint8_t> filtered(current.data(), 1 + rowBytes);
-            if (!next(filtered)) return layout.ShortDataReason();
+            if (!next(filtered)) return layout.DamageReason();
             const int filter = filtered[0];
             const std::span<std::uint8_t> row = filtered.subspan(1);
             const std::span<const std::uint8_t> above(previous.data() + 1, rowBytes);
-            if (!Unfilter(filter, row, above, step)) return Undecodable();
+            if (!Unfilter(filter, row, above, step)) return layout.DamageReason();
             Rgba* out =
                 pixels.data() + static_cast<std::size_t>(pass.y + r * pass.dy) * layout.width;
             const std::size_t dx = pass.dx;

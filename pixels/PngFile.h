@@ -58,8 +58,9 @@ struct PngLayout {
     std::uint64_t wanted = 0;             // given too few bytes: how many to give instead
 
     bool sound() const { return reason.empty() && wanted == 0; }
-    // Why the file is refused when its image data gives fewer bytes than its rows take.
-    std::string ShortDataReason() const;
+    // Why the file is refused when its image data gives fewer bytes than its rows take or a
+    // row is damaged: the file cut short, when its data ended with it.
+    std::string DamageReason() const;
 };
 
 // The structure's checks, the side limit and the header's fields, and the chunks the pixels

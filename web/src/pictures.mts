@@ -106,7 +106,7 @@ export async function decodePictureFile(core: any, file: File, slot: Slot, held 
     } else if (file.size > limits.maxFileBytes) {
       return only(message(pictures, name, 'fileTooLarge', '', file.size));
     } else if (kPngSignature.every((byte, at) => head[at] === byte)) {
-      return only(await pngFile(pictures, file, head, name));
+      return only(await pngFile(pictures, file, head, name, held));
     }
     bytes = extent <= head.length ? head.slice(0, extent) : await piece(file, 0, extent);
   } catch {
@@ -121,16 +121,16 @@ const kPngPieceBytes = 64 * 1024;
 
 const piece = async (file: File, from: number, to: number): Promise<Bytes> => new Uint8Array(await file.slice(from, to).arrayBuffer());
 
-// A PNG file, held: its first bytes as many as the core wants, then its image data a piece at
-// a time until the rows are in or the data ends.
-async function pngFile(core: PictureCore, file: File, head: Bytes, name: string): Promise<Result> {
+// A PNG file: its first bytes as many as the core wants, then its image data a piece at a time
+// until the rows are in or the data ends.
+async function pngFile(core: PictureCore, file: File, head: Bytes, name: string, held: boolean): Promise<Result> {
   let bytes = head;
   for (;;) {
     const read = core.readPngFile(bytes, file.size, name);
     if (read === null) return message(core, name, 'outOfMemory');
     if (!('wanted' in read)) {
       if (!('png' in read)) return 'message' in read ? read : message(core, name, 'outOfMemory');
-      return pngPixels(core, read.png, read.rowBytes, name, true, (from) => piece(file, from, Math.min(file.size, from + kPngPieceBytes)));
+      return pngPixels(core, read.png, read.rowBytes, name, held, (from) => piece(file, from, Math.min(file.size, from + kPngPieceBytes)));
     }
     if (read.wanted <= bytes.length) return message(core, name, 'outOfMemory');
     bytes = await piece(file, 0, read.wanted);
@@ -203,7 +203,30 @@ const kInflateRatio = 1032;
 const kLeastSlice = 256;
 const kMostSlice = 4096;
 
-async function inflated(pieces: AsyncIterable<Bytes> | Iterable<Bytes>, format: 'deflate' | 'gzip', most: number, into?: (part: Uint8Array, at: number) => void): Promise<{ bytes: Bytes; complete: boolean; over: boolean; length: number }> {
+type Inflated = { bytes: Bytes; complete: boolean; over: boolean; length: number };
+
+async function inflated(pieces: AsyncIterable<Bytes> | Iterable<Bytes>, format: 'deflate' | 'gzip', most: number, into?: (part: Uint8Array, at: number) => void): Promise<Inflated> {
+  // Every piece is kept until the stream is done with, for a second pass.
+  const kept: Bytes[] = [];
+  async function* keeping(): AsyncGenerator<Bytes> {
+    for await (const piece of pieces) {
+      kept.push(piece);
+      yield piece;
+    }
+  }
+  const first = await inflatedOnce(keeping(), format, most, into, Infinity);
+  if (first.complete || first.over || first.length >= most || first.failedAt === null) return first;
+  // An engine may drop what the write in which its stream failed inflated (WebKit does, where
+  // the data goes on past the stream's end): the same input again, that write a byte at a time,
+  // so that no more than a byte's output is lost.
+  const again = await inflatedOnce(kept, format, most, into, first.failedAt);
+  return again.length > first.length ? again : first;
+}
+
+// One pass: input from fineFrom on is fed a byte at a time. failedAt: where the write that the
+// stream failed in began, when it failed.
+async function inflatedOnce(pieces: AsyncIterable<Bytes> | Iterable<Bytes>, format: 'deflate' | 'gzip', most: number,
+  into: ((part: Uint8Array, at: number) => void) | undefined, fineFrom: number): Promise<Inflated & { failedAt: number | null }> {
   const chunks: Bytes[] = [];
   let total = 0;
   let complete = false;
@@ -213,6 +236,8 @@ async function inflated(pieces: AsyncIterable<Bytes> | Iterable<Bytes>, format: 
   const reader = stream.readable.getReader();
   let stopped = false;
   let unread: unknown = null;
+  let fed = 0;
+  let writing = 0;
   // A piece that could not be read ends the stream, and is told as the reason.
   async function* read(): AsyncGenerator<Bytes> {
     try {
@@ -224,15 +249,18 @@ async function inflated(pieces: AsyncIterable<Bytes> | Iterable<Bytes>, format: 
   const feeding = (async () => {
     for await (const data of read()) {
       for (let at = 0; at < data.length && !stopped; ) {
-        const slice = Math.min(kMostSlice, Math.max(kLeastSlice, Math.ceil((most - total) / kInflateRatio)));
+        const slice = fed + at >= fineFrom ? 1 : Math.min(kMostSlice, Math.max(kLeastSlice, Math.ceil((most - total) / kInflateRatio)));
+        writing = fed + at;
         await writer.write(data.subarray(at, at + slice));
         at += slice;
       }
+      fed += data.length;
       if (stopped) break;
     }
     if (unread !== null) await writer.abort(unread);
     else if (!stopped) await writer.close();
   })().catch(() => undefined);
+  let failed = false;
   try {
     for (;;) {
       const { done, value } = await reader.read();
@@ -252,6 +280,7 @@ async function inflated(pieces: AsyncIterable<Bytes> | Iterable<Bytes>, format: 
     }
   } catch {
     complete = false;
+    failed = true;
   }
   // Nothing more is fed once the output has ended, whole, damaged or over the cap.
   stopped = true;
@@ -266,7 +295,7 @@ async function inflated(pieces: AsyncIterable<Bytes> | Iterable<Bytes>, format: 
     at += part.length;
     if (at === bytes.length) break;
   }
-  return { bytes, complete, over, length: Math.min(total, most) };
+  return { bytes, complete, over, length: Math.min(total, most), failedAt: failed && writing < fineFrom ? writing : null };
 }
 
 const kMimeTypes: Record<string, string> = { jpeg: 'image/jpeg', gif: 'image/gif', webp: 'image/webp', ico: 'image/x-icon' };

@@ -5,7 +5,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { randomPicture } from '../core/test/pictures.mjs';
+import zlib from 'node:zlib';
+
+import { encodePng, pngChunk, randomPicture } from '../core/test/pictures.mjs';
 import { hostileDrawings } from './drawings.mjs';
 import { buildOnPage, buildWithTool, golden, writePng } from './fixtures.mjs';
 import { creationDate, packDifference, questionsAnswered, runTool, scratch } from './harness.mjs';
@@ -86,6 +88,79 @@ export const damagedPngs = [
   ['a PNG cut short', 'png', () => fs.readFileSync(path.join(golden, 'high/01-edges.png')).subarray(0, 60), true],
   ['random bytes named .png', 'png', () => Buffer.from(randomPicture(30, 30, 7).data), false],
 ];
+
+// PNG files read by the page's own picture module over files that count what is read of them:
+// [{name, read, size, message, pixels}], pixels base64. A 44 x 44 PNG as it is; with 8 MiB of
+// image data after its rows, unchecked and never to be read; with its rows only after 80 KB of
+// empty deflate blocks, read on past the first bytes the core checks; and that one again from
+// a file that cannot be read past them.
+export async function pngsReadInParts(page) {
+  const picture = randomPicture(44, 44, 5, { opaque: true });
+  const plain = encodePng(picture);
+  const head = plain.subarray(0, 33);
+  const noEnd = plain.subarray(0, plain.length - 12);
+  const rows = Buffer.alloc(44 * 177);
+  for (let y = 0; y < 44; ++y) Buffer.from(picture.data.buffer, y * 176, 176).copy(rows, y * 177 + 1);
+  let a = 1, b = 0;
+  for (const byte of rows) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  const adler = Buffer.alloc(4);
+  adler.writeUInt32BE(((b << 16) | a) >>> 0);
+  const emptyBlocks = Buffer.concat(Array(16000).fill(Buffer.from([0, 0, 0, 0xff, 0xff])));
+  const slow = Buffer.concat([head, pngChunk('IDAT', Buffer.concat([Buffer.from([0x78, 0x01]), emptyBlocks, zlib.deflateRawSync(rows), adler])), plain.subarray(-12)]);
+  const surplus = Buffer.alloc(8);
+  surplus.writeUInt32BE(8 << 20);
+  surplus.write('IDAT', 4, 'latin1');
+  // The first bytes the core checks: the signature, the header, and the image data a 44 x 44
+  // RGBA picture can need (its rows, an eighth more, 64 KiB).
+  const checked = 33 + rows.length + Math.floor(rows.length / 8) + 65536;
+  const cases = [
+    { name: 'plain.png', parts: [plain.toString('base64')] },
+    { name: 'surplus.png', parts: [noEnd.toString('base64'), surplus.toString('base64'), 8 << 20, 4] },
+    { name: 'slow.png', parts: [slow.toString('base64')] },
+    { name: 'unreadable.png', parts: [slow.toString('base64')], failPast: checked },
+  ];
+  return page.evaluate(async (cases) => {
+    const { decodePictureFile } = await import('./pictures.mjs');
+    const { default: createCore } = await import('./sigilwork-core.mjs');
+    const core = await createCore();
+    const base64 = (bytes) => btoa(Array.from(bytes, (byte) => String.fromCharCode(byte)).join(''));
+    const out = [];
+    for (const { name, parts, failPast } of cases) {
+      const blob = new Blob(parts.map((part) => (typeof part === 'number' ? new Uint8Array(part) : Uint8Array.from(atob(part), (c) => c.charCodeAt(0)))));
+      let read = 0;
+      const file = {
+        name,
+        size: blob.size,
+        slice(from, to) {
+          if (failPast !== undefined && to > failPast) return { arrayBuffer: () => Promise.reject(new Error('gone')) };
+          const part = blob.slice(from, to);
+          read += part.size;
+          return part;
+        },
+      };
+      const decoded = await decodePictureFile(core, file, { width: 44, height: 44 });
+      out.push({ name, read, size: blob.size, message: decoded.message ?? null, pixels: decoded.picture ? base64(decoded.picture.data) : null });
+    }
+    return out;
+  }, cases);
+}
+
+// What pngsReadInParts must find: each taken with the plain PNG's pixels, no more of the
+// surplus read than the first bytes the core checks, and the file that fails named.
+export async function pngsReadAsFarAsTheirRows(page) {
+  const [plain, surplus, slow, unreadable] = await pngsReadInParts(page);
+  assert.equal(plain.message, null);
+  for (const taken of [surplus, slow]) {
+    assert.equal(taken.message, null, taken.name);
+    assert.equal(taken.pixels, plain.pixels, `${taken.name} has the plain PNG's pixels`);
+  }
+  assert.ok(surplus.read < 256 * 1024, `${surplus.read} of ${surplus.size} bytes read`);
+  assert.ok(slow.read >= slow.size, 'read on past the first bytes');
+  assert.equal(unreadable.message, 'Cannot load the picture "unreadable.png": the file could not be read.');
+}
 
 // The damaged picture given to slot 3 by GIVE is refused with a message naming it, in the
 // tool's words when toolsMessage, and the slots are as they were; the message.

@@ -10,7 +10,7 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { damagedPngs, drawingsAsTool, fillsInNaturalOrder, refusedPicture, sameAsTool, toolPack } from './checks.mjs';
+import { damagedPngs, drawingsAsTool, fillsInNaturalOrder, pngsReadAsFarAsTheirRows, refusedPicture, sameAsTool, toolPack } from './checks.mjs';
 import { packTable } from './fixtures.mjs';
 import { formatsAgainstTool } from './formats.mjs';
 import { packDifference, runTool, scratch, serve, tool, webDir } from './harness.mjs';
@@ -101,6 +101,7 @@ describe(`the page in ${engineName}`, () => {
 
   // In one page: this engine's own parser's messages are never shown.
   test('each hostile drawing is taken or refused as the tool does', (t) => withPage(t, (page) => drawingsAsTool(t, page, user)));
+  test('a PNG is read no further than its rows, a piece at a time', (t) => withPage(t, (page) => pngsReadAsFarAsTheirRows(page)));
   for (const [what, extension, damage, toolsMessage] of damagedPngs) {
     test(`${what} is refused by name${toolsMessage ? " with the tool's message" : ''} and changes nothing`, (t) =>
       withPage(t, async (page) => {

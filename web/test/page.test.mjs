@@ -11,7 +11,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import { randomPicture } from '../core/test/pictures.mjs';
-import { damagedPngs, drawingsAsTool, fillsInNaturalOrder, refusedPicture, sameAsTool, toolPack } from './checks.mjs';
+import { damagedPngs, drawingsAsTool, fillsInNaturalOrder, pngsReadAsFarAsTheirRows, refusedPicture, sameAsTool, toolPack } from './checks.mjs';
 import { buildOnPage, buildWithTool, golden, packTable, writePng } from './fixtures.mjs';
 import { launch, packDifference, records, root, runTool, scratch, serve, tool, webDir } from './harness.mjs';
 import * as user from './user.mjs';
@@ -438,6 +438,7 @@ describe('damaged files', () => {
       }));
   }
 
+  test('a PNG is read no further than its rows, a piece at a time', () => withPage((page) => pngsReadAsFarAsTheirRows(page)));
   for (const [what, extension, damage, toolsMessage] of damagedPictures) {
     test(`${what} is refused by name${toolsMessage ? " with the tool's message" : ''} and changes nothing`, (t) =>
       withPage((page) => refusedPicture(t, page, user, { extension, damage, toolsMessage })));

@@ -88,7 +88,7 @@ export function decodePicture(bytes) {
   return bytes.subarray(0, 2).toString('latin1') === 'BM' ? decodeBmp(bytes) : decodePng(bytes);
 }
 
-function pngChunk(kind, data) {
+export function pngChunk(kind, data) {
   const body = Buffer.concat([Buffer.from(kind, 'latin1'), data]);
   const out = Buffer.alloc(12 + data.length);
   out.writeUInt32BE(data.length, 0);
