@@ -150,15 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Desktop(sigil::LoadPictureBytes(bytes, QString::fromStdString(name), QSize(44, 44)));
     const auto core = Core(CorePng(layout), name);
     ExpectSame(desktop, core);
-    if (layout.sound()) {
+    // libpng reads every chunk to IEND and allocates what each claims: it is asked only of a
+    // file whose every chunk lies within it, its checksums right, where the core, which reads
+    // no further than the rows, must give its pixels.
+    if (layout.sound() && sigil::CheckPngStructure(file).sound()) {
         const Outcome libpng = Libpng(bytes);
-        // Nor does it read what follows the rows' chunks, nor check the checksums of the
-        // image data past what a picture of its sides can need, which libpng refuses when
-        // damaged.
-        if (!libpng.second.empty() && core.second.empty() &&
-            (!EndsWhole(layout) || !sigil::CheckPngStructure(file).sound())) {
-            return 0;
-        }
+        if (!libpng.second.empty() && core.second.empty() && !EndsWhole(layout)) return 0;
         ExpectSame(libpng, core.second.empty() ? core : Outcome{{}, "refused"});
     }
     return 0;
