@@ -4,11 +4,11 @@
 # rest missing) against an ordinary 44 x 44 PNG, and a folder of thirty (--high-dir and
 # --low-dir, fifteen each) against thirty ordinary 44 x 44 and 22 x 22 PNGs.
 #   The hostile families, made here: PNGs whose tEXt, zTXt or iTXt chunk, before or after the
-# image data, claims 1.5 GB in a file of about 300 bytes; an SVG holding the first of them as
+# image data, claims 1.5 GB in a file of about 300 bytes (after it, never read: taken); an SVG holding the first of them as
 # a data: picture; svgz files of 100 KB and 1 MB that inflate to 100 MB and 1 GB; an SVG of
 # 25 000 elements; drawings of uses of uses, of entities, of 3 000 font families and of 5 000
 # nested groups; an ICNS container of 200 000 entries; a 2048 x 2048 progressive JPEG of 3600
-# scans; an MNG, a format that is not read. All are refused. Goal: at most 1.2 times the
+# scans; an MNG, a format that is not read. All the others are refused. Goal: at most 1.2 times the
 # ordinary peak memory and 2 times its time. A 44 x 44 PNG whose image data goes on to inflate
 # to 1 GiB after its last row is taken, with the same goals.
 #   Beside them, as folders: thirty pictures at the size limit (2048 x 2048 BMPs; goal: at most
@@ -138,9 +138,10 @@ write("entries.icns", b"icns" + struct.pack(">I", 8 + 8 * entries) +
       (b"xxxx" + struct.pack(">I", 8)) * entries)
 EOF
 
-# Families: name, file, the memory goal and the time goal ("-": none).
+# Families: name, file, the memory goal, the time goal ("-": none) and, when it is taken,
+# "built".
 families=("PNG tEXt:text.png:1.2:2" "PNG zTXt:ztxt.png:1.2:2" "PNG iTXt:itxt.png:1.2:2"
-          "PNG after IDAT:after-image.png:1.2:2" "SVG of PNG bomb:nested.svg:1.2:2"
+          "PNG after IDAT:after-image.png:1.2:2:built" "SVG of PNG bomb:nested.svg:1.2:2"
           "svgz 100 KB:small.svgz:1.2:2" "svgz 1 MB:large.svgz:1.2:2"
           "SVG 25000 elems:elements.svg:1.2:2" "ICNS 200000:entries.icns:1.2:2"
           "SVG uses 5 deep:uses-5.svg:1.2:2" "SVG uses 7 deep:uses-7.svg:1.2:2"
@@ -161,17 +162,17 @@ single="--high 1=$work/ordinary/hi/1.png"
 folder() { echo "--high-dir $1/hi --low-dir $1/lo"; }
 cases=("ordinary itself|$single|$single|built|-|-")
 for family in "${families[@]}"; do
-    IFS=: read -r name file memory time <<<"$family"
-    cases+=("$name|--high 1=$work/files/$file|$single|refused|$memory|$time")
+    IFS=: read -r name file memory time outcome <<<"$family"
+    cases+=("$name|--high 1=$work/files/$file|$single|${outcome:-refused}|$memory|$time")
 done
 # Single files only: a folder's listing passes over names of formats that are not read.
 cases+=("MNG|--high 1=$work/files/frames.mng|$single|refused|1.2|2"
         "PNG 1 GiB surplus|--high 1=$work/files/surplus.png|$single|built|1.2|2")
 cases+=("30 ordinary itself|$(folder "$work/ordinary")|$(folder "$work/ordinary")|built|-|-")
 for family in "${families[@]}"; do
-    IFS=: read -r name file memory time <<<"$family"
+    IFS=: read -r name file memory time outcome <<<"$family"
     hostile=$(folder "$work/folder-$file")
-    cases+=("30 $name|$hostile|$(folder "$work/ordinary")|refused|$memory|$time")
+    cases+=("30 $name|$hostile|$(folder "$work/ordinary")|${outcome:-refused}|$memory|$time")
 done
 cases+=("30 at the limit|$(folder "$work/limit")|$(folder "$work/ordinary")|built|3|-"
         "30 giants|$(folder "$work/giant")|$(folder "$work/ordinary")|refused|1.2|-")
