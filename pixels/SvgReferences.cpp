@@ -337,8 +337,61 @@ Subset ReadSubset(std::string_view xml) {
 // nowhere else, so a drawing of too many elements is refused before the XML reader, which costs
 // far more an element, reads them all. Elements that entities expand to are not seen here; the
 // structure counts those.
+// An attribute's value as an XML reader gives it, where the text alone tells: its line ends
+// and tabs made spaces; nothing where a reference would need its entity.
+std::optional<std::string> PlainAttributeValue(std::string_view written) {
+    if (written.find('&') != std::string_view::npos) return std::nullopt;
+    std::string value;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const char c = written[i];
+        if (c == '\r' && i + 1 < written.size() && written[i + 1] == '\n') continue;
+        value += c == '\t' || c == '\n' || c == '\r' ? ' ' : c;
+    }
+    return value;
+}
+
+// The font families a start tag's attribute names, counted as SvgStructure counts them, from
+// the text alone: so that a drawing of thousands is refused before any XML reader builds it.
+// Values that hold references are left to SvgStructure, which sees them expanded.
+class FamiliesFromText {
+public:
+    // The attribute whose quoted value begins at `quote` in xml; false once too many are named.
+    bool Attribute(std::string_view xml, std::size_t quote, std::string_view written) {
+        std::size_t at = quote;
+        while (at > 0 && IsSpace(xml[at - 1])) --at;
+        if (at == 0 || xml[at - 1] != '=') return true;
+        --at;
+        while (at > 0 && IsSpace(xml[at - 1])) --at;
+        const std::size_t end = at;
+        while (at > 0 && IsNameChar(xml[at - 1])) --at;
+        std::string_view name = xml.substr(at, end - at);
+        if (name.starts_with("xmlns")) return true;
+        if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos) {
+            name.remove_prefix(colon + 1);
+        }
+        if (name != "font-family" && name != "font" && name != "style") return true;
+        const std::optional<std::string> value = PlainAttributeValue(written);
+        if (!value) return true;
+        if (name != "style") return Count(Lowered(Trimmed(*value)));
+        for (std::string& family : FontDeclarations(*value)) {
+            if (!Count(std::move(family))) return false;
+        }
+        return true;
+    }
+
+private:
+    static bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+    bool Count(std::string family) {
+        families_.insert(std::move(family));
+        return families_.size() <= static_cast<std::size_t>(kMaxSvgFontFamilies);
+    }
+
+    std::set<std::string> families_;
+};
+
 std::string TagsProblem(std::string_view xml, std::size_t at) {
     int tags = 0, depth = 0;
+    FamiliesFromText families;
     const auto skipPast = [&](std::string_view end) {
         const std::size_t found = xml.find(end, at);
         at = found == std::string_view::npos ? xml.size() : found + end.size();
@@ -361,6 +414,9 @@ std::string TagsProblem(std::string_view xml, std::size_t at) {
             // To the tag's end, past the attributes' quoted values, which may hold '>'.
             for (++at; at < xml.size() && xml[at] != '>';) {
                 const auto quoted = QuotedAt(xml, at);
+                if (quoted && !families.Attribute(xml, at, quoted->first)) {
+                    return text::TooManyFontFamilies();
+                }
                 at = quoted ? quoted->second : at + 1;
             }
             if (at >= xml.size() || xml[at - 1] != '/') ++depth;

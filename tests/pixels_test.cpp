@@ -375,6 +375,15 @@ std::string NotUtf8(int line) {
            ": its text is not UTF-8, the one encoding Sigilwork reads drawings in.";
 }
 
+// COUNT elements of font families "face 0", "face 1", ...
+std::string Families(int count) {
+    std::string elements;
+    for (int i = 0; i < count; ++i) {
+        elements += "<tspan font-family=\"Face " + std::to_string(i) + "\">x</tspan>";
+    }
+    return elements;
+}
+
 TEST(SvgTextProblemTest, EntitiesTagsAndDepthFromTheTextAlone) {
     const std::pair<std::string, std::string> cases[] = {
         {"<svg><g/></svg>", ""},
@@ -415,6 +424,17 @@ TEST(SvgTextProblemTest, EntitiesTagsAndDepthFromTheTextAlone) {
              }() +
              "</svg>",
          ""},
+        // Font families from the start tags, as the structure counts them: the ninth refused,
+        // the same family in other case, spacing or line ends once, none from a comment, a
+        // CDATA section or a value with a reference in it, which the structure sees expanded.
+        {"<svg>" + Families(8) + "<g font-family=' FACE\r\n0'/><g style='font-family: Face 1'/>" +
+             "<!-- <g font-family='x'/> --><![CDATA[<g font-family='y'/>]]>" +
+             "<g font-family='&#65;'/><g xmlns:font-family='z'/></svg>",
+         ""},
+        {"<svg>" + Families(8) + "<text x:font-family=\"other\"/></svg>",
+         "the drawing names more than 8 font families."},
+        {"<svg>" + Families(8) + "<g style=\"fill: red; font-family: other\"/></svg>",
+         "the drawing names more than 8 font families."},
     };
     for (const auto& [xml, problem] : cases) {
         EXPECT_EQ(SvgTextProblem(xml), problem) << xml.substr(0, 80);
