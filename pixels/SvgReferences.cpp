@@ -337,6 +337,14 @@ Subset ReadSubset(std::string_view xml) {
 // nowhere else, so a drawing of too many elements is refused before the XML reader, which costs
 // far more an element, reads them all. Elements that entities expand to are not seen here; the
 // structure counts those.
+// The font families an attribute names: a font-family or font value whole, the family and font
+// declarations of a style.
+std::vector<std::string> AttributeFamilies(std::string_view name, std::string_view value) {
+    if (name == "font-family" || name == "font") return {Lowered(Trimmed(value))};
+    if (name == "style") return FontDeclarations(value);
+    return {};
+}
+
 // An attribute's value as an XML reader gives it, where the text alone tells: its line ends
 // and tabs made spaces; nothing where a reference would need its entity.
 std::optional<std::string> PlainAttributeValue(std::string_view written) {
@@ -372,8 +380,7 @@ public:
         if (name != "font-family" && name != "font" && name != "style") return true;
         const std::optional<std::string> value = PlainAttributeValue(written);
         if (!value) return true;
-        if (name != "style") return Count(Lowered(Trimmed(*value)));
-        for (std::string& family : FontDeclarations(*value)) {
+        for (std::string& family : AttributeFamilies(name, *value)) {
             if (!Count(std::move(family))) return false;
         }
         return true;
@@ -887,13 +894,9 @@ bool SvgStructure::Start(std::string_view localName, const Attributes& attribute
             continue;
         }
         if (name == "id") ids_.emplace(Trimmed(value), element);
-        const bool font = name == "font-family" || name == "font";
-        if (font && !CountFamily(Lowered(Trimmed(value)))) return false;
         if (!FollowCss(value)) return false;
-        if (name == "style") {
-            for (std::string& family : FontDeclarations(value)) {
-                if (!CountFamily(std::move(family))) return false;
-            }
+        for (std::string& family : AttributeFamilies(name, value)) {
+            if (!CountFamily(std::move(family))) return false;
         }
     }
     return true;
