@@ -370,14 +370,22 @@ public:
         if (at == 0 || xml[at - 1] != '=') return true;
         --at;
         while (at > 0 && IsSpace(xml[at - 1])) --at;
-        const std::size_t end = at;
-        while (at > 0 && IsNameChar(xml[at - 1])) --at;
-        std::string_view name = xml.substr(at, end - at);
-        if (name.starts_with("xmlns")) return true;
-        if (const std::size_t colon = name.rfind(':'); colon != std::string_view::npos) {
-            name.remove_prefix(colon + 1);
+        // The local name, looked for at the end of the attribute's name first: most attributes
+        // of a large drawing are others, and this is on every one of them.
+        const std::string_view before = xml.substr(0, at);
+        std::string_view name;
+        for (const std::string_view candidate : {"font-family", "font", "style"}) {
+            if (before.ends_with(candidate)) name = candidate;
         }
-        if (name != "font-family" && name != "font" && name != "style") return true;
+        if (name.empty()) return true;
+        at -= name.size();
+        if (at > 0 && xml[at - 1] == ':') {
+            const std::size_t colon = --at;
+            while (at > 0 && IsNameChar(xml[at - 1])) --at;
+            if (xml.substr(at, colon - at) == "xmlns") return true;
+        } else if (at > 0 && IsNameChar(xml[at - 1])) {
+            return true;  // a longer name that ends as one of them
+        }
         const std::optional<std::string> value = PlainAttributeValue(written);
         if (!value) return true;
         for (std::string& family : AttributeFamilies(name, *value)) {
