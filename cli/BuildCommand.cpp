@@ -527,11 +527,14 @@ bool FillSlots(const BuildOptions& options, IconSlotSet& slotSet, std::ostream& 
     std::vector<PictureFile> files;
     files.reserve(loads.size());
     for (const Load& load : loads) files.push_back(OpenPicture(load.path));
-    // Before any reader starts, as Qt's GUI application must be.
-    if (!FontsAvailable() && std::any_of(files.begin(), files.end(), [](PictureFile& file) {
-            return PictureNeedsFonts(file);
-        })) {
-        StartFonts();
+    // Before any reader starts, as Qt's GUI application must be. Files are placed in order and
+    // the first refused stops the build, so none after a refused drawing is looked at.
+    if (!FontsAvailable()) {
+        for (PictureFile& file : files) {
+            const FontNeed need = PictureNeedsFonts(file);
+            if (need == FontNeed::Fonts) StartFonts();
+            if (need != FontNeed::None) break;
+        }
     }
     // Decoding is most of a build from compressed pictures, so the files are read side by side;
     // a few at a time, since each may take the largest picture's memory until it is cut to its

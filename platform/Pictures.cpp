@@ -459,15 +459,20 @@ LoadedPicture DecodedPng(QByteArray bytes, const QString& name) {
 }
 
 // Mirrors the checks of LoadNested: a drawing is only drawn once it is sound.
-bool NeedsFonts(const QByteArray& bytes, int nesting) {
+FontNeed NeedsFonts(const QByteArray& bytes, int nesting) {
     const QByteArray format = PictureFormat(bytes);
-    if (!format.isEmpty() && !IsVectorFormat(format)) return false;
+    if (!format.isEmpty() && !IsVectorFormat(format)) return FontNeed::None;
     const SvgDocument document = ReadSvgDocument(bytes);
-    if (!document.problem.isEmpty()) return false;
-    if (document.holdsText) return true;
-    if (nesting >= kMaxNesting) return false;
-    return std::any_of(document.embedded.begin(), document.embedded.end(),
-                       [&](const QByteArray& inner) { return NeedsFonts(inner, nesting + 1); });
+    if (!document.problem.isEmpty()) return FontNeed::Refused;
+    if (document.holdsText) return FontNeed::Fonts;
+    if (nesting >= kMaxNesting) return FontNeed::None;
+    // A drawing inside that is refused refuses the one that holds it.
+    for (const QByteArray& inner : document.embedded) {
+        if (const FontNeed need = NeedsFonts(inner, nesting + 1); need != FontNeed::None) {
+            return need;
+        }
+    }
+    return FontNeed::None;
 }
 
 }  // namespace
@@ -485,16 +490,18 @@ PictureFile OpenPicture(const QString& path) {
     return picture;
 }
 
-bool PictureNeedsFonts(PictureFile& picture) {
-    if (!picture.file || picture.file->size() > kMaxPictureFileBytes) return false;
+FontNeed PictureNeedsFonts(PictureFile& picture) {
+    if (!picture.file || picture.file->size() > kMaxPictureFileBytes) return FontNeed::None;
     QFile& file = *picture.file;
-    if (const QByteArray head = file.peek(8); head.startsWith("BM") || IsPng(head)) return false;
-    const bool needs = NeedsFonts(file.readAll(), 0);
+    if (const QByteArray head = file.peek(8); head.startsWith("BM") || IsPng(head)) {
+        return FontNeed::None;
+    }
+    const FontNeed need = NeedsFonts(file.readAll(), 0);
     file.seek(0);
-    return needs;
+    return need;
 }
 
-bool PictureNeedsFonts(const QString& path) {
+FontNeed PictureNeedsFonts(const QString& path) {
     PictureFile picture = OpenPicture(path);
     return PictureNeedsFonts(picture);
 }

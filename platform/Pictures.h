@@ -75,10 +75,12 @@ LoadedPicture LoadPictureFile(PictureFile& picture, QSize vectorSize);
 
 // Qt draws text only with its fonts, which only its GUI application gives.
 bool FontsAvailable();
-// Loading the file draws text: it is a drawing, or holds one, with text in it. A drawing with
-// text is refused while FontsAvailable() is false.
-bool PictureNeedsFonts(const QString& path);
-bool PictureNeedsFonts(PictureFile& picture);
+// Whether loading the file draws text: it is a drawing, or holds one, with text in it (a
+// drawing with text is refused while FontsAvailable() is false); or a drawing refused by its
+// checks before anything is drawn, which loading it refuses too.
+enum class FontNeed { None, Fonts, Refused };
+FontNeed PictureNeedsFonts(const QString& path);
+FontNeed PictureNeedsFonts(PictureFile& picture);
 
 // About how many bytes decoding the file takes, from its header alone: a bitmap's and a PNG's
 // sides; the largest picture for any other format, and a little for a file that will be

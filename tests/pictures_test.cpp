@@ -454,30 +454,35 @@ TEST(PictureNeedsFontsTest, DrawingsWithTextAtAnyDepthAndNoOtherPicture) {
     const struct {
         const char* name;
         QByteArray bytes;
-        bool needsFonts;
+        FontNeed need;
     } cases[] = {
-        {"text.svg", text, true},
-        {"area.svg", testing::Svg("<textArea width=\"40\" height=\"40\">Hi</textArea>"), true},
-        {"upper.svg", testing::Svg("<TEXT>Hi</TEXT>"), true},
-        {"text.svgz", testing::Gzip(text), true},
-        {"inner.svg", testing::DataImage("image/svg+xml", text), true},
+        {"text.svg", text, FontNeed::Fonts},
+        {"area.svg", testing::Svg("<textArea width=\"40\" height=\"40\">Hi</textArea>"),
+         FontNeed::Fonts},
+        {"upper.svg", testing::Svg("<TEXT>Hi</TEXT>"), FontNeed::Fonts},
+        {"text.svgz", testing::Gzip(text), FontNeed::Fonts},
+        {"inner.svg", testing::DataImage("image/svg+xml", text), FontNeed::Fonts},
         {"deeper.svg",
-         testing::DataImage("image/svg+xml", testing::DataImage("image/svg+xml", text)), true},
+         testing::DataImage("image/svg+xml", testing::DataImage("image/svg+xml", text)),
+         FontNeed::Fonts},
         {"shapes.svg", testing::Svg("<g font-family=\"Sans\"><rect width=\"4\" height=\"4\"/></g>"),
-         false},
+         FontNeed::None},
         {"png-inside.svg",
-         testing::DataImage("image/png", testing::Image(testing::Blank(2, 2), "PNG")), false},
-        // Refused before it is drawn: it names another file.
-        {"refers.svg", testing::Svg("<text>Hi</text><image xlink:href=\"other.svg\"/>"), false},
-        {"damaged.svg", text.left(text.size() - 3), false},
-        {"icon.bmp", testing::Image(testing::Blank(2, 2), "BMP"), false},
-        {"icon.png", testing::Image(testing::Blank(2, 2), "PNG"), false},
+         testing::DataImage("image/png", testing::Image(testing::Blank(2, 2), "PNG")),
+         FontNeed::None},
+        // Refused before it is drawn: it names another file, it is damaged, or one inside is.
+        {"refers.svg", testing::Svg("<text>Hi</text><image xlink:href=\"other.svg\"/>"),
+         FontNeed::Refused},
+        {"damaged.svg", text.left(text.size() - 3), FontNeed::Refused},
+        {"damaged-inside.svg", testing::DataImage("image/svg+xml", text.left(text.size() - 3)),
+         FontNeed::Refused},
+        {"icon.bmp", testing::Image(testing::Blank(2, 2), "BMP"), FontNeed::None},
+        {"icon.png", testing::Image(testing::Blank(2, 2), "PNG"), FontNeed::None},
     };
     for (const auto& test : cases) {
-        EXPECT_EQ(PictureNeedsFonts(folder.Write(test.name, test.bytes)), test.needsFonts)
-            << test.name;
+        EXPECT_EQ(PictureNeedsFonts(folder.Write(test.name, test.bytes)), test.need) << test.name;
     }
-    EXPECT_FALSE(PictureNeedsFonts(folder.Path("missing.svg")));
+    EXPECT_EQ(PictureNeedsFonts(folder.Path("missing.svg")), FontNeed::None);
 }
 
 TEST(CentredCropTest, KeepsWhatTheEncoderTakesOfALargerPicture) {
