@@ -1,10 +1,10 @@
 // The checks that the page's tests in Chromium (page.test.mjs) and in each engine
 // (engines.test.mjs) both make, written once over the steps of user.mjs or engines.mjs: the
-// tool's packs to the byte, the natural order of a Load all, and a damaged picture refused.
+// tool's packs to the byte, the natural order of a Load all, a damaged picture refused, and a
+// PNG read no further than its rows.
 import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import path from 'node:path';
-
 import zlib from 'node:zlib';
 
 import { encodePng, pngChunk, randomPicture } from '../core/test/pictures.mjs';
