@@ -46,7 +46,7 @@ async function withPage(t, run, url = server.url) {
     page = await browser.newPage();
   } catch (error) {
     if (!error.giveUp) throw error;
-    t.skip(`${engineName}: ${error.message}, three times`);
+    t.skip(`${engineName}: ${error.message}`);
     return;
   }
   try {

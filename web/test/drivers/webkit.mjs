@@ -16,6 +16,8 @@ import { browserEnvironment } from './environment.mjs';
 import { startXvfb } from './xvfb.mjs';
 
 export const name = 'WebKitGTK';
+const kSessionSeconds = 10;
+const kSessionAttempts = 6;
 const driverPath = process.env.SIGILWORK_WEBKIT_DRIVER ?? '/usr/bin/WebKitWebDriver';
 // Nothing but this machine: every other address goes to a proxy on a port where nothing listens.
 const kNoNetwork = { proxyType: 'manual', httpProxy: '127.0.0.1:9', sslProxy: '127.0.0.1:9', noProxy: ['127.0.0.1', 'localhost'] };
@@ -68,7 +70,7 @@ export async function start({ windows = false } = {}) {
       };
       let timer;
       const late = new Promise((resolve, reject) => {
-        timer = setTimeout(() => reject(Object.assign(new Error('no WebKit session after 15 s'), { giveUp: true })), 20000);
+        timer = setTimeout(() => reject(Object.assign(new Error(`no WebKit session after ${kSessionSeconds} s`), { giveUp: true })), kSessionSeconds * 1000);
       });
       try {
         const building = new Builder().usingServer(await service.start(30000)).withCapabilities({
@@ -95,14 +97,16 @@ export async function start({ windows = false } = {}) {
         return version;
       },
       async newPage() {
-        // WebKitWebDriver 2.50.6 now and then waits for ever for a MiniBrowser that never comes:
-        // a session that has not begun in 15 s is given up, with its driver, and tried again.
+        // WebKitWebDriver 2.50.6 now and then waits for ever for a MiniBrowser that never comes
+        // (in a CI run, for about half the sessions; one that comes takes under 2 s): a session
+        // that has not begun in kSessionSeconds is given up, with its driver, and tried again.
         let session;
         for (let attempt = 1; !session; ++attempt) {
           try {
             session = await startSession();
           } catch (error) {
-            if (attempt === 3 || !error.giveUp) throw error;
+            if (!error.giveUp) throw error;
+            if (attempt === kSessionAttempts) throw Object.assign(new Error(`${error.message}, ${kSessionAttempts} times`), { giveUp: true });
           }
         }
         const { driver, end } = session;
